@@ -1,0 +1,57 @@
+#pragma once
+// Directory search by pattern (find first / find next), reporting entries as
+// DOS sees them: upper-case 8.3 names, size, attributes and the packed stamp.
+// A name that is not a valid 8.3 name is not seen; entries that differ only
+// in case are one entry. Results come in name order so that every run over
+// the same directory does the same thing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/status.h"
+
+namespace platform::fs {
+
+namespace attr {
+inline constexpr std::uint8_t READ_ONLY = 0x01;
+inline constexpr std::uint8_t HIDDEN = 0x02;
+inline constexpr std::uint8_t SYSTEM = 0x04;
+inline constexpr std::uint8_t VOLUME_ID = 0x08;
+inline constexpr std::uint8_t DIRECTORY = 0x10;
+inline constexpr std::uint8_t ARCHIVE = 0x20;
+inline constexpr std::uint8_t ANY_FILE = 0x3F;
+}  // namespace attr
+
+struct DirEntry {
+  std::string name;        // DOS name, upper case
+  std::int64_t size = 0;   // bytes; 0 for a directory
+  std::uint8_t attributes = 0;
+  std::uint32_t stamp = 0;  // packed DOS date and time, INVALID_STAMP if unrepresentable
+  std::string host_path;    // where the entry really is
+};
+
+class DirSearch {
+ public:
+  // Searches the directory part of `pattern_text` for names matching its last
+  // component (DOS wildcards allowed). Ordinary files are always reported;
+  // hidden files and directories only when `attribute_mask` asks for them.
+  // Hidden files are those whose host name starts with "."; the host has no
+  // system files. Fails with NO_MORE_FILES when nothing matches.
+  Status find_first(std::string_view pattern_text, std::uint8_t attribute_mask);
+  // The next match; NO_MORE_FILES after the last one.
+  Status find_next();
+  // REQUIRES: the last find_first/find_next succeeded.
+  const DirEntry& entry() const { return entries_[pos_]; }
+
+ private:
+  std::vector<DirEntry> entries_;
+  std::size_t pos_ = 0;
+};
+
+// Fills `out` with the entry a directory search for the exact name (no
+// wildcards) would find, ordinary files and the kinds in `attribute_mask`.
+Status find_file(std::string_view path_text, std::uint8_t attribute_mask, DirEntry& out);
+
+}  // namespace platform::fs

@@ -1,0 +1,125 @@
+#include "platform/fs/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/fs/fault_injection.h"
+#include "platform/fs/path.h"
+
+namespace platform::fs {
+namespace {
+
+Status injected_or(FaultOp op) {
+  if (int e = take_fault(op)) return Status::from_errno(e);
+  return Status();
+}
+
+}  // namespace
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), host_path_(std::move(other.host_path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    host_path_ = std::move(other.host_path_);
+  }
+  return *this;
+}
+
+Result<File> File::open(std::string_view path_text, OpenMode mode) {
+  if (Status s = injected_or(FaultOp::open); !s.ok()) return s;
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  int fd = ::open(host.value().c_str(), (mode == OpenMode::read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return Status::from_errno(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::from_errno(EACCES);
+  }
+  return File(fd, host.value());
+}
+
+Result<File> File::create(std::string_view path_text) {
+  if (Status s = injected_or(FaultOp::create); !s.ok()) return s;
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  int fd = ::open(host.value().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Status::from_errno(errno);
+  return File(fd, host.value());
+}
+
+Status File::read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) const {
+  *got = 0;
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  if (Status s = injected_or(FaultOp::read); !s.ok()) return s;
+  char* p = static_cast<char*>(buf);
+  while (*got < n) {
+    ssize_t r = ::pread(fd_, p + *got, n - *got, static_cast<off_t>(offset + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Status::dos_error(errno, dos::DISK_READ_ERROR);
+    }
+    if (r == 0) break;
+    *got += static_cast<std::size_t>(r);
+  }
+  return Status();
+}
+
+Status File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  if (int e = take_fault(FaultOp::write)) return Status::dos_error(e, dos::DISK_WRITE_ERROR);
+  const char* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return Status::dos_error(errno, dos::DISK_WRITE_ERROR);
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return Status();
+}
+
+Result<std::uint64_t> File::size() const {
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return Status::from_errno(errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Status File::truncate(std::uint64_t length) {
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) return Status::dos_error(errno, dos::DISK_WRITE_ERROR);
+  return Status();
+}
+
+Status File::sync() {
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::DISK_WRITE_ERROR);
+  if (fdatasync(fd_) != 0 && errno != EINVAL) return Status::dos_error(errno, dos::DISK_WRITE_ERROR);
+  return Status();
+}
+
+Status File::close() {
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  int fd = std::exchange(fd_, -1);
+  if (int e = take_fault(FaultOp::close)) {
+    ::close(fd);
+    return Status::from_errno(e);
+  }
+  if (::close(fd) != 0) return Status::from_errno(errno);
+  return Status();
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,50 @@
+#pragma once
+// An open file with positioned reads and writes: the one way the system's
+// record files, index files and text files reach the disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/base/status.h"
+
+namespace platform::fs {
+
+enum class OpenMode { read_only, read_write };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file; a directory is "access denied".
+  static Result<File> open(std::string_view path_text, OpenMode mode);
+  // Creates the file, or empties the existing one (an entry whose name differs
+  // only in case is reused), opened for reading and writing.
+  static Result<File> create(std::string_view path_text);
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& host_path() const { return host_path_; }
+
+  // Reads up to `n` bytes at `offset`; `*got` is what was read (short at end of file).
+  Status read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) const;
+  // Writes all `n` bytes at `offset`, extending the file if needed.
+  Status write_at(std::uint64_t offset, const void* buf, std::size_t n);
+  Result<std::uint64_t> size() const;
+  Status truncate(std::uint64_t length);
+  // Makes what was written, size included, current on disk.
+  Status sync();
+  Status close();
+
+ private:
+  File(int fd, std::string host_path) : fd_(fd), host_path_(std::move(host_path)) {}
+  int fd_ = -1;
+  std::string host_path_;
+};
+
+}  // namespace platform::fs

@@ -1,0 +1,138 @@
+#include "platform/fs/fs_ops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fs/dir_search.h"
+#include "platform/fs/dos_stamp.h"
+#include "platform/fs/fault_injection.h"
+#include "platform/fs/path.h"
+
+namespace platform::fs {
+namespace {
+
+Status from_call(int rc) { return rc == 0 ? Status() : Status::from_errno(errno); }
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string parent_of(const std::string& p) {
+  std::size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+}  // namespace
+
+bool file_exists(std::string_view path_text) {
+  DirEntry e;
+  return find_file(path_text, 0, e).ok();
+}
+
+Status rename_file(std::string_view from_text, std::string_view to_text) {
+  if (int e = take_fault(FaultOp::rename)) return Status::from_errno(e);
+  Result<std::string> from = resolve(from_text);
+  if (!from.ok()) return from.status();
+  Result<std::string> to = resolve(to_text);
+  if (!to.ok()) return to.status();
+  if (same_file(from.value(), to.value())) return Status();
+  if (renameat2(AT_FDCWD, from.value().c_str(), AT_FDCWD, to.value().c_str(), RENAME_NOREPLACE) == 0) {
+    return Status();
+  }
+  if (errno == EEXIST) return Status::from_errno(EACCES);
+  if (errno != EINVAL && errno != ENOSYS) return Status::from_errno(errno);
+  // A file system without RENAME_NOREPLACE: check, then rename.
+  struct stat st {};
+  if (lstat(to.value().c_str(), &st) == 0) return Status::from_errno(EACCES);
+  return from_call(::rename(from.value().c_str(), to.value().c_str()));
+}
+
+Status remove_file(std::string_view path_text) {
+  if (int e = take_fault(FaultOp::remove)) return Status::from_errno(e);
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  return from_call(::unlink(host.value().c_str()));
+}
+
+Status make_dir(std::string_view path_text) {
+  if (int e = take_fault(FaultOp::make_dir)) return Status::from_errno(e);
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  if (::mkdir(host.value().c_str(), 0777) != 0) {
+    return Status::from_errno(errno == EEXIST ? EACCES : errno);
+  }
+  return Status();
+}
+
+Status remove_dir(std::string_view path_text) {
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  return from_call(::rmdir(host.value().c_str()));
+}
+
+Status change_dir(std::string_view path_text) {
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  if (::chdir(host.value().c_str()) != 0) return Status::dos_error(errno, dos::PATH_NOT_FOUND);
+  return Status();
+}
+
+Result<std::string> current_dir() {
+  char buf[4096];
+  if (::getcwd(buf, sizeof buf) == nullptr) return Status::from_errno(errno);
+  return std::string(buf);
+}
+
+Result<std::int64_t> free_space(std::string_view path_text) {
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  std::string p = host.value();
+  struct statvfs vfs {};
+  while (statvfs(p.c_str(), &vfs) != 0) {
+    if (errno != ENOENT || p == "/" || p == ".") return Status::from_errno(errno);
+    p = parent_of(p);
+  }
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+Result<std::uint32_t> get_stamp(std::string_view path_text) {
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  struct stat st {};
+  if (stat(host.value().c_str(), &st) != 0) return Status::from_errno(errno);
+  return stamp_from_time(st.st_mtime);
+}
+
+Status set_stamp(std::string_view path_text, std::uint32_t stamp) {
+  std::optional<std::time_t> t = time_from_stamp(stamp);
+  if (!t) return Status::dos_error(EINVAL, dos::INVALID_DATA);
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = *t;
+  times[1].tv_nsec = 0;
+  return from_call(utimensat(AT_FDCWD, host.value().c_str(), times, 0));
+}
+
+Status set_read_only(std::string_view path_text, bool read_only) {
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  struct stat st {};
+  if (stat(host.value().c_str(), &st) != 0) return Status::from_errno(errno);
+  mode_t mode = st.st_mode & 07777;
+  mode = read_only ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+  return from_call(chmod(host.value().c_str(), mode));
+}
+
+}  // namespace platform::fs

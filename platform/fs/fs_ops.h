@@ -1,0 +1,36 @@
+#pragma once
+// The DOS file services that work on names rather than open files.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/base/status.h"
+
+namespace platform::fs {
+
+// True when a directory search for the name finds an ordinary file (not a
+// directory, not hidden), relative to the current directory or absolute.
+bool file_exists(std::string_view path_text);
+
+// Renames a file or directory; fails with "access denied" when the new name
+// exists already (a change of case only is no change at all).
+Status rename_file(std::string_view from_text, std::string_view to_text);
+Status remove_file(std::string_view path_text);
+Status make_dir(std::string_view path_text);
+Status remove_dir(std::string_view path_text);
+Status change_dir(std::string_view path_text);
+Result<std::string> current_dir();
+
+// Free bytes of the file system that holds the path (its nearest existing
+// ancestor when the path itself does not exist yet).
+Result<std::int64_t> free_space(std::string_view path_text);
+
+// The file's modification time as a packed DOS stamp (INVALID_STAMP when DOS
+// cannot express it), and setting it from one.
+Result<std::uint32_t> get_stamp(std::string_view path_text);
+Status set_stamp(std::string_view path_text, std::uint32_t stamp);
+
+Status set_read_only(std::string_view path_text, bool read_only);
+
+}  // namespace platform::fs

@@ -1,0 +1,144 @@
+#include "platform/fs/path.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::fs {
+namespace {
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// Case-insensitive lookups scan a directory; a board of many files does many
+// lookups in few directories, so listings are kept. A kept listing is only a
+// hint: a hit is checked on disk and a miss reads the directory again, so a
+// change made a moment ago is never missed.
+using Listing = std::unordered_map<std::string, std::string>;  // upper case -> first host name
+
+constexpr std::size_t MAX_LISTINGS = 64;
+std::unordered_map<std::string, Listing> g_listings;
+
+bool exists_exactly(const std::string& p);
+std::string with_slash(std::string dir);
+
+const Listing* read_listing(const std::string& dir) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return nullptr;
+  if (g_listings.size() >= MAX_LISTINGS) g_listings.clear();
+  Listing& l = g_listings[dir];
+  l.clear();
+  while (dirent* e = readdir(d)) l.emplace(upper_ascii(e->d_name), e->d_name);
+  closedir(d);
+  return &l;
+}
+
+const std::string* lookup(const Listing* l, const std::string& upper) {
+  if (l == nullptr) return nullptr;
+  auto it = l->find(upper);
+  return it == l->end() ? nullptr : &it->second;
+}
+
+const std::string* find_case_insensitive(const std::string& dir, std::string_view name) {
+  std::string upper = upper_ascii(name);
+  auto kept = g_listings.find(dir);
+  if (kept != g_listings.end()) {
+    const std::string* hit = lookup(&kept->second, upper);
+    if (hit != nullptr && exists_exactly(with_slash(dir) + *hit)) return hit;
+  }
+  return lookup(read_listing(dir), upper);
+}
+
+bool exists_exactly(const std::string& p) {
+  struct stat st {};
+  return lstat(p.c_str(), &st) == 0;
+}
+
+std::string with_slash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+
+std::vector<std::string_view> components(std::string_view rest) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    std::size_t j = rest.find('/', i);
+    if (j == std::string_view::npos) j = rest.size();
+    if (j > i) out.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+// Appends each component, matching case against what is on disk.
+std::string match_components(std::string base, std::string_view rest) {
+  bool matching = true;
+  for (std::string_view comp : components(rest)) {
+    std::string dir = base;
+    std::string next = with_slash(base) + std::string(comp);
+    if (matching && comp != "." && comp != ".." && !exists_exactly(next)) {
+      const std::string* found = find_case_insensitive(dir, comp);
+      if (found != nullptr) {
+        next = with_slash(base) + *found;
+      } else {
+        matching = false;  // nothing further down can exist
+      }
+    }
+    base = std::move(next);
+  }
+  return base;
+}
+
+}  // namespace
+
+Result<std::string> resolve(std::string_view path_text) {
+  if (path_text.empty()) return Status::from_errno(ENOENT);
+  std::string s(path_text);
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  std::string base;
+  std::string_view rest = s;
+  if (s.size() >= 2 && s[1] == ':' && ((s[0] | 0x20) >= 'a' && (s[0] | 0x20) <= 'z')) {
+    std::string var = "KAVO_DRIVE_";
+    var.push_back(static_cast<char>(s[0] & ~0x20));
+    const char* root = std::getenv(var.c_str());
+    if (root == nullptr || *root == '\0') return Status::dos_error(ENOENT, dos::PATH_NOT_FOUND);
+    base = root;
+    rest = rest.substr(2);
+    if (rest.empty()) return base;
+  } else if (s[0] == '/') {
+    base = "/";
+  }
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  std::string direct = base.empty() ? std::string(rest) : with_slash(base) + std::string(rest);
+  if (exists_exactly(direct)) return direct;
+  return match_components(base, rest);
+}
+
+Result<std::string> join(std::string_view dir_text, std::string_view name) {
+  if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos ||
+      name.find("..") != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+    return Status::from_errno(EACCES);
+  }
+  std::string out(dir_text);
+  if (!out.empty() && out.back() != '/' && out.back() != '\\' && out.back() != ':') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+void forget_directory_listings() { g_listings.clear(); }
+
+}  // namespace platform::fs

@@ -1,0 +1,136 @@
+#include "platform/fs/text_file.h"
+
+#include <exception>
+
+#include "platform/fs/run_time_error.h"
+
+namespace platform::fs {
+namespace {
+
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+constexpr std::size_t WRITE_CHUNK = 16 * 1024;
+constexpr int CTRL_Z = 0x1A;
+constexpr int END = -1;
+
+}  // namespace
+
+Status TextReader::open(std::string_view path_text) {
+  Result<File> f = File::open(path_text, OpenMode::read_only);
+  if (!f.ok()) return f.status();
+  file_ = std::move(f).value();
+  name_ = path_text;
+  offset_ = 0;
+  buf_.clear();
+  pos_ = 0;
+  eof_ = false;
+  return Status();
+}
+
+bool TextReader::fill() {
+  if (eof_) return false;
+  buf_.resize(READ_CHUNK);
+  std::size_t got = 0;
+  Status s = file_.read_at(offset_, buf_.data(), buf_.size(), &got);
+  if (!s.ok()) run_time_error("reading", name_, s);
+  buf_.resize(got);
+  pos_ = 0;
+  offset_ += got;
+  if (got == 0) eof_ = true;
+  return got > 0;
+}
+
+int TextReader::peek_byte() {
+  if (pos_ >= buf_.size() && !fill()) return END;
+  int c = static_cast<unsigned char>(buf_[pos_]);
+  if (c == CTRL_Z) {
+    eof_ = true;
+    buf_.clear();
+    pos_ = 0;
+    return END;
+  }
+  return c;
+}
+
+int TextReader::next_byte() {
+  int c = peek_byte();
+  if (c != END) ++pos_;
+  return c;
+}
+
+bool TextReader::at_eof() { return peek_byte() == END; }
+
+bool TextReader::read_line(std::string& line) {
+  line.clear();
+  int c = next_byte();
+  if (c == END) return false;
+  for (; c != END; c = next_byte()) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (peek_byte() == '\n') next_byte();
+      break;
+    }
+    if (line.size() < MAX_TEXT_LINE) line.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+void TextReader::close() {
+  if (!file_.is_open()) return;
+  Status s = file_.close();
+  if (!s.ok()) run_time_error("closing", name_, s);
+}
+
+TextWriter::~TextWriter() noexcept(false) {
+  // A writer left open by an early return still delivers its lines; while an
+  // error unwinds the stack the file is only let go.
+  if (file_.is_open() && std::uncaught_exceptions() == 0) close();
+}
+
+Status TextWriter::create(std::string_view path_text) {
+  Result<File> f = File::create(path_text);
+  if (!f.ok()) return f.status();
+  file_ = std::move(f).value();
+  name_ = path_text;
+  offset_ = 0;
+  buf_.clear();
+  return Status();
+}
+
+Status TextWriter::append(std::string_view path_text) {
+  Result<File> f = File::open(path_text, OpenMode::read_write);
+  if (!f.ok()) return f.status();
+  Result<std::uint64_t> size = f.value().size();
+  if (!size.ok()) return size.status();
+  file_ = std::move(f).value();
+  name_ = path_text;
+  offset_ = size.value();
+  buf_.clear();
+  return Status();
+}
+
+void TextWriter::write(std::string_view text) {
+  buf_.append(text);
+  if (buf_.size() >= WRITE_CHUNK) flush();
+}
+
+void TextWriter::write_line(std::string_view text) {
+  buf_.append(text);
+  buf_.append("\r\n");
+  if (buf_.size() >= WRITE_CHUNK) flush();
+}
+
+void TextWriter::flush() {
+  if (buf_.empty()) return;
+  Status s = file_.write_at(offset_, buf_.data(), buf_.size());
+  if (!s.ok()) run_time_error("writing", name_, s);
+  offset_ += buf_.size();
+  buf_.clear();
+}
+
+void TextWriter::close() {
+  flush();
+  Status s = file_.close();
+  if (!s.ok()) run_time_error("closing", name_, s);
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,67 @@
+#pragma once
+// DOS text files. Lines end in CR LF when written; reading accepts CR LF, LF
+// or a lone CR, cuts lines at 255 characters (skipping the rest of a longer
+// line) and stops at a Ctrl-Z, the DOS end-of-file mark. Bytes pass unchanged
+// (code page 437). A failure to open is returned to the caller, who may
+// expect the file to be missing; a failure while reading, writing or closing
+// goes to the run-time error report.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/base/status.h"
+#include "platform/fs/file.h"
+
+namespace platform::fs {
+
+inline constexpr std::size_t MAX_TEXT_LINE = 255;
+
+class TextReader {
+ public:
+  Status open(std::string_view path_text);
+  // The next line, without its line end; false at end of file.
+  // REQUIRES: open() succeeded.
+  bool read_line(std::string& line);
+  bool at_eof();
+  void close();
+
+ private:
+  bool fill();  // false at end of file
+  int next_byte();
+  int peek_byte();
+
+  File file_;
+  std::string name_;
+  std::uint64_t offset_ = 0;
+  std::string buf_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+class TextWriter {
+ public:
+  TextWriter() = default;
+  ~TextWriter() noexcept(false);
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates (or empties) the file.
+  Status create(std::string_view path_text);
+  // Opens an existing file to add lines at its end.
+  Status append(std::string_view path_text);
+  void write(std::string_view text);
+  void write_line(std::string_view text);
+  void flush();
+  // REQUIRES: the file is open.
+  void close();
+  bool is_open() const { return file_.is_open(); }
+
+ private:
+  File file_;
+  std::string name_;
+  std::uint64_t offset_ = 0;
+  std::string buf_;
+};
+
+}  // namespace platform::fs

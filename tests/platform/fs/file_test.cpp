@@ -1,0 +1,78 @@
+#include "platform/fs/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/fs/fault_injection.h"
+#include "tests/support/temp_dir.h"
+
+namespace platform::fs {
+namespace {
+
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+TEST(File, PositionedWritesAndReadsOfRecords) {
+  TempDir dir;
+  Result<File> made = File::create(dir / "REC.DAT");
+  ASSERT_TRUE(made.ok());
+  File f = std::move(made).value();
+  ASSERT_TRUE(f.write_at(10, "world", 5).ok());
+  ASSERT_TRUE(f.write_at(0, "hello", 5).ok());
+  EXPECT_EQ(f.size().value(), 15u);
+  char buf[8] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(f.read_at(10, buf, 8, &got).ok());
+  EXPECT_EQ(got, 5u);  // short at end of file
+  EXPECT_EQ(std::string(buf, got), "world");
+  ASSERT_TRUE(f.close().ok());
+  EXPECT_EQ(read_file(dir / "REC.DAT"), std::string("hello\0\0\0\0\0world", 15));
+}
+
+TEST(File, CreateReusesAnEntryDifferingOnlyInCase) {
+  TempDir dir;
+  write_file(dir / "KAVOFile.DAT", "old contents");
+  Result<File> f = File::create(dir / "KAVOFILE.DAT");
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(f.value().host_path(), dir / "KAVOFile.DAT");
+  EXPECT_EQ(f.value().size().value(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "KAVOFILE.DAT"));
+}
+
+TEST(File, OpenFailuresCarryDosCodes) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "SUB");
+  EXPECT_EQ(File::open(dir / "NONE.DAT", OpenMode::read_only).status().dos_code(), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(File::open(dir / "SUB", OpenMode::read_write).status().dos_code(), dos::ACCESS_DENIED);
+  File closed;
+  std::size_t got = 0;
+  char c;
+  EXPECT_EQ(closed.read_at(0, &c, 1, &got).dos_code(), dos::FILE_NOT_OPEN);
+}
+
+TEST(File, InjectedFaultsReachTheCaller) {
+  TempDir dir;
+  File f = File::create(dir / "A.DAT").value();
+  {
+    ScopedFault full(FaultOp::write, ENOSPC, 1);
+    EXPECT_TRUE(f.write_at(0, "a", 1).ok());
+    Status s = f.write_at(1, "b", 1);
+    EXPECT_EQ(s.error(), ENOSPC);
+    EXPECT_EQ(s.dos_code(), dos::DISK_WRITE_ERROR);
+    EXPECT_TRUE(f.write_at(1, "b", 1).ok());  // one failure only
+  }
+  {
+    ScopedFault bad(FaultOp::read, EIO);
+    char c;
+    std::size_t got = 0;
+    EXPECT_FALSE(f.read_at(0, &c, 1, &got).ok());
+  }
+  ScopedFault missing(FaultOp::open, ENOENT);
+  EXPECT_EQ(File::open(dir / "A.DAT", OpenMode::read_only).status().dos_code(), dos::FILE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace platform::fs

@@ -1,0 +1,86 @@
+#include "platform/fs/path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace platform::fs {
+namespace {
+
+using testing_support::ScopedCwd;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+class PathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(dir / "Bbs/Files/foo.zip", "x"); }
+  TempDir dir;
+};
+
+TEST_F(PathTest, DriveLetterBackslashesAndCaseResolveToTheDisk) {
+  ScopedEnv drive("KAVO_DRIVE_C", dir.path());
+  Result<std::string> r = resolve("C:\\BBS\\FILES\\FOO.ZIP");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value(), dir / "Bbs/Files/foo.zip");
+  EXPECT_EQ(resolve("c:\\bbs\\files\\").value(), dir / "Bbs/Files");
+  EXPECT_EQ(resolve("C:").value(), dir.path());
+}
+
+TEST_F(PathTest, UnmappedDriveIsPathNotFound) {
+  unsetenv("KAVO_DRIVE_Q");
+  Result<std::string> r = resolve("Q:\\FILES");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.status().dos_code(), dos::PATH_NOT_FOUND);
+}
+
+TEST_F(PathTest, LinuxPathsAreTakenAsTheyAreAndCaseMatched) {
+  EXPECT_EQ(resolve(dir / "Bbs/Files/foo.zip").value(), dir / "Bbs/Files/foo.zip");
+  EXPECT_EQ(resolve(dir / "Bbs/Files\\FOO.ZIP").value(), dir / "Bbs/Files/foo.zip");
+}
+
+TEST_F(PathTest, MissingComponentsAreKeptAsWritten) {
+  EXPECT_EQ(resolve(dir / "BBS/NEW/Sub/A.TXT").value(), dir / "Bbs/NEW/Sub/A.TXT");
+  EXPECT_EQ(resolve(dir / "bbs/files/NEW.ZIP").value(), dir / "Bbs/Files/NEW.ZIP");
+}
+
+TEST_F(PathTest, RelativeTextsResolveFromTheCurrentDirectory) {
+  ScopedCwd cwd(dir / "Bbs");
+  EXPECT_EQ(resolve("FILES\\FOO.ZIP").value(), "Files/foo.zip");
+  EXPECT_EQ(resolve("..\\BBS\\files").value(), "../Bbs/Files");
+}
+
+TEST_F(PathTest, ExactSpellingWinsOverACaseTwin) {
+  write_file(dir / "Bbs/Files/FOO.ZIP", "y");
+  EXPECT_EQ(resolve(dir / "Bbs/Files/FOO.ZIP").value(), dir / "Bbs/Files/FOO.ZIP");
+  EXPECT_EQ(resolve(dir / "Bbs/Files/foo.zip").value(), dir / "Bbs/Files/foo.zip");
+}
+
+TEST_F(PathTest, ListingFollowsChangesToTheDirectory) {
+  EXPECT_EQ(resolve(dir / "bbs/files/BAR.ZIP").value(), dir / "Bbs/Files/BAR.ZIP");
+  EXPECT_EQ(resolve(dir / "bbs/files/FOO.ZIP").value(), dir / "Bbs/Files/foo.zip");
+  std::filesystem::rename(dir / "Bbs/Files/foo.zip", dir / "Bbs/Files/Foo.Zip");
+  EXPECT_EQ(resolve(dir / "bbs/files/FOO.ZIP").value(), dir / "Bbs/Files/Foo.Zip");
+  write_file(dir / "Bbs/Files/bar.zip", "z");
+  EXPECT_EQ(resolve(dir / "bbs/files/BAR.ZIP").value(), dir / "Bbs/Files/bar.zip");
+}
+
+TEST(PathJoin, PlainNamesJoinTheDirectory) {
+  EXPECT_EQ(join("C:\\BBS\\FILES", "FOO.ZIP").value(), "C:\\BBS\\FILES/FOO.ZIP");
+  EXPECT_EQ(join("C:\\BBS\\FILES\\", "FOO.ZIP").value(), "C:\\BBS\\FILES\\FOO.ZIP");
+  EXPECT_EQ(join("/srv/files/", "A").value(), "/srv/files/A");
+  EXPECT_EQ(join("", "A.TXT").value(), "A.TXT");
+}
+
+TEST(PathJoin, NamesThatCouldClimbOutAreRefused) {
+  for (const char* bad : {"..", "../etc/passwd", "..\\KAVO.CFG", "SUB/FILE", "SUB\\FILE", "C:FOO", "", "A..B"}) {
+    Result<std::string> r = join("/srv/files", bad);
+    EXPECT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.status().dos_code(), dos::ACCESS_DENIED) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace platform::fs
