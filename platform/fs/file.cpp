@@ -13,6 +13,16 @@
 namespace platform::fs {
 namespace {
 
+// DOS tells a missing file (2) from a missing directory on the way (3).
+Status missing_or(int err, const std::string& host) {
+  if (err != ENOENT) return Status::from_errno(err);
+  std::size_t slash = host.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+  struct stat st {};
+  if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Status::from_errno(ENOENT);
+  return Status::dos_error(ENOENT, dos::PATH_NOT_FOUND);
+}
+
 Status injected_or(FaultOp op) {
   if (int e = take_fault(op)) return Status::from_errno(e);
   return Status();
@@ -40,7 +50,7 @@ Result<File> File::open(std::string_view path_text, OpenMode mode) {
   Result<std::string> host = resolve(path_text);
   if (!host.ok()) return host.status();
   int fd = ::open(host.value().c_str(), (mode == OpenMode::read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return Status::from_errno(errno);
+  if (fd < 0) return missing_or(errno, host.value());
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -54,7 +64,7 @@ Result<File> File::create(std::string_view path_text) {
   Result<std::string> host = resolve(path_text);
   if (!host.ok()) return host.status();
   int fd = ::open(host.value().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Status::from_errno(errno);
+  if (fd < 0) return missing_or(errno, host.value());
   return File(fd, host.value());
 }
 

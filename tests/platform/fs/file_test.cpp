@@ -46,6 +46,8 @@ TEST(File, OpenFailuresCarryDosCodes) {
   TempDir dir;
   std::filesystem::create_directory(dir / "SUB");
   EXPECT_EQ(File::open(dir / "NONE.DAT", OpenMode::read_only).status().dos_code(), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(File::open(dir / "NODIR/NONE.DAT", OpenMode::read_only).status().dos_code(), dos::PATH_NOT_FOUND);
+  EXPECT_EQ(File::create(dir / "NODIR/NEW.DAT").status().dos_code(), dos::PATH_NOT_FOUND);
   EXPECT_EQ(File::open(dir / "SUB", OpenMode::read_write).status().dos_code(), dos::ACCESS_DENIED);
   File closed;
   std::size_t got = 0;

@@ -1,0 +1,65 @@
+#include "platform/console/console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/console/cp437.h"
+
+namespace platform::console {
+namespace {
+
+void put(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+}  // namespace
+
+bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+
+void write(std::string_view cp437_text) {
+  put(output_is_terminal() ? cp437_to_utf8(cp437_text) : std::string(cp437_text));
+}
+
+void write_line(std::string_view cp437_text) {
+  write(cp437_text);
+  put("\n");
+}
+
+void move_cursor(int row, int column) {
+  put("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+void write_at(int row, int column, std::string_view cp437_text) {
+  move_cursor(row, column);
+  put(cp437_to_utf8(cp437_text));
+}
+
+void clear_line(int row) {
+  move_cursor(row, 1);
+  put("\x1b[0m\x1b[2K");
+}
+
+void set_white_on_black() { put("\x1b[0;37;40m"); }
+void reset_attributes() { put("\x1b[0m"); }
+void beep() { put("\a"); }
+void flush() { std::fflush(stdout); }
+
+void wait_key() {
+  flush();
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  char c;
+  while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace platform::console

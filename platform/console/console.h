@@ -1,0 +1,33 @@
+#pragma once
+// Direct screen output of the console programs: plain lines, and for the few
+// places that draw on the 80 x 25 screen (the storage layer's error box),
+// text at a row and column in the host terminal. Texts are code page 437.
+
+#include <string_view>
+
+namespace platform::console {
+
+bool output_is_terminal();
+bool input_is_terminal();
+
+// Plain output on standard output.
+void write(std::string_view cp437_text);
+void write_line(std::string_view cp437_text);
+
+// Cursor addressing, rows and columns from 1 as on the PC screen.
+// REQUIRES: output_is_terminal()
+void write_at(int row, int column, std::string_view cp437_text);
+void clear_line(int row);  // the whole row, in low intensity
+void set_white_on_black();
+void reset_attributes();
+void move_cursor(int row, int column);
+
+// The PC speaker's tone: the terminal bell.
+void beep();
+
+// Waits for one key press without echo. REQUIRES: input_is_terminal()
+void wait_key();
+
+void flush();
+
+}  // namespace platform::console

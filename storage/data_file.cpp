@@ -1,0 +1,189 @@
+#include "storage/data_file.h"
+
+#include <array>
+#include <cstring>
+
+#include "storage/coding.h"
+#include "storage/fatal_report.h"
+#include "storage/status.h"
+
+namespace storage {
+namespace {
+
+using platform::Status;
+using platform::fs::File;
+
+constexpr std::int32_t MANAGER_CHAIN_LIMIT = 200000;
+constexpr std::size_t SCRATCH_SIZE = 1610;
+
+// Serves header reads and writes and free-chain links for every file.
+std::array<std::uint8_t, SCRATCH_SIZE> g_scratch;
+
+[[noreturn]] void fail(const DATAFILE& f, std::uint16_t code, std::int32_t record) {
+  TASTATUS = code;
+  fatal_error(f.NAME, record);
+}
+
+[[noreturn]] void fail_io(const DATAFILE& f, const Status& s, std::int32_t record) {
+  fail(f, static_cast<std::uint16_t>(s.dos_code()), record);
+}
+
+void check_data_length(std::string_view name, int r) {
+  if (r > MAXDATARECSIZE || r < MINDATARECSIZE) {
+    TASTATUS = r > MAXDATARECSIZE ? RECTOOLARGE : RECTOOSMALL;
+    fatal_error(name, 0);
+  }
+}
+
+std::uint64_t offset_of(const DATAFILE& f, std::int32_t r) {
+  return static_cast<std::uint64_t>(r) * f.ITEMSIZE;
+}
+
+void write_header(DATAFILE& f) {
+  std::uint8_t* p = g_scratch.data();
+  std::memset(p, 0, f.ITEMSIZE);
+  coding::put_i32(p + 0, f.FIRSTFREE);
+  coding::put_i32(p + 4, f.NUMBERFREE);
+  coding::put_i32(p + 8, f.INT1);
+  coding::put_u16(p + 12, f.ITEMSIZE);
+  Status s = f.F.write_at(0, p, f.ITEMSIZE);
+  if (!s.ok()) fail_io(f, s, 0);
+  ++io_counters().record_writes;
+}
+
+void read_header(DATAFILE& f) {
+  std::uint8_t* p = g_scratch.data();
+  std::size_t got = 0;
+  Status s = f.F.read_at(0, p, FILEHEADERSIZE, &got);
+  if (!s.ok()) fail_io(f, s, 0);
+  if (got < static_cast<std::size_t>(FILEHEADERSIZE)) fail(f, READ_FAILED, 0);
+  ++io_counters().record_reads;
+  f.FIRSTFREE = coding::get_i32(p + 0);
+  f.NUMBERFREE = coding::get_i32(p + 4);
+  f.INT1 = coding::get_i32(p + 8);
+  f.ITEMSIZE = coding::get_u16(p + 12);
+}
+
+void write_record(DATAFILE& f, std::int32_t r, const void* buffer) {
+  if (r < 0 || r > f.NUMREC) fail(f, WRITE_FAILED, r);
+  Status s = f.F.write_at(offset_of(f, r), buffer, f.ITEMSIZE);
+  if (!s.ok()) fail_io(f, s, r);
+  ++io_counters().record_writes;
+  if (r == f.NUMREC) ++f.NUMREC;
+}
+
+}  // namespace
+
+namespace detail {
+
+int make_record_file(DATAFILE& f, std::string_view name, int record_length) {
+  f.NAME = name;
+  platform::Result<File> made = File::create(name);
+  if (!made.ok()) return made.status().dos_code();
+  f.F = std::move(made).value();
+  f.FIRSTFREE = -1;
+  f.NUMBERFREE = 0;
+  f.INT1 = 0;
+  f.ITEMSIZE = static_cast<std::uint16_t>(record_length);
+  f.NUMREC = 1;
+  write_header(f);
+  return 0;
+}
+
+bool open_record_file(DATAFILE& f, std::string_view name) {
+  f.NAME = name;
+  platform::Result<File> opened = File::open(name, platform::fs::OpenMode::read_write);
+  if (!opened.ok()) {
+    OK = false;
+    TASTATUS = static_cast<std::uint16_t>(opened.status().dos_code());
+    return false;
+  }
+  f.F = std::move(opened).value();
+  read_header(f);
+  platform::Result<std::uint64_t> size = f.F.size();
+  if (!size.ok()) fail_io(f, size.status(), 0);
+  f.NUMREC = f.ITEMSIZE == 0 ? 0 : static_cast<std::int32_t>(size.value() / f.ITEMSIZE);
+  OK = true;
+  return true;
+}
+
+std::int32_t take_record_number(DATAFILE& f) {
+  if (is_manager_program() && f.FIRSTFREE > MANAGER_CHAIN_LIMIT) f.FIRSTFREE = -1;
+  if (f.FIRSTFREE == -1) return f.NUMREC++;
+  std::int32_t r = f.FIRSTFREE;
+  // A link read from disk is checked before use: the header is no free record.
+  if (r < 1 || r >= f.NUMREC) fail(f, READ_FAILED, r);
+  std::size_t got = 0;
+  Status s = f.F.read_at(offset_of(f, r), g_scratch.data(), 4, &got);
+  if (!s.ok()) fail_io(f, s, r);
+  if (got < 4) fail(f, READ_FAILED, r);
+  ++io_counters().record_reads;
+  f.FIRSTFREE = coding::get_i32(g_scratch.data());
+  --f.NUMBERFREE;
+  return r;
+}
+
+}  // namespace detail
+
+void MAKEFILE(DATAFILE& f, std::string_view name, int record_length) {
+  check_data_length(name, record_length);
+  OK = detail::make_record_file(f, name, record_length) == 0;
+  if (!OK) TASTATUS = 0;
+}
+
+void OPENFILE(DATAFILE& f, std::string_view name, int record_length) {
+  check_data_length(name, record_length);
+  if (!detail::open_record_file(f, name)) return;
+  if (f.ITEMSIZE != record_length) fail(f, RECSIZEMISMATCH, 0);
+}
+
+void CLOSEFILE(DATAFILE& f) {
+  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, 0);
+  write_header(f);
+  Status s = f.F.close();
+  if (!s.ok()) fail_io(f, s, 0);
+}
+
+void FLUSHFILE(DATAFILE& f) {
+  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, 0);
+  write_header(f);
+  Status s = f.F.sync();
+  if (!s.ok()) fail_io(f, s, 0);
+}
+
+void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer) {
+  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, 0);
+  r = detail::take_record_number(f);
+  write_record(f, r, buffer);
+}
+
+void DELETEREC(DATAFILE& f, std::int32_t r) {
+  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, r);
+  if (r < 1 || r >= f.NUMREC) fail(f, WRITE_FAILED, r);
+  std::uint8_t* p = g_scratch.data();
+  std::memset(p, 0, f.ITEMSIZE);
+  coding::put_i32(p, f.FIRSTFREE);
+  write_record(f, r, p);
+  f.FIRSTFREE = r;
+  ++f.NUMBERFREE;
+}
+
+void GETREC(DATAFILE& f, std::int32_t r, void* buffer) {
+  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, r);
+  if (r < 0 || r >= f.NUMREC) fail(f, READ_FAILED, r);
+  std::size_t got = 0;
+  Status s = f.F.read_at(offset_of(f, r), buffer, f.ITEMSIZE, &got);
+  if (!s.ok()) fail_io(f, s, r);
+  if (got < f.ITEMSIZE) fail(f, READ_FAILED, r);
+  ++io_counters().record_reads;
+}
+
+void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer) {
+  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, r);
+  write_record(f, r, buffer);
+}
+
+std::int32_t FILELEN(const DATAFILE& f) { return f.NUMREC; }
+std::int32_t USEDRECS(const DATAFILE& f) { return f.NUMREC - f.NUMBERFREE - 1; }
+
+}  // namespace storage

@@ -1,0 +1,72 @@
+#pragma once
+// Record files: fixed-length records with a chain of free records.
+//
+// A file of record length R is a sequence of R-byte records; record n starts
+// at byte n * R. Record 0 is the header:
+//
+//   offset size field       meaning
+//   0      4    FIRSTFREE   longint: first free record, -1 when none
+//   4      4    NUMBERFREE  longint: records in the free chain
+//   8      4    INT1        longint: 0 in a data file, the root page in an index
+//   12     2    ITEMSIZE    word: the record length R
+//   14     R-14 -           zero bytes
+//
+// A freed record holds in its first four bytes the number of the next free
+// record (-1 at the end of the chain) and zeros from byte 4 on. FIRSTFREE
+// names the record freed last, so the chain is last-freed-first-used.
+// NUMREC, the number of records with the header, is the file size / R.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/file.h"
+
+namespace storage {
+
+struct DATAFILE {
+  platform::fs::File F;
+  std::string NAME;             // as opened, for the fatal report
+  std::int32_t FIRSTFREE = -1;  // header fields, written back at close and flush
+  std::int32_t NUMBERFREE = 0;
+  std::int32_t INT1 = 0;
+  std::uint16_t ITEMSIZE = 0;
+  std::int32_t NUMREC = 0;
+};
+
+// Creates the file (an existing one is emptied) with an empty header.
+// OK false, TASTATUS 0, when the file cannot be created.
+// Fatal: R above 93 (1000) or below 14 (1001).
+void MAKEFILE(DATAFILE& f, std::string_view name, int record_length);
+// Opens an existing file. OK false with the I/O result in TASTATUS when it
+// cannot be opened. Fatal: R out of range, an empty file (100), or R unequal
+// to the stored ITEMSIZE (1003).
+void OPENFILE(DATAFILE& f, std::string_view name, int record_length);
+// Write the header; CLOSEFILE closes, FLUSHFILE makes everything current on disk.
+void CLOSEFILE(DATAFILE& f);
+void FLUSHFILE(DATAFILE& f);
+
+// REQUIRES for the buffers: at least ITEMSIZE bytes.
+// Takes a record number (the free chain first, else the end) and writes there.
+void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer);
+// Puts record r at the head of the free chain. Freeing a free record breaks the chain.
+void DELETEREC(DATAFILE& f, std::int32_t r);
+// Fatal 100 when r is not a record of the file.
+void GETREC(DATAFILE& f, std::int32_t r, void* buffer);
+// r equal to NUMREC extends the file; beyond that is fatal 101.
+void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer);
+
+std::int32_t FILELEN(const DATAFILE& f);   // NUMREC, the header included
+std::int32_t USEDRECS(const DATAFILE& f);  // NUMREC - NUMBERFREE - 1
+
+namespace detail {
+// Record files without the data-file limits on R, for index files.
+// Returns 0, or the DOS code of the failure to create the file.
+int make_record_file(DATAFILE& f, std::string_view name, int record_length);
+// OK false when the file cannot be opened; fatal 100 when it is empty.
+bool open_record_file(DATAFILE& f, std::string_view name);
+// The number for a new record, taken as ADDREC takes it, without writing it.
+std::int32_t take_record_number(DATAFILE& f);
+}  // namespace detail
+
+}  // namespace storage

@@ -1,0 +1,121 @@
+#include "storage/fatal_report.h"
+
+#include <cstdlib>
+
+#include "platform/console/console.h"
+#include "platform/fs/file.h"
+#include "storage/status.h"
+
+namespace storage {
+namespace {
+
+namespace console = platform::console;
+
+FatalHandler g_handler = nullptr;
+
+constexpr int BOX_LEFT = 5;
+constexpr int BOX_RIGHT = 75;
+constexpr int BOX_TOP = 18;
+constexpr int BOX_BOTTOM = 23;
+constexpr std::string_view BOX_TITLE = " Turbo Access Error ";
+
+// Code page 437 double-line frame characters.
+constexpr char TOP_LEFT = '\xC9', TOP_RIGHT = '\xBB', BOTTOM_LEFT = '\xC8', BOTTOM_RIGHT = '\xBC';
+constexpr char HORIZONTAL = '\xCD', VERTICAL = '\xBA';
+
+std::string status_line(const FatalError& e) { return std::to_string(e.code) + fatal_base_message(); }
+
+// Returns false when TACCESS.ERR could not be created.
+bool write_error_file(const FatalError& e) {
+  platform::Result<platform::fs::File> f = platform::fs::File::create("TACCESS.ERR");
+  if (!f.ok()) return false;
+  std::string text;
+  for (const std::string& line : fatal_file_lines(e, platform::now())) text += line + "\r\n";
+  platform::fs::File file = std::move(f).value();
+  // The program is ending on an error already; a second one here changes nothing.
+  (void)file.write_at(0, text.data(), text.size());
+  (void)file.close();
+  return true;
+}
+
+int centred(std::string_view text) {
+  return BOX_LEFT + (BOX_RIGHT - BOX_LEFT + 1 - static_cast<int>(text.size())) / 2;
+}
+
+void draw_box(const FatalError& e, std::string_view closing) {
+  const int inner = BOX_RIGHT - BOX_LEFT - 1;
+  console::set_white_on_black();
+  std::string top = std::string(1, TOP_LEFT) + std::string(inner, HORIZONTAL) + TOP_RIGHT;
+  top.replace(static_cast<std::size_t>(centred(BOX_TITLE) - BOX_LEFT), BOX_TITLE.size(), BOX_TITLE);
+  console::write_at(BOX_TOP, BOX_LEFT, top);
+  for (int row = BOX_TOP + 1; row < BOX_BOTTOM; ++row) {
+    console::write_at(row, BOX_LEFT, std::string(1, VERTICAL) + std::string(inner, ' ') + VERTICAL);
+  }
+  console::write_at(BOX_BOTTOM, BOX_LEFT,
+                    std::string(1, BOTTOM_LEFT) + std::string(inner, HORIZONTAL) + BOTTOM_RIGHT);
+  console::write_at(20, 8, status_line(e));
+  console::write_at(22, centred(closing), closing);
+}
+
+void show_on_console(const FatalError& e, std::string_view closing) {
+  if (is_manager_program()) {
+    console::write(status_line(e) + std::string(closing));
+    console::write_line("");
+    return;
+  }
+  if (!console::output_is_terminal()) {
+    console::write_line("Turbo Access Error");
+    console::write_line(status_line(e));
+    console::write_line(closing);
+    return;
+  }
+  console::beep();
+  draw_box(e, closing);
+  if (console::input_is_terminal()) console::wait_key();
+  console::reset_attributes();
+  console::clear_line(24);
+  console::move_cursor(24, 1);
+}
+
+}  // namespace
+
+std::string fatal_base_message() {
+  return is_manager_program() ? ":  Problem reading DataBase"
+                              : ": Run TABuild without the /E- option for debugging info.";
+}
+
+std::vector<std::string> fatal_file_lines(const FatalError& e, const platform::LocalDateTime& t) {
+  std::vector<std::string> lines;
+  lines.push_back("Turbo Access Fatal Error generated at  " + std::to_string(t.hour) + ":" +
+                  std::to_string(t.minute) + ":" + std::to_string(t.second) + " " + std::to_string(t.month) +
+                  "/" + std::to_string(t.day) + "/" + std::to_string(t.year));
+  lines.emplace_back();
+  lines.push_back("Error " + std::to_string(e.code) + fatal_base_message());
+  lines.emplace_back();
+  if (!e.file_name.empty()) {
+    lines.push_back("File: " + e.file_name);
+    lines.push_back("Record: " + std::to_string(e.record));
+  }
+  return lines;
+}
+
+void write_fatal_report(const FatalError& e) {
+  bool written = write_error_file(e);
+  show_on_console(e, written ? FATAL_SEE_FILE : FATAL_NO_FILE);
+  console::flush();
+}
+
+FatalHandler set_fatal_handler(FatalHandler handler) {
+  FatalHandler old = g_handler;
+  g_handler = handler;
+  return old;
+}
+
+void fatal_error(std::string_view file_name, std::int32_t record) {
+  FatalError e{TASTATUS, std::string(file_name), record};
+  if (g_handler != nullptr) g_handler(e);
+  write_fatal_report(e);
+  std::exit(1);
+}
+
+}  // namespace storage

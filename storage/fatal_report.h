@@ -1,0 +1,39 @@
+#pragma once
+// The fatal report that ends a program when a storage operation fails: the
+// file TACCESS.ERR in the current directory, a message on the screen, and
+// exit code 1 (the report is a failure, so the batch file or scheduler that
+// ran the program must see one).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock/clock.h"
+
+namespace storage {
+
+struct FatalError {
+  std::uint16_t code = 0;  // TASTATUS at the time
+  std::string file_name;   // as opened; empty when no file is concerned
+  std::int32_t record = 0;
+};
+
+// Ends the program through the report, with TASTATUS as the code.
+[[noreturn]] void fatal_error(std::string_view file_name, std::int32_t record);
+
+// Replaces the report, for unit tests that observe what failed. A handler
+// must not return (tests throw); when one does the program ends anyway.
+using FatalHandler = void (*)(const FatalError&);
+FatalHandler set_fatal_handler(FatalHandler handler);
+
+// The parts of the report, exposed so that they can be checked.
+std::string fatal_base_message();  // with its ": " prefix
+std::vector<std::string> fatal_file_lines(const FatalError& e, const platform::LocalDateTime& when);
+inline constexpr std::string_view FATAL_SEE_FILE = "See TACCESS.ERR for more information";
+inline constexpr std::string_view FATAL_NO_FILE = "Could not create error file TACCESS.ERR";
+
+// The report as the default handler makes it, without ending the program.
+void write_fatal_report(const FatalError& e);
+
+}  // namespace storage
