@@ -72,8 +72,17 @@ void drop_zero_levels(INDEXFILE& f) {
 void NEXTKEY(INDEXFILE& f, std::int32_t& data_ref, std::string& key) {
   std::int32_t ref = f.RR;
   if (f.PP > 0) {
-    const PATHENTRY& at = level(f, f.PP);
-    ref = page_cache::fetch(f, at.PAGEREF).PAGE.child(at.ITEMARRINDEX);
+    PATHENTRY& at = level(f, f.PP);
+    const TAPAGE& page = page_cache::fetch(f, at.PAGEREF).PAGE;
+    ref = page.child(at.ITEMARRINDEX);
+    if (ref == 0 && at.ITEMARRINDEX < page.ITEMSONPAGE) {
+      // Within a leaf the next item is the neighbour: no descent, no climb.
+      const TAITEM& it = page.item(++at.ITEMARRINDEX);
+      data_ref = it.DATAREF;
+      key.assign(it.key());
+      OK = true;
+      return;
+    }
   }
   while (ref != 0) {
     if (f.PP == PATH_LEVELS) btree::too_deep(f, ref);

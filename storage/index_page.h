@@ -15,8 +15,9 @@
 //   8       1+L   KEY      string[L]: length byte and L characters
 //
 // In memory every item has the full key capacity of 12; a page is packed to
-// its on-disk item size when written and unpacked when read. Unused slots and
-// key bytes are written as zeros.
+// its on-disk item size when written and unpacked when read. Unused slots are
+// written as zeros, and so are the bytes beyond the length of every key this
+// system stored; a page read from disk keeps its bytes as they were.
 
 #include <array>
 #include <cstdint>
@@ -34,8 +35,10 @@ struct TAITEM {
   std::array<std::uint8_t, MAXKEYLEN> KEY{};
 
   std::string_view key() const { return {reinterpret_cast<const char*>(KEY.data()), KEYLEN}; }
+  // Bytes beyond the key's length are zeroed, so that written pages carry no stale bytes.
   void set_key(std::string_view k) {
     KEYLEN = static_cast<std::uint8_t>(k.size() < KEY.size() ? k.size() : KEY.size());
+    KEY.fill(0);
     std::memcpy(KEY.data(), k.data(), KEYLEN);
   }
 };

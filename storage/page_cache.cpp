@@ -20,6 +20,7 @@ std::array<std::uint8_t, static_cast<std::size_t>(index_record_length(MAXKEYLEN)
 TASTACKREC& buffer(int n) { return g_stack[static_cast<std::size_t>(n)]; }
 
 void make_most_recent(int n) {
+  if (g_map.back() == n) return;
   std::size_t at = 0;
   while (g_map[at] != n) ++at;
   for (; at + 1 < g_map.size(); ++at) g_map[at] = g_map[at + 1];
@@ -57,6 +58,8 @@ int take_buffer() {
 }
 
 int find_buffer(const INDEXFILE& f, std::int32_t ref) {
+  const int mru = g_map.back();  // walks and descents mostly ask for the page just used
+  if (buffer(mru).INDEXFPTR == &f && buffer(mru).PAGEREF == ref) return mru;
   for (int n = 0; n < PAGESTACKSIZE; ++n) {
     if (buffer(n).INDEXFPTR == &f && buffer(n).PAGEREF == ref) return n;
   }
