@@ -100,6 +100,25 @@ void sqlite_insert(sqlite3_stmt* ins, const std::string& k, std::int64_t r) {
   sqlite3_reset(ins);
 }
 
+// Key i gets the data reference i + 1, in one transaction.
+void sqlite_insert_all(Sqlite& db, const std::vector<std::string>& keys) {
+  db.exec("BEGIN");
+  sqlite3_stmt* s = db.prepare("INSERT INTO t VALUES(?, ?)");
+  for (std::size_t i = 0; i < keys.size(); ++i) sqlite_insert(s, keys[i], static_cast<std::int64_t>(i + 1));
+  sqlite3_finalize(s);
+  db.exec("COMMIT");
+}
+
+void ours_insert_all(const std::string& path, int key_length, bool duplicates, const std::vector<std::string>& keys) {
+  storage::INDEXFILE ix;
+  storage::MAKEINDEX(ix, path, key_length, duplicates);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::string k = keys[i];
+    storage::ADDKEY(ix, static_cast<std::int32_t>(i + 1), k);
+  }
+  storage::CLOSEINDEX(ix);
+}
+
 struct Counted {
   storage::IoCounters before = storage::io_counters();
   void into(Row& row, double ops) const {
@@ -126,12 +145,7 @@ void distinct_keys(const std::string& dir, std::size_t n, std::vector<Row>& rows
   {
     Counted c;
     ins.ours_ns = seconds_of([&] {
-      storage::MAKEINDEX(ix, dir + "/BENCH.IDX", 12, storage::NODUPLICATES);
-      for (std::size_t i = 0; i < n; ++i) {
-        std::string k = keys[i];
-        storage::ADDKEY(ix, static_cast<std::int32_t>(i + 1), k);
-      }
-      storage::CLOSEINDEX(ix);
+      ours_insert_all(dir + "/BENCH.IDX", 12, storage::NODUPLICATES, keys);
     }) * 1e9 / ops;
     c.into(ins, ops);
   }
@@ -163,13 +177,7 @@ void distinct_keys(const std::string& dir, std::size_t n, std::vector<Row>& rows
   }
 
   Sqlite db(dir + "/bench.sqlite", false);
-  ins.sqlite_ns = seconds_of([&] {
-    db.exec("BEGIN");
-    sqlite3_stmt* s = db.prepare("INSERT INTO t VALUES(?, ?)");
-    for (std::size_t i = 0; i < n; ++i) sqlite_insert(s, keys[i], static_cast<std::int64_t>(i + 1));
-    sqlite3_finalize(s);
-    db.exec("COMMIT");
-  }) * 1e9 / ops;
+  ins.sqlite_ns = seconds_of([&] { sqlite_insert_all(db, keys); }) * 1e9 / ops;
   find.sqlite_ns = seconds_of([&] {
     db.exec("BEGIN");
     sqlite3_stmt* s = db.prepare("SELECT r FROM t WHERE k = ?");
@@ -202,25 +210,11 @@ void date_keys(const std::string& dir, std::size_t n, std::vector<Row>& rows) {
   for (auto& k : keys) k = std::to_string(34000 + rng() % 2000);
   const double ops = static_cast<double>(n);
   Row row{"insert " + std::to_string(n) + " 5-digit date keys, duplicates"};
-  storage::INDEXFILE ix;
   Counted c;
-  row.ours_ns = seconds_of([&] {
-    storage::MAKEINDEX(ix, dir + "/DATE.IDX", 5, storage::DUPLICATES);
-    for (std::size_t i = 0; i < n; ++i) {
-      std::string k = keys[i];
-      storage::ADDKEY(ix, static_cast<std::int32_t>(i + 1), k);
-    }
-    storage::CLOSEINDEX(ix);
-  }) * 1e9 / ops;
+  row.ours_ns = seconds_of([&] { ours_insert_all(dir + "/DATE.IDX", 5, storage::DUPLICATES, keys); }) * 1e9 / ops;
   c.into(row, ops);
   Sqlite db(dir + "/date.sqlite", true);
-  row.sqlite_ns = seconds_of([&] {
-    db.exec("BEGIN");
-    sqlite3_stmt* s = db.prepare("INSERT INTO t VALUES(?, ?)");
-    for (std::size_t i = 0; i < n; ++i) sqlite_insert(s, keys[i], static_cast<std::int64_t>(i + 1));
-    sqlite3_finalize(s);
-    db.exec("COMMIT");
-  }) * 1e9 / ops;
+  row.sqlite_ns = seconds_of([&] { sqlite_insert_all(db, keys); }) * 1e9 / ops;
   rows.push_back(row);
 }
 

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark. Pass --quick for the short variants.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh build
+echo "== storage engine beside SQLite"
+./build/bench/storage_bench "$@"
