@@ -45,10 +45,17 @@ inline void put_text(std::uint8_t* p, std::size_t capacity, std::string_view tex
   if (capacity > len) std::memset(p + 1 + len, 0, capacity - len);
 }
 
-// A length byte beyond the capacity is read as the capacity: never past the field.
-inline std::string get_text(const std::uint8_t* p, std::size_t capacity) {
+// A length byte beyond the capacity is read as the capacity: never past the
+// field. The text goes into `out`, whose storage is reused.
+inline void get_text(const std::uint8_t* p, std::size_t capacity, std::string& out) {
   std::size_t len = std::min<std::size_t>(p[0], capacity);
-  return std::string(reinterpret_cast<const char*>(p + 1), len);
+  out.assign(reinterpret_cast<const char*>(p + 1), len);
+}
+
+inline std::string get_text(const std::uint8_t* p, std::size_t capacity) {
+  std::string out;
+  get_text(p, capacity, out);
+  return out;
 }
 
 }  // namespace storage::coding

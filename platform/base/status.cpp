@@ -35,8 +35,14 @@ int dos_code_for_errno(int err) {
 
 std::string Status::message() const {
   if (ok()) return "OK";
-  if (err_ == 0) return "DOS error " + std::to_string(dos_);
-  return std::strerror(err_);
+  if (err_ != 0) return std::strerror(err_);
+  switch (dos_) {
+    case dos::NO_MORE_FILES: return "No more files";
+    case dos::DISK_READ_ERROR: return "Disk read error";
+    case dos::DISK_WRITE_ERROR: return "Disk write error";
+    case dos::FILE_NOT_OPEN: return "File not open";
+    default: return "DOS error " + std::to_string(dos_);
+  }
 }
 
 }  // namespace platform

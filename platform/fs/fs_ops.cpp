@@ -34,8 +34,8 @@ std::string parent_of(const std::string& p) {
 }  // namespace
 
 bool file_exists(std::string_view path_text) {
-  DirEntry e;
-  return find_file(path_text, 0, e).ok();
+  DirSearch s;
+  return s.find_first(path_text, 0).ok();
 }
 
 Status rename_file(std::string_view from_text, std::string_view to_text) {

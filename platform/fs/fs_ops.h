@@ -9,8 +9,9 @@
 
 namespace platform::fs {
 
-// True when a directory search for the name finds an ordinary file (not a
-// directory, not hidden), relative to the current directory or absolute.
+// True when a directory search for the name (wildcards allowed) finds an
+// ordinary file (not a directory, not hidden), relative to the current
+// directory or absolute.
 bool file_exists(std::string_view path_text);
 
 // Renames a file or directory; fails with "access denied" when the new name

@@ -101,6 +101,12 @@ std::string match_components(std::string base, std::string_view rest) {
   return base;
 }
 
+// A text with a drive letter or backslashes and no slash is written the DOS way.
+bool looks_like_dos(std::string_view text) {
+  if (text.find('/') != std::string_view::npos) return false;
+  return text.find('\\') != std::string_view::npos || (text.size() >= 2 && text[1] == ':');
+}
+
 }  // namespace
 
 Result<std::string> resolve(std::string_view path_text) {
@@ -134,7 +140,9 @@ Result<std::string> join(std::string_view dir_text, std::string_view name) {
     return Status::from_errno(EACCES);
   }
   std::string out(dir_text);
-  if (!out.empty() && out.back() != '/' && out.back() != '\\' && out.back() != ':') out.push_back('/');
+  if (!out.empty() && out.back() != '/' && out.back() != '\\' && out.back() != ':') {
+    out.push_back(looks_like_dos(dir_text) ? '\\' : '/');
+  }
   out.append(name);
   return out;
 }

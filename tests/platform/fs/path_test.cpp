@@ -68,7 +68,8 @@ TEST_F(PathTest, ListingFollowsChangesToTheDirectory) {
 }
 
 TEST(PathJoin, PlainNamesJoinTheDirectory) {
-  EXPECT_EQ(join("C:\\BBS\\FILES", "FOO.ZIP").value(), "C:\\BBS\\FILES/FOO.ZIP");
+  EXPECT_EQ(join("C:\\BBS\\FILES", "FOO.ZIP").value(), "C:\\BBS\\FILES\\FOO.ZIP");
+  EXPECT_EQ(join("C:", "FOO.ZIP").value(), "C:FOO.ZIP");
   EXPECT_EQ(join("C:\\BBS\\FILES\\", "FOO.ZIP").value(), "C:\\BBS\\FILES\\FOO.ZIP");
   EXPECT_EQ(join("/srv/files/", "A").value(), "/srv/files/A");
   EXPECT_EQ(join("", "A.TXT").value(), "A.TXT");

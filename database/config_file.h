@@ -1,0 +1,25 @@
+#pragma once
+// Reading and writing KAVO.Cfg, and the version check every program applies.
+
+#include <string_view>
+
+#include "database/config.h"
+
+namespace database {
+
+// Reads the one record of the file. A file that cannot be opened or read, or
+// is shorter than a record, ends the program through the run-time error report.
+void read_config(std::string_view path_text, QCONFIG& cfg);
+// Writes the record, replacing the file; failures go to the run-time error report.
+void write_config(std::string_view path_text, const QCONFIG& cfg);
+
+// Reads program directory + "\KAVO.Cfg" and applies the version check:
+// false, with the two-line message written to the console, when the
+// database is outdated and the program must end (exit code 0).
+// REQUIRES: the file exists.
+bool GETTHEFILESCFG(std::string_view program_dir, QCONFIG& cfg);
+
+// The console lines of an outdated database.
+void write_outdated_message();
+
+}  // namespace database

@@ -1,0 +1,38 @@
+#include "database/db_files.h"
+
+#include "database/utilpak.h"
+#include "platform/fs/path.h"
+
+namespace database {
+
+std::string db_path(std::string_view program_dir, std::string_view name) {
+  if (program_dir.empty()) return "\\" + std::string(name);
+  platform::Result<std::string> p = platform::fs::join(program_dir, name);
+  // The names joined here are the database's own, never a caller's text.
+  return p.ok() ? p.value() : std::string(program_dir) + "\\" + std::string(name);
+}
+
+std::string area_index_name(std::string_view area_key) { return "KAVOFL" + std::string(area_key) + ".IDX"; }
+std::string backup_group_text(int group) { return PADLZERO(INT2ASTR(group), 2); }
+std::string backup_data_name(int group) { return "KAVOBk" + backup_group_text(group) + ".DAT"; }
+std::string backup_index_name(int group) { return "KAVOBk" + backup_group_text(group) + ".IDX"; }
+
+std::string date_key(std::uint16_t packed_date) { return INT2ASTR(packed_date); }
+
+std::string free_space_key(std::int64_t bytes) {
+  if (bytes < 0) bytes = 0;
+  if (bytes > 9999999) bytes = 9999999;
+  return PADLZERO(INT2ASTR(static_cast<std::int32_t>(bytes)), 7);
+}
+
+void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {
+  IndexSpec spec = index_spec(kind);
+  storage::OPENINDEX(ix, db_path(program_dir, name), spec.key_length, spec.duplicates);
+}
+
+void make_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {
+  IndexSpec spec = index_spec(kind);
+  storage::MAKEINDEX(ix, db_path(program_dir, name), spec.key_length, spec.duplicates);
+}
+
+}  // namespace database

@@ -1,0 +1,21 @@
+#pragma once
+// Where a program finds the database: its program directory.
+
+#include <string>
+
+namespace database {
+
+enum class ProgramDirRule {
+  // The manager, KeyBuild and DbAudit: the directory they are started in.
+  current_directory,
+  // The other console programs: the current directory when KAVO.Cfg is
+  // there, else the value of the environment variable KAVO (empty when unset,
+  // which names the root of the current drive).
+  current_or_environment,
+};
+
+// The program directory as a path text (the current directory as an
+// absolute path). Host paths are never cut: a cut path names another place.
+std::string find_program_dir(ProgramDirRule rule);
+
+}  // namespace database

@@ -1,0 +1,50 @@
+#include "database/record_files.h"
+
+#include "database/db_files.h"
+#include "database/records.h"
+#include "storage/status.h"
+
+namespace database {
+namespace {
+
+struct Member {
+  unsigned bit;
+  storage::DATAFILE RecordFiles::*file;
+  std::string_view name;
+  int record_length;
+};
+
+constexpr Member MEMBERS[] = {
+    {FILE_RECORDS, &RecordFiles::files, FILE_DAT, FILEDATATYPE::RECLEN},
+    {DESC_RECORDS, &RecordFiles::descs, DESC_DAT, DESCDATATYPE::RECLEN},
+    {AREA_RECORDS, &RecordFiles::areas, AREA_DAT, AREADATATYPE::RECLEN},
+};
+
+}  // namespace
+
+const storage::DATAFILE* RecordFiles::open(std::string_view program_dir, unsigned which) {
+  for (const Member& m : MEMBERS) {
+    if (!(which & m.bit)) continue;
+    storage::OPENFILE(this->*m.file, db_path(program_dir, m.name), m.record_length);
+    if (!storage::OK) return &(this->*m.file);
+    open_set |= m.bit;
+  }
+  return nullptr;
+}
+
+void RecordFiles::make(std::string_view program_dir, unsigned which) {
+  for (const Member& m : MEMBERS) {
+    if (!(which & m.bit)) continue;
+    storage::MAKEFILE(this->*m.file, db_path(program_dir, m.name), m.record_length);
+    if (storage::OK) open_set |= m.bit;
+  }
+}
+
+void RecordFiles::close() {
+  for (const Member& m : MEMBERS) {
+    if (open_set & m.bit) storage::CLOSEFILE(this->*m.file);
+  }
+  open_set = 0;
+}
+
+}  // namespace database

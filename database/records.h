@@ -1,0 +1,98 @@
+#pragma once
+// The database's records, each with its layout, an encoder into a caller's
+// buffer and a decoder. Texts are string[N] (a length byte and N characters):
+// a longer text keeps its first N characters, and a length byte read from
+// disk above N is read as N.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace database {
+
+// KAVOFile.DAT, one record per file.
+//
+//   offset size field        meaning
+//   0      13   FILENAM      string[12]: 8.3 name as the directory lists it
+//   13     8    SIZE         string[7]: size in bytes, decimal, first seven digits
+//   21     18   AREAKEY      6 x string[2]: slot 1 home area (empty for an upload), 2..6 cross-references
+//   39     1    ONLINE       "Y" on line, "N" off line, "X" not in use
+//   40     2    DATEKEY      word: packed date
+//   42     2    NUMOFDL      word: downloads counted
+//   44     2    BACKUPDISK   int16: -1 not backed up, -2 not required, n backup floppy n
+//   46     1    BACKUPGROUP  byte: backup group, 0 for an upload
+//   47     4    DESCRECNUM   longint: first description line in KAVODesc.DAT
+//   51     36   UPLOADEDBY   string[35]: the uploader, empty until known
+//   87     3    EXTRA        zero
+struct FILEDATATYPE {
+  static constexpr int RECLEN = 90;
+  static constexpr int SLOTS = 6;
+  std::string FILENAM;
+  std::string SIZE;
+  std::array<std::string, SLOTS> AREAKEY;  // AREAKEY[0] is slot 1, the home area
+  char ONLINE = 'Y';
+  std::uint16_t DATEKEY = 0;
+  std::uint16_t NUMOFDL = 0;
+  std::int16_t BACKUPDISK = -1;
+  std::uint8_t BACKUPGROUP = 0;
+  std::int32_t DESCRECNUM = -1;
+  std::string UPLOADEDBY;
+};
+
+// KAVODesc.DAT, one description line, chained per file.
+//
+//   offset size field           meaning
+//   0      51   DESCR           string[50]: the line
+//   51     4    NEXTDESCRECNUM  longint: next line, -1 after the last
+//   55     4    FILEINFORECNUM  longint: the file's record in KAVOFile.DAT
+struct DESCDATATYPE {
+  static constexpr int RECLEN = 59;
+  std::string DESCR;
+  std::int32_t NEXTDESCRECNUM = -1;
+  std::int32_t FILEINFORECNUM = 0;
+};
+
+// KAVOArea.DAT, one record per area.
+//
+//   offset size field    meaning
+//   0      3    AREAKEY  string[2]: one or two of 0-9, A-Z
+//   3      4    LEVEL    longint: access level
+//   7      41   PATH     string[40]: directory without trailing backslash, or "N/A (XRef Area)"
+//   48     31   DESCR    string[30]
+//   79     1    BKGRP    byte: backup group 1..99, 0 for a cross-reference area
+struct AREADATATYPE {
+  static constexpr int RECLEN = 80;
+  std::string AREAKEY;
+  std::int32_t LEVEL = 0;
+  std::string PATH;
+  std::string DESCR;
+  std::uint8_t BKGRP = 0;
+};
+
+inline constexpr const char* XREF_PATH = "N/A (XRef Area)";
+
+// KAVOBk<nn>.DAT, one record per backup floppy of group nn.
+//
+//   offset size field       meaning
+//   0      8    SPACEFREE   string[7]: free bytes, seven digits with leading zeros
+//   8      1    FILECOUNT   byte: files on the floppy
+//   9      84   FILERECNUM  21 x longint: file records in KAVOFile.DAT, -1 for an empty slot
+struct BACKUPDISKTYPE {
+  static constexpr int RECLEN = 93;
+  static constexpr int SLOTS = 21;
+  std::string SPACEFREE;
+  std::uint8_t FILECOUNT = 0;
+  std::array<std::int32_t, SLOTS> FILERECNUM{};
+};
+
+// REQUIRES for every buffer: RECLEN bytes. Decoders reuse the strings' storage.
+void encode(const FILEDATATYPE& r, std::uint8_t* out);
+void decode(const std::uint8_t* in, FILEDATATYPE& r);
+void encode(const DESCDATATYPE& r, std::uint8_t* out);
+void decode(const std::uint8_t* in, DESCDATATYPE& r);
+void encode(const AREADATATYPE& r, std::uint8_t* out);
+void decode(const std::uint8_t* in, AREADATATYPE& r);
+void encode(const BACKUPDISKTYPE& r, std::uint8_t* out);
+void decode(const std::uint8_t* in, BACKUPDISKTYPE& r);
+
+}  // namespace database

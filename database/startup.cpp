@@ -1,0 +1,29 @@
+#include "database/startup.h"
+
+#include "database/config_file.h"
+#include "database/db_files.h"
+#include "database/program_dir.h"
+#include "database/utilpak.h"
+#include "platform/console/console.h"
+#include "storage/fatal_report.h"
+#include "storage/status.h"
+
+namespace database {
+
+bool start_console_program(const StartUp& how, ProgramState& state) {
+  storage::OK = true;
+  storage::TASTATUS = 0;
+  state.program_dir = find_program_dir(ProgramDirRule::current_or_environment);
+  if (!FEXISTS(db_path(state.program_dir, CONFIG_FILE))) {
+    platform::console::write_line("KAVO.CFG not found");
+    return false;
+  }
+  if (!GETTHEFILESCFG(state.program_dir, state.config)) return false;
+  if (const storage::DATAFILE* missing = state.db.open(state.program_dir, how.record_files)) {
+    storage::fatal_error(missing->NAME, 0);
+  }
+  if (how.areas) LOADDIRLIST(state.areas, state.db.areas, state.program_dir, *how.areas);
+  return true;
+}
+
+}  // namespace database

@@ -1,0 +1,30 @@
+#pragma once
+// Text helpers for fixed-width fields, shared by every program. The aligning
+// and trimming helpers work on texts of at most 80 characters (LSTRING): a
+// longer argument is cut to its first 80 characters on entry.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace database {
+
+inline constexpr std::size_t LSTRING_MAX = 80;
+
+void UPCASESTRING(std::string& text);  // "a".."z" to upper case, in place
+std::string UPCASECOPY(std::string_view text);
+char LOCASECHAR(char c);
+std::string TRIMR(std::string_view text);  // trailing blanks (32 only)
+std::string TRIML(std::string_view text);  // leading blanks
+// n above 80 counts as 80; longer texts keep their first n characters.
+std::string PADL(std::string_view text, int n);      // blanks in front
+std::string PADR(std::string_view text, int n);      // blanks behind
+std::string PADLZERO(std::string_view text, int n);  // zeros in front
+std::string PADC(std::string_view text, int n);      // centred, the odd blank behind
+bool FEXISTS(std::string_view file_name);            // a directory search finds a file
+std::string INT2ASTR(std::int32_t value);
+// A whole number (optional sign, then digits) yields its value, any other text 0.
+std::int32_t ASTR2INT(std::string_view text);
+bool ERASEFILE(std::string_view file_name);  // true when the file was deleted
+
+}  // namespace database
