@@ -62,25 +62,22 @@ void Board::add_key(const std::string& index_name, db::IndexKind kind, const std
   storage::CLOSEINDEX(ix);
 }
 
-std::int32_t Board::add_area(const std::string& key, std::int32_t level, std::uint8_t group) {
-  stdfs::create_directories(area_dir(key));
-  db::AREADATATYPE a{key, level, area_dir(key), "Files of area " + key, group};
+std::int32_t Board::enter_area(const db::AREADATATYPE& a) {
   std::int32_t r = db::add_record(db_.areas, a);
-  add_key(std::string(db::AREA_IDX), db::IndexKind::areas, key, r);
+  add_key(std::string(db::AREA_IDX), db::IndexKind::areas, a.AREAKEY, r);
   storage::INDEXFILE ix;
-  db::make_index(ix, dir_, db::area_index_name(key), db::IndexKind::area_files);
+  db::make_index(ix, dir_, db::area_index_name(a.AREAKEY), db::IndexKind::area_files);
   storage::CLOSEINDEX(ix);
   return r;
 }
 
+std::int32_t Board::add_area(const std::string& key, std::int32_t level, std::uint8_t group) {
+  stdfs::create_directories(area_dir(key));
+  return enter_area({key, level, area_dir(key), "Files of area " + key, group});
+}
+
 std::int32_t Board::add_xref_area(const std::string& key, std::int32_t level) {
-  db::AREADATATYPE a{key, level, db::XREF_PATH, "Cross-reference " + key, 0};
-  std::int32_t r = db::add_record(db_.areas, a);
-  add_key(std::string(db::AREA_IDX), db::IndexKind::areas, key, r);
-  storage::INDEXFILE ix;
-  db::make_index(ix, dir_, db::area_index_name(key), db::IndexKind::area_files);
-  storage::CLOSEINDEX(ix);
-  return r;
+  return enter_area({key, level, db::XREF_PATH, "Cross-reference " + key, 0});
 }
 
 std::int32_t Board::add_description(const std::vector<std::string>& lines) {

@@ -72,6 +72,7 @@ class Board {
  private:
   void add_key(const std::string& index_name, database::IndexKind kind, const std::string& key, std::int32_t ref);
   std::int32_t add_description(const std::vector<std::string>& lines);
+  std::int32_t enter_area(const database::AREADATATYPE& a);
   void list_on_disk(int group, std::int16_t disk, std::int32_t file_record);
 
   TempDir tmp_;
