@@ -9,29 +9,56 @@
 
 namespace database {
 
-void read_config(std::string_view path_text, QCONFIG& cfg) {
-  platform::Result<platform::fs::File> f = platform::fs::File::open(path_text, platform::fs::OpenMode::read_only);
+namespace {
+
+using Record = std::array<std::uint8_t, QCONFIG::RECLEN>;
+
+platform::fs::File open_config(std::string_view path_text, platform::fs::OpenMode mode) {
+  platform::Result<platform::fs::File> f = platform::fs::File::open(path_text, mode);
   if (!f.ok()) platform::run_time_error("opening", path_text, f.status());
-  std::array<std::uint8_t, QCONFIG::RECLEN> buf{};
+  return std::move(f).value();
+}
+
+void read_record(const platform::fs::File& f, std::string_view path_text, Record& buf) {
   std::size_t got = 0;
-  platform::Status s = f.value().read_at(0, buf.data(), buf.size(), &got);
+  platform::Status s = f.read_at(0, buf.data(), buf.size(), &got);
   if (!s.ok()) platform::run_time_error("reading", path_text, s);
   if (got < buf.size()) {
     platform::run_time_error("reading", path_text, platform::Status::dos_error(0, platform::dos::DISK_READ_ERROR));
   }
+}
+
+void write_record(platform::fs::File& f, std::string_view path_text, const Record& buf) {
+  platform::Status s = f.write_at(0, buf.data(), buf.size());
+  if (!s.ok()) platform::run_time_error("writing", path_text, s);
+  s = f.close();
+  if (!s.ok()) platform::run_time_error("closing", path_text, s);
+}
+
+}  // namespace
+
+void read_config(std::string_view path_text, QCONFIG& cfg) {
+  platform::fs::File f = open_config(path_text, platform::fs::OpenMode::read_only);
+  Record buf{};
+  read_record(f, path_text, buf);
   decode(buf.data(), cfg);
 }
 
+void set_config_version(std::string_view path_text, std::uint8_t version) {
+  platform::fs::File f = open_config(path_text, platform::fs::OpenMode::read_write);
+  Record buf{};
+  read_record(f, path_text, buf);
+  buf[QCONFIG::RECLEN - 1] = version;
+  write_record(f, path_text, buf);
+}
+
 void write_config(std::string_view path_text, const QCONFIG& cfg) {
-  std::array<std::uint8_t, QCONFIG::RECLEN> buf{};
+  Record buf{};
   encode(cfg, buf.data());
   platform::Result<platform::fs::File> f = platform::fs::File::create(path_text);
   if (!f.ok()) platform::run_time_error("creating", path_text, f.status());
   platform::fs::File file = std::move(f).value();
-  platform::Status s = file.write_at(0, buf.data(), buf.size());
-  if (!s.ok()) platform::run_time_error("writing", path_text, s);
-  s = file.close();
-  if (!s.ok()) platform::run_time_error("closing", path_text, s);
+  write_record(file, path_text, buf);
 }
 
 void write_outdated_message() {

@@ -13,6 +13,11 @@ void read_config(std::string_view path_text, QCONFIG& cfg);
 // Writes the record, replacing the file; failures go to the run-time error report.
 void write_config(std::string_view path_text, const QCONFIG& cfg);
 
+// Reads the record, sets its version byte and writes it back at position 0,
+// leaving everything else in the file as it was. Failures go to the run-time
+// error report.
+void set_config_version(std::string_view path_text, std::uint8_t version);
+
 // Reads program directory + "\KAVO.Cfg" and applies the version check:
 // false, with the two-line message written to the console, when the
 // database is outdated and the program must end (exit code 0).

@@ -5,11 +5,26 @@
 
 namespace database {
 
+namespace {
+
+// Area keys come from records, which a damaged or foreign file could fill
+// with anything: a name built from one must stay a plain name in the
+// program directory.
+std::string plain_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+  }
+  for (std::size_t at = out.find(".."); at != std::string::npos; at = out.find("..", at)) out[at] = '_';
+  return out.empty() ? "_" : out;
+}
+
+}  // namespace
+
 std::string db_path(std::string_view program_dir, std::string_view name) {
-  if (program_dir.empty()) return "\\" + std::string(name);
-  platform::Result<std::string> p = platform::fs::join(program_dir, name);
-  // The names joined here are the database's own, never a caller's text.
-  return p.ok() ? p.value() : std::string(program_dir) + "\\" + std::string(name);
+  std::string plain = plain_name(name);
+  if (program_dir.empty()) return "\\" + plain;
+  return platform::fs::join(program_dir, plain).value();
 }
 
 std::string area_index_name(std::string_view area_key) { return "KAVOFL" + std::string(area_key) + ".IDX"; }

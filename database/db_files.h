@@ -48,7 +48,8 @@ constexpr IndexSpec index_spec(IndexKind kind) {
 }
 
 // The program directory, a separator and the name. An empty program
-// directory names the root of the current drive ("\KAVO.Cfg").
+// directory names the root of the current drive ("\KAVO.Cfg"). Separators,
+// drive colons and ".." in the name become "_": a name never leaves the directory.
 std::string db_path(std::string_view program_dir, std::string_view name);
 
 std::string area_index_name(std::string_view area_key);  // "KAVOFL" + key + ".IDX"

@@ -45,6 +45,10 @@ void clear_line(int row) {
 void set_white_on_black() { put("\x1b[0;37;40m"); }
 void reset_attributes() { put("\x1b[0m"); }
 void beep() { put("\a"); }
+
+void clear_screen() {
+  if (output_is_terminal()) put("\x1b[0m\x1b[2J\x1b[H");
+}
 void flush() { std::fflush(stdout); }
 
 void wait_key() {

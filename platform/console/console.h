@@ -22,6 +22,9 @@ void set_white_on_black();
 void reset_attributes();
 void move_cursor(int row, int column);
 
+// Clears the screen and homes the cursor; nothing when output is no terminal.
+void clear_screen();
+
 // The PC speaker's tone: the terminal bell.
 void beep();
 

@@ -1,0 +1,280 @@
+#include "maintenance/dbaudit.h"
+
+#include <string>
+#include <vector>
+
+#include "database/area_table.h"
+#include "database/config.h"
+#include "database/config_file.h"
+#include "database/dateunit.h"
+#include "database/db_files.h"
+#include "database/program_dir.h"
+#include "database/record_files.h"
+#include "database/record_io.h"
+#include "database/records.h"
+#include "database/utilpak.h"
+#include "platform/clock/clock.h"
+#include "platform/console/console.h"
+#include "platform/fs/dir_search.h"
+#include "platform/fs/dos_stamp.h"
+#include "platform/fs/fs_ops.h"
+#include "platform/fs/path.h"
+#include "platform/fs/run_time_error.h"
+#include "platform/fs/text_file.h"
+#include "storage/fatal_report.h"
+#include "storage/index_file.h"
+#include "storage/status.h"
+
+namespace maintenance {
+namespace {
+
+namespace db = database;
+namespace fs = platform::fs;
+using platform::console::write_line;
+
+constexpr std::string_view LOG_FILE = "DbAudit.Log";
+
+// A file counts as present when a directory search for it finds an ordinary file.
+bool present(std::string_view dir, std::string_view name) {
+  platform::Result<std::string> p = fs::join(dir, name);
+  fs::DirEntry e;
+  return p.ok() && fs::find_file(p.value(), 0, e).ok();
+}
+
+struct Audit {
+  std::string dir;
+  db::QCONFIG cfg;
+  db::RecordFiles rec;
+  db::AreaTable table;
+  fs::TextWriter log;
+
+  void both(const std::string& line) {
+    log.write_line(line);
+    write_line(line);
+  }
+
+  void delete_key(std::string_view name, db::IndexKind kind, std::string key, std::int32_t r) {
+    storage::INDEXFILE ix;
+    db::open_index(ix, dir, name, kind);
+    if (!storage::OK) return;  // an index that does not open is passed over
+    storage::DELETEKEY(ix, r, key);
+    storage::CLOSEINDEX(ix);
+  }
+
+  void drop_cross_references(const db::FILEDATATYPE& f, const std::string& name, std::int32_t r) {
+    for (std::size_t slot = 1; slot < f.AREAKEY.size(); ++slot) {
+      if (!f.AREAKEY[slot].empty()) delete_key(db::area_index_name(f.AREAKEY[slot]), db::IndexKind::area_files, name, r);
+    }
+  }
+
+  // Frees the description chain, then the file record, and flushes both files.
+  void free_file(const db::FILEDATATYPE& f, std::int32_t r) {
+    std::vector<std::int32_t> chain;
+    db::DESCDATATYPE line;
+    // The chain is collected first; a damaged one that loops or leaves the file ends there.
+    for (std::int32_t d = f.DESCRECNUM; d > 0 && d < storage::FILELEN(rec.descs) &&
+                                        chain.size() < static_cast<std::size_t>(storage::FILELEN(rec.descs));
+         d = line.NEXTDESCRECNUM) {
+      chain.push_back(d);
+      db::get_record(rec.descs, d, line);
+    }
+    for (std::int32_t d : chain) storage::DELETEREC(rec.descs, d);
+    storage::DELETEREC(rec.files, r);
+    storage::FLUSHFILE(rec.files);
+    storage::FLUSHFILE(rec.descs);
+  }
+
+  static bool in_use(const db::FILEDATATYPE& f) { return f.ONLINE == 'Y' || f.ONLINE == 'N'; }
+
+  void uploads() {
+    write_line("Purge KAVO Db of Files Missing from Upload Dir");
+    const std::string& upload_dir = cfg.DIRREC.UPLOADDIR;
+    storage::INDEXFILE ix;
+    db::open_index(ix, dir, db::UPLOAD_IDX, db::IndexKind::uploads);
+    std::int32_t r = 0;
+    std::string name;
+    db::FILEDATATYPE f;
+    for (storage::NEXTKEY(ix, r, name); storage::OK; storage::NEXTKEY(ix, r, name)) {
+      db::get_record(rec.files, r, f);
+      if (present(upload_dir, f.FILENAM)) continue;
+      both("File " + name + ", Dir " + upload_dir + " deleted from database");
+      drop_cross_references(f, name, r);
+      // An item left pointing at a record freed already must not free it twice.
+      if (in_use(f)) free_file(f, r);
+      storage::DELETEKEY(ix, r, name);  // clears the position: the walk starts over
+    }
+    storage::CLOSEINDEX(ix);
+  }
+
+  void remove_missing(storage::INDEXFILE& area_ix, const db::AREADATATYPE& area, db::FILEDATATYPE& f,
+                      std::string& name, std::int32_t r) {
+    write_line("File " + name + " Dir " + area.PATH + " deleted from database");
+    log.write_line("File " + name + ", Dir " + area.PATH + " deleted from database");
+    drop_cross_references(f, name, r);
+    free_file(f, r);
+    delete_key(db::NOT_BACKED_IDX, db::IndexKind::not_backed, name, r);
+    delete_key(db::DATE_IDX, db::IndexKind::dates, db::date_key(f.DATEKEY), r);
+    storage::DELETEKEY(area_ix, r, name);  // the walk starts over
+  }
+
+  void check_area(const db::AREADATATYPE& area) {
+    write_line("Working Directory " + area.PATH);
+    storage::INDEXFILE ix;
+    db::open_index(ix, dir, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
+    std::int32_t r = 0;
+    std::int32_t steps = 0;
+    std::string name;
+    db::FILEDATATYPE f;
+    for (storage::NEXTKEY(ix, r, name); storage::OK; storage::NEXTKEY(ix, r, name)) {
+      if (++steps % 100 == 0) write_line(db::INT2ASTR(steps) + " File records processed");
+      db::get_record(rec.files, r, f);
+      if (present(area.PATH, f.FILENAM)) {
+        f.ONLINE = 'Y';
+        db::put_record(rec.files, r, f);
+      } else if (f.ONLINE == 'Y' && f.BACKUPDISK >= 0) {
+        f.ONLINE = 'N';
+        db::put_record(rec.files, r, f);
+        both("File " + name + ", Dir " + area.PATH + " Changed to OffLine Status");
+      } else if (f.ONLINE == 'Y') {
+        remove_missing(ix, area, f, name, r);
+      }
+    }
+    // A missing area index was never opened: closing it is the fatal report.
+    storage::CLOSEINDEX(ix);
+  }
+
+  void download_areas() {
+    write_line("Purge KAVO Db of Files Missing from Dnload Dirs");
+    db::AREADATATYPE area;
+    for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
+      db::get_record(rec.areas, table.AREAARRAY[static_cast<std::size_t>(i)], area);
+      check_area(area);
+    }
+  }
+
+  // True when `base` + "." starts a key of the area's index; false also when
+  // the index does not exist.
+  bool base_in_area(std::string_view area_key, const std::string& base) {
+    storage::INDEXFILE ix;
+    db::open_index(ix, dir, db::area_index_name(area_key), db::IndexKind::area_files);
+    if (!storage::OK) return false;
+    std::string key = base + ".";
+    std::string wanted = key;
+    std::int32_t r = 0;
+    storage::SEARCHKEY(ix, r, key);
+    bool hit = storage::OK && key.compare(0, wanted.size(), wanted) == 0;
+    storage::CLOSEINDEX(ix);
+    return hit;
+  }
+
+  // Whether any download area holds a file of this base name. The file's own
+  // area, where it usually is, is asked first: the answer is the same.
+  bool base_known(std::string_view own_key, const std::string& base) {
+    if (base_in_area(own_key, base)) return true;
+    for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
+      const std::string& key = table.KEY2AREAARRAY[static_cast<std::size_t>(i)];
+      if (key != own_key && base_in_area(key, base)) return true;
+    }
+    return false;
+  }
+
+  static bool importable(const std::string& name, std::string& base) {
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot + 1 == name.size()) return false;  // no extension
+    std::string ext = name.substr(dot + 1);
+    if (ext == "BBS" || ext == "BAK") return false;
+    base = name.substr(0, dot);
+    return true;
+  }
+
+  // A stamp that is no valid date gets today's date, on disk as in the record.
+  std::uint16_t date_of(const fs::DirEntry& e) {
+    fs::StampFields s = fs::unpack_stamp(e.stamp);
+    std::uint8_t err = 0;
+    if (db::VALIDDATE(static_cast<std::uint16_t>(s.year), static_cast<std::uint16_t>(s.month),
+                      static_cast<std::uint16_t>(s.day), err)) {
+      return db::PACKEDDATE(static_cast<std::uint16_t>(s.year), static_cast<std::uint16_t>(s.month),
+                            static_cast<std::uint16_t>(s.day));
+    }
+    platform::LocalDateTime t = platform::now();
+    (void)fs::set_stamp(e.host_path, fs::pack_stamp({t.year, t.month, t.day, t.hour, t.minute, t.second}));
+    return db::today_packed();
+  }
+
+  void add_key(std::string_view index, db::IndexKind kind, std::string key, std::int32_t r) {
+    storage::INDEXFILE ix;
+    db::open_index(ix, dir, index, kind);
+    storage::ADDKEY(ix, r, key);
+    storage::CLOSEINDEX(ix);
+  }
+
+  void import(const db::AREADATATYPE& area, const fs::DirEntry& e) {
+    both("File " + e.name + ", Dir " + area.PATH + " added to database");
+    db::FILEDATATYPE f;
+    f.FILENAM = e.name;
+    f.SIZE = std::to_string(e.size).substr(0, 7);
+    f.AREAKEY[0] = area.AREAKEY;
+    f.ONLINE = 'Y';
+    f.DATEKEY = date_of(e);
+    f.NUMOFDL = 0;
+    f.BACKUPDISK = -1;
+    f.BACKUPGROUP = area.BKGRP;
+    db::DESCDATATYPE line{"", -1, 0};
+    f.DESCRECNUM = db::add_record(rec.descs, line);
+    std::int32_t n = db::add_record(rec.files, f);
+    storage::FLUSHFILE(rec.files);
+    add_key(db::area_index_name(area.AREAKEY), db::IndexKind::area_files, f.FILENAM, n);
+    add_key(db::NOT_BACKED_IDX, db::IndexKind::not_backed, f.FILENAM, n);
+    add_key(db::DATE_IDX, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
+    db::put_record(rec.descs, f.DESCRECNUM, db::DESCDATATYPE{"Description Not Available", -1, n});
+    storage::FLUSHFILE(rec.descs);
+  }
+
+  void orphans() {
+    write_line("Import Orphans into the KAVO Db");
+    db::AREADATATYPE area;
+    for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
+      db::get_record(rec.areas, table.AREAARRAY[static_cast<std::size_t>(i)], area);
+      write_line(area.PATH);
+      platform::Result<std::string> pattern = fs::join(area.PATH, "*.*");
+      fs::DirSearch s;
+      for (platform::Status st = s.find_first(pattern.value(), 0); st.ok(); st = s.find_next()) {
+        std::string base;
+        if (importable(s.entry().name, base) && !base_known(area.AREAKEY, base)) import(area, s.entry());
+      }
+    }
+  }
+
+  int run() {
+    storage::OK = true;
+    storage::TASTATUS = 0;
+    if (!db::FEXISTS(db::CONFIG_FILE)) {
+      platform::console::clear_screen();
+      write_line("");
+      write_line("");
+      write_line("   KAVO.CFG not Found");
+      return 0;
+    }
+    dir = db::find_program_dir(db::ProgramDirRule::current_directory);
+    db::read_config(db::db_path(dir, db::CONFIG_FILE), cfg);
+    if (const storage::DATAFILE* missing = rec.open(dir)) storage::fatal_error(missing->NAME, 0);
+    write_line("Open LogFile");
+    platform::Status s = log.create(LOG_FILE);
+    if (!s.ok()) platform::run_time_error("creating", LOG_FILE, s);
+    write_line("Load Dir List");
+    db::LOADDIRLIST(table, rec.areas, dir, db::AreaLoad::verifier());
+    uploads();
+    download_areas();
+    orphans();
+    write_line("See DbAudit.Log for list of action taken");
+    log.close();
+    rec.close();
+    return 0;
+  }
+};
+
+}  // namespace
+
+int run_dbaudit() { return Audit().run(); }
+
+}  // namespace maintenance

@@ -1,0 +1,208 @@
+// DbAudit run as a program on boards made by the board builder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database/dateunit.h"
+#include "database/db_files.h"
+#include "database/record_io.h"
+#include "storage/data_file.h"
+#include "tests/support/board.h"
+#include "tests/support/db_checker.h"
+#include "tests/support/run_program.h"
+#include "tests/support/storage_support.h"
+
+namespace {
+
+using testing_support::Board;
+using testing_support::check_database;
+using testing_support::check_index_file;
+using testing_support::file_lines;
+using testing_support::read_file;
+using testing_support::run_program;
+namespace db = database;
+namespace stdfs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+testing_support::ProgramRun dbaudit(const Board& b) { return run_program(DBAUDIT_EXE, b.dir()); }
+
+std::vector<std::string> keys_of(const Board& b, const std::string& index, int key_length = 12, bool dups = false) {
+  std::vector<std::string> out;
+  for (const auto& it : check_index_file(b.path(index), key_length, dups).items) out.push_back(it.key);
+  return out;
+}
+
+db::FILEDATATYPE record(Board& b, std::int32_t r) {
+  b.reopen();
+  db::FILEDATATYPE f;
+  db::get_record(b.db().files, r, f);
+  b.close();
+  return f;
+}
+
+Lines log_of(const Board& b) { return file_lines(b.path("DbAudit.Log")); }
+
+TEST(DbAudit, EmptyBoardWritesOnlyTheHeadings) {
+  Board b;
+  std::int32_t a = b.add_area("A");
+  b.close();
+  auto run = dbaudit(b);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines(), (Lines{"Open LogFile", "Load Dir List", std::to_string(a) + "  A",
+                                "Purge KAVO Db of Files Missing from Upload Dir",
+                                "Purge KAVO Db of Files Missing from Dnload Dirs", "Working Directory " + b.area_dir("A"),
+                                "Import Orphans into the KAVO Db", b.area_dir("A"),
+                                "See DbAudit.Log for list of action taken"}));
+  EXPECT_EQ(log_of(b), Lines{});
+}
+
+TEST(DbAudit, VanishedUploadLosesItsRecordsAndKeys) {
+  Board b;
+  b.add_xref_area("X");
+  b.add_file({.name = "KEEP.ZIP"});
+  std::int32_t gone = b.add_file({.name = "GONE.ZIP", .xrefs = {"X"}, .description = {"one", "two"}, .on_disk = false});
+  b.close();
+  auto run = dbaudit(b);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string line = "File GONE.ZIP, Dir " + b.upload_dir() + " deleted from database";
+  EXPECT_EQ(log_of(b), Lines{line});
+  EXPECT_NE(std::find(run.lines().begin(), run.lines().end(), line), run.lines().end());
+  EXPECT_EQ(keys_of(b, "UpLFILE.IDX"), Lines{"KEEP.ZIP"});
+  EXPECT_EQ(keys_of(b, "KAVOFLX.IDX"), Lines{});
+  std::vector<std::int32_t> free_files = testing_support::free_chain_of(b.path("KAVOFile.DAT"), 90);
+  EXPECT_EQ(free_files, (std::vector<std::int32_t>{gone}));
+  EXPECT_EQ(testing_support::free_chain_of(b.path("KAVODesc.DAT"), 59).size(), 2u);
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST(DbAudit, VanishedBackedUpFileGoesOffLineOnceAndComesBack) {
+  Board b;
+  b.add_area("A");
+  std::int16_t disk = b.add_backup_disk(1, 300000);
+  std::int32_t r = b.add_file({.name = "SAVED.ZIP", .area = "A", .backup_disk = disk, .on_disk = false});
+  b.close();
+  dbaudit(b);
+  const std::string line = "File SAVED.ZIP, Dir " + b.area_dir("A") + " Changed to OffLine Status";
+  EXPECT_EQ(log_of(b), Lines{line});
+  EXPECT_EQ(record(b, r).ONLINE, 'N');
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"SAVED.ZIP"});
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+  dbaudit(b);  // a second run changes nothing
+  EXPECT_EQ(log_of(b), Lines{});
+  EXPECT_EQ(record(b, r).ONLINE, 'N');
+  // The file reappears: on line again.
+  b.put_disk_file(b.area_dir("A"), "saved.zip", 10);
+  dbaudit(b);
+  EXPECT_EQ(record(b, r).ONLINE, 'Y');
+  EXPECT_EQ(log_of(b), Lines{});
+}
+
+TEST(DbAudit, VanishedFileInTwoCrossReferencesLeavesEveryIndex) {
+  Board b;
+  b.add_area("A");
+  b.add_xref_area("X");
+  b.add_xref_area("Y");
+  b.add_file({.name = "STAYS.ZIP", .area = "A", .xrefs = {"X"}});
+  b.add_file({.name = "GONE.ZIP", .area = "A", .xrefs = {"X", "Y"}, .on_disk = false});
+  b.close();
+  auto run = dbaudit(b);
+  const std::string dir = b.area_dir("A");
+  EXPECT_NE(std::find(run.lines().begin(), run.lines().end(), "File GONE.ZIP Dir " + dir + " deleted from database"),
+            run.lines().end());
+  EXPECT_EQ(log_of(b), Lines{"File GONE.ZIP, Dir " + dir + " deleted from database"});
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"STAYS.ZIP"});
+  EXPECT_EQ(keys_of(b, "KAVOFLX.IDX"), Lines{"STAYS.ZIP"});
+  EXPECT_EQ(keys_of(b, "KAVOFLY.IDX"), Lines{});
+  EXPECT_EQ(keys_of(b, "KAVONBak.IDX"), Lines{"STAYS.ZIP"});
+  EXPECT_EQ(keys_of(b, "KAVODate.IDX", 5, true).size(), 1u);
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST(DbAudit, OrphansAreEnteredButNotListsOrNamesWithoutExtension) {
+  Board b;
+  b.add_area("A");
+  std::int32_t area_b = b.add_area("B", 10, 4);
+  b.add_file({.name = "OLD.ARJ", .area = "A"});
+  b.close();
+  b.put_disk_file(b.area_dir("B"), "README", 10);
+  b.put_disk_file(b.area_dir("B"), "FILES.BBS", 10);
+  b.put_disk_file(b.area_dir("B"), "FILES.BAK", 10);
+  b.put_disk_file(b.area_dir("B"), "new.zip", 1234, 1996, 2, 29);
+  b.put_disk_file(b.area_dir("B"), "OLD.ZIP", 10);  // OLD.* is in area A already
+  b.put_disk_file(b.area_dir("B"), "a long name.zip", 10);
+  auto run = dbaudit(b);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(log_of(b), Lines{"File NEW.ZIP, Dir " + b.area_dir("B") + " added to database"});
+  EXPECT_EQ(keys_of(b, "KAVOFLB.IDX"), Lines{"NEW.ZIP"});
+  EXPECT_EQ(keys_of(b, "KAVONBak.IDX"), (Lines{"NEW.ZIP", "OLD.ARJ"}));
+  b.reopen();
+  db::FILEDATATYPE f;
+  db::get_record(b.db().files, 2, f);
+  EXPECT_EQ(f.FILENAM, "NEW.ZIP");
+  EXPECT_EQ(f.SIZE, "1234");
+  EXPECT_EQ(f.AREAKEY[0], "B");
+  EXPECT_EQ(f.DATEKEY, db::PACKEDDATE(1996, 2, 29));
+  EXPECT_EQ(f.BACKUPDISK, -1);
+  EXPECT_EQ(f.BACKUPGROUP, 4);
+  db::DESCDATATYPE d;
+  db::get_record(b.db().descs, f.DESCRECNUM, d);
+  EXPECT_EQ(d.DESCR, "Description Not Available");
+  EXPECT_EQ(d.FILEINFORECNUM, 2);
+  b.close();
+  (void)area_b;
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+  dbaudit(b);  // entered once only
+  EXPECT_EQ(log_of(b), Lines{});
+}
+
+TEST(DbAudit, FilesWhoseCaseDiffersFromTheRecordsAreFound) {
+  Board b;
+  b.add_area("A");
+  b.add_file({.name = "MIXED.ZIP", .area = "A", .on_disk = false});
+  b.add_file({.name = "UPPER.ZIP"});
+  b.close();
+  b.put_disk_file(b.area_dir("A"), "Mixed.Zip", 10);
+  stdfs::rename(b.upload_dir() + "/UPPER.ZIP", b.upload_dir() + "/upper.zip");
+  dbaudit(b);
+  EXPECT_EQ(log_of(b), Lines{});
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"MIXED.ZIP"});
+  EXPECT_EQ(keys_of(b, "UpLFILE.IDX"), Lines{"UPPER.ZIP"});
+}
+
+TEST(DbAudit, DosPathsInRecordsResolveThroughTheDriveMapping) {
+  Board b;
+  b.add_area("A");
+  b.add_file({.name = "HERE.ZIP", .area = "A"});
+  b.reopen();
+  db::AREADATATYPE a;
+  db::get_record(b.db().areas, 1, a);
+  // The area's directory as a DOS board wrote it: drive letter, backslashes, upper case.
+  std::string root = stdfs::path(b.dir()).parent_path();
+  a.PATH = "D:\\AREAS\\A";
+  db::put_record(b.db().areas, 1, a);
+  b.close();
+  auto run = run_program(DBAUDIT_EXE, b.dir(), {{"KAVO_DRIVE_D", root}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(log_of(b), Lines{});
+  EXPECT_NE(std::find(run.lines().begin(), run.lines().end(), "Working Directory D:\\AREAS\\A"), run.lines().end());
+}
+
+TEST(DbAudit, MissingConfiguration) {
+  testing_support::TempDir dir;
+  auto run = run_program(DBAUDIT_EXE, dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "\n\n   KAVO.CFG not Found\n");
+}
+
+TEST(DbAudit, MissingAreaIndexIsTheFatalReport) {
+  Board b;
+  b.add_area("A");
+  b.close();
+  stdfs::remove(b.path("KAVOFLA.IDX"));
+  auto run = dbaudit(b);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("103: Run TABuild"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// KeyBuild run as a program on boards made by the board builder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "database/config_file.h"
+#include "database/db_files.h"
+#include "database/record_io.h"
+#include "storage/data_file.h"
+#include "tests/support/board.h"
+#include "tests/support/db_checker.h"
+#include "tests/support/run_program.h"
+#include "tests/support/storage_support.h"
+
+namespace {
+
+using testing_support::Board;
+using testing_support::check_database;
+using testing_support::check_index_file;
+using testing_support::FileSpec;
+using testing_support::read_file;
+using testing_support::run_program;
+namespace db = database;
+namespace stdfs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+testing_support::ProgramRun keybuild(const Board& b) { return run_program(KEYBUILD_EXE, b.dir()); }
+
+std::vector<std::string> keys_of(const Board& b, const std::string& index, int key_length, bool dups) {
+  std::vector<std::string> out;
+  for (const auto& it : check_index_file(b.path(index), key_length, dups).items) out.push_back(it.key);
+  return out;
+}
+
+TEST(KeyBuild, TwoDownloadAreasAndACrossReference) {
+  Board b;
+  b.add_area("A", 10, 1);
+  b.add_area("B", 10, 1);
+  b.add_xref_area("X");
+  b.close();
+  auto run = keybuild(b);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines(), (Lines{"Make Directory Keys", "Created empty KAVOBk01.DAT & .IDX files", "Make File Keys",
+                                "Make Backup Disk Keys", "Group 1 Disks", "Key construction complete"}));
+  for (const char* idx : {"KAVOFLA.IDX", "KAVOFLB.IDX", "KAVOFLX.IDX", "KAVOBk01.IDX"}) {
+    EXPECT_TRUE(check_index_file(b.path(idx), idx[4] == 'B' ? 7 : 12, idx[4] == 'B').items.empty()) << idx;
+  }
+  EXPECT_EQ(read_file(b.path("KAVOBk01.DAT")).size(), 93u);
+  EXPECT_EQ(keys_of(b, "KAVOArea.IDX", 2, false), (std::vector<std::string>{"A", "B", "X"}));
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+  // With the catalogue present, the second run says so.
+  EXPECT_EQ(keybuild(b).lines()[1], "Created KAVOBk01.IDX file");
+}
+
+TEST(KeyBuild, WhichRecordsGetKeys) {
+  Board b;
+  b.add_area("A");
+  b.add_xref_area("X");
+  std::int16_t disk = b.add_backup_disk(1, 200000);
+  b.add_file({.name = "ON.ZIP", .area = "A", .xrefs = {"X"}});
+  b.add_file({.name = "OFF.ZIP", .area = "A", .online = 'N', .backup_disk = disk});
+  std::int32_t freed = b.add_file({.name = "FREED.ZIP", .area = "A"});
+  std::int32_t upload = b.add_file({.name = "UP.ZIP"});
+  std::int32_t upload_x = b.add_file({.name = "UPX.ZIP", .xrefs = {"X"}});
+  db::FILEDATATYPE f;
+  db::get_record(b.db().files, freed, f);
+  storage::DELETEREC(b.db().descs, f.DESCRECNUM);
+  storage::DELETEREC(b.db().files, freed);
+  b.close();
+  auto run = keybuild(b);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX", 12, false), (std::vector<std::string>{"OFF.ZIP", "ON.ZIP"}));
+  EXPECT_EQ(keys_of(b, "KAVOFLX.IDX", 12, false), (std::vector<std::string>{"ON.ZIP"}));
+  EXPECT_EQ(keys_of(b, "KAVONBak.IDX", 12, false), (std::vector<std::string>{"ON.ZIP"}));
+  EXPECT_EQ(keys_of(b, "KAVODate.IDX", 5, true).size(), 2u);
+  EXPECT_TRUE(keys_of(b, "UpLFILE.IDX", 12, false).empty());
+  EXPECT_EQ(keys_of(b, "KAVOBk01.IDX", 7, true), (std::vector<std::string>{"0200000"}));
+  b.reopen();
+  db::get_record(b.db().files, upload, f);
+  EXPECT_EQ(f.ONLINE, 'X');
+  db::get_record(b.db().files, upload_x, f);
+  EXPECT_EQ(f.ONLINE, 'X');
+  b.close();
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST(KeyBuild, ProgressEveryHundredRecords) {
+  Board b;
+  b.add_area("A");
+  for (int i = 1; i <= 250; ++i) {
+    b.add_file({.name = "F" + std::to_string(i) + ".ZIP", .area = "A", .on_disk = false, .keys = false});
+  }
+  b.close();
+  auto run = keybuild(b);
+  Lines want = {"Make Directory Keys", "Created empty KAVOBk01.DAT & .IDX files", "Make File Keys",
+                "100 File records processed", "200 File records processed", "Make Backup Disk Keys",
+                "Group 1 Disks", "Key construction complete"};
+  EXPECT_EQ(run.lines(), want);
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX", 12, false).size(), 250u);
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST(KeyBuild, FreedAndDeletedAreasGetNothing) {
+  Board b;
+  b.add_area("A");
+  std::int32_t gone = b.add_area("G", 10, 2);
+  std::int32_t marked = b.add_area("M", 10, 3);
+  storage::DELETEREC(b.db().areas, gone);
+  db::AREADATATYPE a;
+  db::get_record(b.db().areas, marked, a);
+  a.AREAKEY = "\x7F";
+  db::put_record(b.db().areas, marked, a);
+  b.close();
+  stdfs::remove(b.path("KAVOFLG.IDX"));
+  stdfs::remove(b.path("KAVOFLM.IDX"));
+  auto run = keybuild(b);
+  EXPECT_EQ(keys_of(b, "KAVOArea.IDX", 2, false), (std::vector<std::string>{"A"}));
+  EXPECT_FALSE(stdfs::exists(b.path("KAVOFLG.IDX")));
+  EXPECT_FALSE(stdfs::exists(b.path("KAVOBk02.IDX")));
+  EXPECT_FALSE(stdfs::exists(b.path("KAVOBk03.DAT")));
+  EXPECT_EQ(run.lines()[1], "Created empty KAVOBk01.DAT & .IDX files");
+}
+
+TEST(KeyBuild, SetsTheVersionByteAndLeavesTheRestOfTheConfiguration) {
+  Board b;
+  b.config().set_version(19);
+  b.save_config();
+  b.close();
+  std::string before = read_file(b.path("KAVO.Cfg"));
+  EXPECT_EQ(keybuild(b).exit_code, 0);
+  std::string after = read_file(b.path("KAVO.Cfg"));
+  EXPECT_EQ(after[2313], 20);
+  before[2313] = 20;
+  EXPECT_EQ(after, before);
+}
+
+class Rebuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    b.add_area("A");
+    b.add_area("B", 10, 2);
+    b.add_xref_area("X");
+    std::int16_t disk = b.add_backup_disk(2, 123456);
+    for (int i = 0; i < 120; ++i) {
+      std::string area = i % 3 == 0 ? "B" : "A";
+      b.add_file({.name = "FILE" + std::to_string(i) + ".ZIP", .area = area,
+                  .xrefs = i % 5 == 0 ? std::vector<std::string>{"X"} : std::vector<std::string>{},
+                  .day = 1 + i % 28, .backup_disk = static_cast<std::int16_t>(area == "B" && i % 2 ? disk : -1),
+                  .on_disk = false});
+    }
+    b.close();
+  }
+  std::map<std::string, std::string> index_images() {
+    std::map<std::string, std::string> out;
+    for (const auto& e : stdfs::directory_iterator(b.dir())) {
+      if (e.path().extension() == ".IDX") out[e.path().filename()] = read_file(e.path());
+    }
+    return out;
+  }
+  Board b;
+};
+
+TEST_F(Rebuild, IndexesDeletedByHandComeBackByteForByte) {
+  ASSERT_EQ(keybuild(b).exit_code, 0);
+  auto originals = index_images();
+  EXPECT_EQ(originals.size(), 9u);  // areas, 3 area files, uploads, not-backed, dates, 2 catalogues
+  for (const auto& [name, bytes] : originals) stdfs::remove(b.path(name));
+  ASSERT_EQ(keybuild(b).exit_code, 0);
+  EXPECT_EQ(index_images(), originals);
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST_F(Rebuild, ADamagedBoardIsRepairedByOneRun) {
+  stdfs::remove(b.path("KAVOFLA.IDX"));
+  stdfs::remove(b.path("KAVODate.IDX"));
+  testing_support::write_file(b.path("KAVONBak.IDX"), std::string(1601, '\x01'));  // garbage
+  EXPECT_FALSE(check_database(b.dir()).empty());
+  auto run = keybuild(b);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST(KeyBuild, WithoutConfigurationItEndsSilently) {
+  testing_support::TempDir dir;
+  testing_support::write_file(dir / "KAVOFile.DAT", "untouched");
+  auto run = run_program(KEYBUILD_EXE, dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(read_file(dir / "KAVOFile.DAT"), "untouched");
+  EXPECT_FALSE(stdfs::exists(dir / "KAVOArea.IDX"));
+}
+
+TEST(KeyBuild, MissingRecordFileIsTheFatalReportBeforeAnyIndexIsTouched) {
+  Board b;
+  b.add_area("A");
+  b.close();
+  std::string area_index = read_file(b.path("KAVOArea.IDX"));
+  stdfs::remove(b.path("KAVOFile.DAT"));
+  auto run = keybuild(b);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.lines(), (Lines{"Turbo Access Error", "2: Run TABuild without the /E- option for debugging info.",
+                                "See TACCESS.ERR for more information"}));
+  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOFile.DAT\r\n"), std::string::npos);
+  EXPECT_EQ(read_file(b.path("KAVOArea.IDX")), area_index);
+}
+
+}  // namespace
