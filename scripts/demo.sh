@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the main job on a ready demo board.
-# Until the first program exists this builds the suite and runs the parts
-# that do not need a board: the platform layer's own checks.
+# Sets everything up, builds, makes the demo board and runs the main job on
+# it: DbAudit enters the files it finds in the areas, KeyBuild rebuilds every
+# index. Shows their output and DbAudit's log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
-echo "== platform layer"
-./build/tests/platform/platform_fs_test --gtest_brief=1
+board=$(realpath -m "${1:-build/demo-board}")
+bash scripts/demo_board.sh "$board"
+export KAVO_DRIVE_D=$board
+cd "$board/KAVO"
+echo
+echo "== DbAudit (in $PWD, with KAVO_DRIVE_D=$KAVO_DRIVE_D)"
+"$OLDPWD/build/programs/DbAudit"
+echo
+echo "== DbAudit.Log"
+tr -d '\r' <DbAudit.Log
+echo
+echo "== KeyBuild"
+"$OLDPWD/build/programs/KeyBuild"
