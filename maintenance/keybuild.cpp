@@ -1,6 +1,8 @@
 #include "maintenance/keybuild.h"
 
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,11 +79,29 @@ struct KeyBuild {
     storage::CLOSEINDEX(area_index);
   }
 
+  // An area index stays open from its first key to the end of the phase:
+  // opening and closing it around every key gives the same files at twice
+  // the cost. One handle per area, so memory stays bounded by the number of
+  // areas. A key for an index that does not open is the fatal report
+  // (103, file not open) naming that index.
+  std::map<std::string, std::unique_ptr<storage::INDEXFILE>, std::less<>> area_indexes;
+
   void add_to_area(std::string_view area, std::string key, std::int32_t r) {
-    storage::INDEXFILE ix;
-    db::open_index(ix, dir, db::area_index_name(area), db::IndexKind::area_files);
-    storage::ADDKEY(ix, r, key);
-    storage::CLOSEINDEX(ix);
+    auto it = area_indexes.find(area);
+    if (it == area_indexes.end()) {
+      it = area_indexes.emplace(std::string(area), std::make_unique<storage::INDEXFILE>()).first;
+      db::open_index(*it->second, dir, db::area_index_name(area), db::IndexKind::area_files);
+      if (!storage::OK) {
+        storage::TASTATUS = storage::FILE_NOT_OPEN;
+        storage::fatal_error(it->second->DATAF.NAME, 0);
+      }
+    }
+    storage::ADDKEY(*it->second, r, key);
+  }
+
+  void close_area_indexes() {
+    for (auto& [key, ix] : area_indexes) storage::CLOSEINDEX(*ix);
+    area_indexes.clear();
   }
 
   void file_keys() {
@@ -113,6 +133,7 @@ struct KeyBuild {
         if (!f.AREAKEY[slot].empty()) add_to_area(f.AREAKEY[slot], db::file_key(f), i);
       }
     }
+    close_area_indexes();
     storage::CLOSEINDEX(uploads);
     storage::CLOSEINDEX(dates);
     storage::CLOSEINDEX(not_backed);

@@ -6,3 +6,5 @@ bash scripts/setup.sh
 bash scripts/build.sh build
 echo "== storage engine beside SQLite"
 ./build/bench/storage_bench "$@"
+echo "== KeyBuild beside the sqlite3 shell"
+./build/bench/keybuild_bench "$@"

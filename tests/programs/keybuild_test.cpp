@@ -182,6 +182,17 @@ TEST_F(Rebuild, ADamagedBoardIsRepairedByOneRun) {
   EXPECT_EQ(check_database(b.dir()), Lines{});
 }
 
+TEST(KeyBuild, AKeyForAMissingAreaIndexIsTheFatalReportNamingIt) {
+  Board b;
+  b.add_area("A");
+  b.add_file({.name = "LOST.ZIP", .area = "A", .xrefs = {"Q"}, .on_disk = false, .keys = false});
+  b.close();
+  auto run = keybuild(b);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("103: Run TABuild"), std::string::npos);
+  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOFLQ.IDX\r\n"), std::string::npos);
+}
+
 TEST(KeyBuild, WithoutConfigurationItEndsSilently) {
   testing_support::TempDir dir;
   testing_support::write_file(dir / "KAVOFile.DAT", "untouched");
