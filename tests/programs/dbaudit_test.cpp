@@ -195,6 +195,17 @@ TEST(DbAudit, MissingConfiguration) {
   EXPECT_EQ(run.out, "\n\n   KAVO.CFG not Found\n");
 }
 
+TEST(DbAudit, MissingRecordFileIsTheFatalReportNamingIt) {
+  Board b;
+  b.close();
+  stdfs::remove(b.path("KAVOArea.DAT"));
+  auto run = dbaudit(b);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.lines().front(), "Turbo Access Error");
+  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOArea.DAT\r\n"), std::string::npos);
+  EXPECT_FALSE(stdfs::exists(b.path("DbAudit.Log")));
+}
+
 TEST(DbAudit, MissingAreaIndexIsTheFatalReport) {
   Board b;
   b.add_area("A");
