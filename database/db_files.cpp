@@ -41,13 +41,13 @@ std::string free_space_key(std::int64_t bytes) {
 }
 
 void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {
-  IndexSpec spec = index_spec(kind);
-  storage::OPENINDEX(ix, db_path(program_dir, name), spec.key_length, spec.duplicates);
+  IndexKeying k = index_keying(kind);
+  storage::OPENINDEX(ix, db_path(program_dir, name), k.key_length, k.duplicates);
 }
 
 void make_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {
-  IndexSpec spec = index_spec(kind);
-  storage::MAKEINDEX(ix, db_path(program_dir, name), spec.key_length, spec.duplicates);
+  IndexKeying k = index_keying(kind);
+  storage::MAKEINDEX(ix, db_path(program_dir, name), k.key_length, k.duplicates);
 }
 
 }  // namespace database

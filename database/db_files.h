@@ -30,12 +30,12 @@ enum class IndexKind {
   backup_disks,  // KAVOBk<nn>.IDX: SPACEFREE -> disk number, duplicates
 };
 
-struct IndexSpec {
+struct IndexKeying {
   int key_length;
   bool duplicates;
 };
 
-constexpr IndexSpec index_spec(IndexKind kind) {
+constexpr IndexKeying index_keying(IndexKind kind) {
   switch (kind) {
     case IndexKind::areas: return {2, storage::NODUPLICATES};
     case IndexKind::area_files: return {12, storage::NODUPLICATES};
@@ -66,7 +66,7 @@ inline std::string area_key(const AREADATATYPE& a) { return a.AREAKEY; }
 // say is recorded as 9999999, so that the key still orders by free space.
 std::string free_space_key(std::int64_t bytes);
 
-// Opens (or makes) an index of the database with the spec of its kind.
+// Opens (or makes) an index of the database with the key length and duplicate flag of its kind.
 void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind);
 void make_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind);
 

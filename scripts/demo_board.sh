@@ -83,7 +83,7 @@ area D GAMES "Games" 10 2 \
 area E GRAPHICS "Graphics & Pictures" 30 3 \
   "CSHOW.ZIP|1993-10-10|CompuShow picture viewer" \
   "POVRAY2.ZIP|1993-07-07|POV-Ray 2.0 ray tracer" \
-  "GIFSPEC.TXT|1989-07-31|The GIF89a specification"
+  "GIFSPEC.TXT|1989-07-31|The GIF89a file format explained"
 area F PROGRAM "Programming" 10 3 \
   "TP7TIPS.TXT|1994-01-01|Turbo Pascal 7 tips" \
   "SWAG9406.ZIP|1994-06-15|SWAG Pascal snippets, June 1994" \

@@ -28,9 +28,7 @@ using Lines = std::vector<std::string>;
 testing_support::ProgramRun dbaudit(const Board& b) { return run_program(DBAUDIT_EXE, b.dir()); }
 
 std::vector<std::string> keys_of(const Board& b, const std::string& index, int key_length = 12, bool dups = false) {
-  std::vector<std::string> out;
-  for (const auto& it : check_index_file(b.path(index), key_length, dups).items) out.push_back(it.key);
-  return out;
+  return testing_support::index_keys(b.path(index), key_length, dups);
 }
 
 db::FILEDATATYPE record(Board& b, std::int32_t r) {

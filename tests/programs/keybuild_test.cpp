@@ -29,9 +29,7 @@ using Lines = std::vector<std::string>;
 testing_support::ProgramRun keybuild(const Board& b) { return run_program(KEYBUILD_EXE, b.dir()); }
 
 std::vector<std::string> keys_of(const Board& b, const std::string& index, int key_length, bool dups) {
-  std::vector<std::string> out;
-  for (const auto& it : check_index_file(b.path(index), key_length, dups).items) out.push_back(it.key);
-  return out;
+  return testing_support::index_keys(b.path(index), key_length, dups);
 }
 
 TEST(KeyBuild, TwoDownloadAreasAndACrossReference) {

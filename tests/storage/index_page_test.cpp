@@ -15,9 +15,9 @@ using testing_support::read_file;
 using testing_support::TempDir;
 
 // "03 00 'A' ..." : hex bytes and quoted characters.
-std::string hex(const char* spec) {
+std::string hex(const char* text) {
   std::string out;
-  for (const char* p = spec; *p;) {
+  for (const char* p = text; *p;) {
     if (*p == ' ') {
       ++p;
     } else if (*p == '\'') {

@@ -132,6 +132,12 @@ std::vector<std::int32_t> free_chain_of(const std::string& host_path, int record
   return chain;
 }
 
+std::vector<std::string> index_keys(const std::string& host_path, int key_length, bool duplicates) {
+  std::vector<std::string> out;
+  for (const IndexItem& it : check_index_file(host_path, key_length, duplicates).items) out.push_back(it.key);
+  return out;
+}
+
 TreeReport check_index_file(const std::string& host_path, int key_length, bool duplicates) {
   TreeReport report;
   const std::size_t record_length = static_cast<std::size_t>(76 * (key_length + 9) + 5);

@@ -56,6 +56,9 @@ struct TreeReport {
 // when duplicates are allowed); no key longer than the key length.
 TreeReport check_index_file(const std::string& host_path, int key_length, bool duplicates);
 
+// The keys of a closed index file, in order.
+std::vector<std::string> index_keys(const std::string& host_path, int key_length, bool duplicates);
+
 // Reads the free chain of any closed record file.
 std::vector<std::int32_t> free_chain_of(const std::string& host_path, int record_length,
                                         std::vector<std::string>* errors = nullptr);
