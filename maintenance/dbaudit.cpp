@@ -86,6 +86,17 @@ struct Audit {
 
   static bool in_use(const db::FILEDATATYPE& f) { return f.ONLINE == 'Y' || f.ONLINE == 'N'; }
 
+  // Removes the item a walk stands on; the walk then starts over from the
+  // first key. An item the walk found but the removal cannot is a damaged
+  // index: going on would meet it again for ever, so it is the fatal report.
+  static void remove_walked(storage::INDEXFILE& ix, std::int32_t r, std::string& name) {
+    storage::DELETEKEY(ix, r, name);
+    if (!storage::OK) {
+      storage::TASTATUS = storage::READ_FAILED;
+      storage::fatal_error(ix.DATAF.NAME, r);
+    }
+  }
+
   void uploads() {
     write_line("Purge KAVO Db of Files Missing from Upload Dir");
     const std::string& upload_dir = cfg.DIRREC.UPLOADDIR;
@@ -101,7 +112,7 @@ struct Audit {
       drop_cross_references(f, name, r);
       // An item left pointing at a record freed already must not free it twice.
       if (in_use(f)) free_file(f, r);
-      storage::DELETEKEY(ix, r, name);  // clears the position: the walk starts over
+      remove_walked(ix, r, name);
     }
     storage::CLOSEINDEX(ix);
   }
@@ -114,7 +125,7 @@ struct Audit {
     free_file(f, r);
     delete_key(db::NOT_BACKED_IDX, db::IndexKind::not_backed, name, r);
     delete_key(db::DATE_IDX, db::IndexKind::dates, db::date_key(f.DATEKEY), r);
-    storage::DELETEKEY(area_ix, r, name);  // the walk starts over
+    remove_walked(area_ix, r, name);
   }
 
   void check_area(const db::AREADATATYPE& area) {

@@ -31,10 +31,14 @@ bool wanted(std::uint8_t a, std::uint8_t mask) {
   return true;
 }
 
-// Builds the entry for one host name, or returns false when DOS would not see it.
-bool make_entry(const std::string& host_path, std::string_view host_name, std::uint8_t mask, DirEntry& out) {
+// Builds the entry for one host name, or returns false when DOS would not see
+// it or its name does not match the pattern (empty: any name). The name is
+// looked at before the disk is asked about the entry.
+bool make_entry(const std::string& host_path, std::string_view host_name, std::uint8_t mask, DirEntry& out,
+                std::string_view pattern = {}) {
   std::optional<std::string> dos = dos_name_of(host_name);
   if (!dos) return false;
+  if (!pattern.empty() && !matches_pattern(pattern, *dos)) return false;
   struct stat st {};
   if (stat(host_path.c_str(), &st) != 0) return false;  // dangling link: nothing there
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
@@ -92,8 +96,7 @@ Status DirSearch::find_first(std::string_view pattern_text, std::uint8_t attribu
   std::unordered_map<std::string, std::size_t> seen;  // DOS name -> index in entries_
   while (dirent* de = readdir(d)) {
     DirEntry e;
-    if (!make_entry(host_dir_path(dir, de->d_name), de->d_name, attribute_mask, e)) continue;
-    if (!matches_pattern(pattern, e.name)) continue;
+    if (!make_entry(host_dir_path(dir, de->d_name), de->d_name, attribute_mask, e, pattern)) continue;
     auto [it, fresh] = seen.emplace(e.name, entries_.size());
     if (fresh) {
       entries_.push_back(std::move(e));
