@@ -48,8 +48,15 @@ struct Audit {
   db::AreaTable table;
   fs::TextWriter log;
 
-  void both(const std::string& line) {
+  // Each line reaches the disk at once: when a later step ends the program
+  // through the fatal report, the log still holds everything done until then.
+  void to_log(const std::string& line) {
     log.write_line(line);
+    log.flush();
+  }
+
+  void both(const std::string& line) {
+    to_log(line);
     write_line(line);
   }
 
@@ -120,7 +127,7 @@ struct Audit {
   void remove_missing(storage::INDEXFILE& area_ix, const db::AREADATATYPE& area, db::FILEDATATYPE& f,
                       std::string& name, std::int32_t r) {
     write_line("File " + name + " Dir " + area.PATH + " deleted from database");
-    log.write_line("File " + name + ", Dir " + area.PATH + " deleted from database");
+    to_log("File " + name + ", Dir " + area.PATH + " deleted from database");
     drop_cross_references(f, name, r);
     free_file(f, r);
     delete_key(db::NOT_BACKED_IDX, db::IndexKind::not_backed, name, r);

@@ -199,9 +199,32 @@ TEST(DbAudit, MissingRecordFileIsTheFatalReportNamingIt) {
   stdfs::remove(b.path("KAVOArea.DAT"));
   auto run = dbaudit(b);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.lines().front(), "Turbo Access Error");
+  EXPECT_EQ(run.line(0), "Turbo Access Error");
   EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOArea.DAT\r\n"), std::string::npos);
   EXPECT_FALSE(stdfs::exists(b.path("DbAudit.Log")));
+}
+
+TEST(DbAudit, AnIndexItemThatCannotBeRemovedIsTheFatalReportNotALoop) {
+  Board b;
+  for (const char* n : {"C.ZIP", "A.ZIP", "B.ZIP"}) b.add_file({.name = n, .on_disk = false, .keys = false});
+  b.close();
+  // One leaf holding C, A, B: a walk meets C first, a search for C cannot find it.
+  std::string page(1601, '\0');
+  page[0] = 3;
+  const char* names[] = {"C.ZIP", "A.ZIP", "B.ZIP"};
+  for (int i = 0; i < 3; ++i) {
+    std::size_t at = 5 + 21 * static_cast<std::size_t>(i);
+    page[at] = static_cast<char>(i + 1);
+    page[at + 8] = 5;
+    page.replace(at + 9, 5, names[i]);
+  }
+  std::string header(1601, '\0');
+  header.replace(0, 14, std::string("\xFF\xFF\xFF\xFF\0\0\0\0\x01\0\0\0\x41\x06", 14));
+  testing_support::write_file(b.path("UpLFILE.IDX"), header + page);
+  auto run = dbaudit(b);
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("100: Run TABuild"), std::string::npos);
+  EXPECT_EQ(log_of(b), Lines{"File C.ZIP, Dir " + b.upload_dir() + " deleted from database"});
 }
 
 TEST(DbAudit, MissingAreaIndexIsTheFatalReport) {

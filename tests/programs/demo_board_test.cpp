@@ -21,11 +21,11 @@ TEST(DemoBoard, ScriptDbAuditAndKeyBuildLeaveASoundDatabase) {
   auto audit = run_program(DBAUDIT_EXE, board + "/KAVO", env);
   ASSERT_EQ(audit.exit_code, 0) << audit.err;
   auto log = testing_support::file_lines(board + "/KAVO/DbAudit.Log");
-  EXPECT_EQ(log.size(), 25u);  // every file of the areas entered, none of the uploads
+  ASSERT_EQ(log.size(), 25u);  // every file of the areas entered, none of the uploads
   EXPECT_EQ(log.front(), "File ARJ241.ZIP, Dir D:\\FILES\\ARCHIVE added to database");
   auto keys = run_program(KEYBUILD_EXE, board + "/KAVO", env);
   ASSERT_EQ(keys.exit_code, 0) << keys.err;
-  EXPECT_EQ(keys.lines().back(), "Key construction complete");
+  EXPECT_EQ(keys.line(-1), "Key construction complete");
   EXPECT_EQ(testing_support::check_database(board + "/KAVO"), std::vector<std::string>{});
 }
 

@@ -49,7 +49,7 @@ TEST(KeyBuild, TwoDownloadAreasAndACrossReference) {
   EXPECT_EQ(keys_of(b, "KAVOArea.IDX", 2, false), (std::vector<std::string>{"A", "B", "X"}));
   EXPECT_EQ(check_database(b.dir()), Lines{});
   // With the catalogue present, the second run says so.
-  EXPECT_EQ(keybuild(b).lines()[1], "Created KAVOBk01.IDX file");
+  EXPECT_EQ(keybuild(b).line(1), "Created KAVOBk01.IDX file");
 }
 
 TEST(KeyBuild, WhichRecordsGetKeys) {
@@ -118,7 +118,7 @@ TEST(KeyBuild, FreedAndDeletedAreasGetNothing) {
   EXPECT_FALSE(stdfs::exists(b.path("KAVOFLG.IDX")));
   EXPECT_FALSE(stdfs::exists(b.path("KAVOBk02.IDX")));
   EXPECT_FALSE(stdfs::exists(b.path("KAVOBk03.DAT")));
-  EXPECT_EQ(run.lines()[1], "Created empty KAVOBk01.DAT & .IDX files");
+  EXPECT_EQ(run.line(1), "Created empty KAVOBk01.DAT & .IDX files");
 }
 
 TEST(KeyBuild, SetsTheVersionByteAndLeavesTheRestOfTheConfiguration) {

@@ -32,6 +32,13 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 std::vector<std::string> ProgramRun::lines() const { return split_lines(out); }
 
+std::string ProgramRun::line(int i) const {
+  std::vector<std::string> all = lines();
+  int n = static_cast<int>(all.size());
+  int at = i < 0 ? n + i : i;
+  return at >= 0 && at < n ? all[static_cast<std::size_t>(at)] : std::string();
+}
+
 std::vector<std::string> file_lines(const std::string& path) { return split_lines(read_file(path)); }
 
 ProgramRun run_program(const std::string& executable, const std::string& cwd,
@@ -48,6 +55,7 @@ ProgramRun run_program(const std::string& executable, const std::string& cwd,
     dup2(out, 1);
     dup2(err, 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    alarm(120);  // a program that hangs is killed, and the test sees exit code -1
     for (const auto& [k, v] : env) {
       if (v.empty()) unsetenv(k.c_str());
       else setenv(k.c_str(), v.c_str(), 1);

@@ -14,6 +14,8 @@ struct ProgramRun {
   std::string out;
   std::string err;
   std::vector<std::string> lines() const;  // standard output split at line ends
+  // Line i of standard output (negative: from the end), "" when there is none.
+  std::string line(int i) const;
 };
 
 ProgramRun run_program(const std::string& executable, const std::string& cwd,
