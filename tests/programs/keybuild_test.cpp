@@ -191,6 +191,23 @@ TEST(KeyBuild, AKeyForAMissingAreaIndexIsTheFatalReportNamingIt) {
   EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOFLQ.IDX\r\n"), std::string::npos);
 }
 
+TEST(KeyBuild, OnATerminalTheFatalReportIsTheBoxAndAKeyEndsIt) {
+  Board b;
+  b.close();
+  stdfs::remove(b.path("KAVOFile.DAT"));
+  // script(1) gives the program a terminal; the key waiting in it ends the wait.
+  const std::string command = "printf x | script -qec " + std::string(KEYBUILD_EXE) + " /dev/null";
+  auto run = run_program("/bin/sh", b.dir(), {}, {"-c", command});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("\x1b[18;5H\xE2\x95\x94"), std::string::npos);  // the double-line corner
+  std::string title_row;
+  for (int i = 0; i < 24; ++i) title_row += "\xE2\x95\x90";
+  EXPECT_NE(run.out.find(title_row + " Turbo Access Error \xE2\x95\x90"), std::string::npos);
+  EXPECT_NE(run.out.find("\x1b[20;8H2: Run TABuild without the /E- option for debugging info."), std::string::npos);
+  EXPECT_NE(run.out.find("\x1b[22;22HSee TACCESS.ERR for more information"), std::string::npos);
+  EXPECT_NE(run.out.find("\x1b[24;1H"), std::string::npos);
+}
+
 TEST(KeyBuild, WithoutConfigurationItEndsSilently) {
   testing_support::TempDir dir;
   testing_support::write_file(dir / "KAVOFile.DAT", "untouched");
