@@ -49,8 +49,8 @@ void make_empty(const std::string& dir, std::string_view name, db::IndexKind kin
   storage::CLOSEINDEX(ix);
 }
 
-bool add_area(const std::string& dir, db::RecordFiles& files, storage::INDEXFILE& areas, const std::string& spec) {
-  std::vector<std::string> f = split(spec, '|');
+bool add_area(const std::string& dir, db::RecordFiles& files, storage::INDEXFILE& areas, const std::string& arg) {
+  std::vector<std::string> f = split(arg, '|');
   bool xref = f.size() == 4 && f[1] == "XREF";
   if (!xref && f.size() != 5) return false;
   db::AREADATATYPE a;

@@ -56,7 +56,7 @@ class Board {
 
   std::int32_t add_area(const std::string& key, std::int32_t level = 10, std::uint8_t group = 1);
   std::int32_t add_xref_area(const std::string& key, std::int32_t level = 10);
-  std::int32_t add_file(const FileSpec& spec);
+  std::int32_t add_file(const FileSpec& file);
   // A floppy of the group with `free_bytes` left; returns its disk number.
   std::int16_t add_backup_disk(int group, std::int64_t free_bytes);
   // A file on disk only, as a caller's upload or a sysop's copy leaves it.
