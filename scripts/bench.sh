@@ -8,3 +8,5 @@ echo "== storage engine beside SQLite"
 ./build/bench/storage_bench "$@"
 echo "== KeyBuild beside the sqlite3 shell"
 ./build/bench/keybuild_bench "$@"
+echo "== database core micro-benchmarks"
+./build/bench/database_bench
