@@ -9,4 +9,4 @@ echo "== storage engine beside SQLite"
 echo "== KeyBuild beside the sqlite3 shell"
 ./build/bench/keybuild_bench "$@"
 echo "== database core micro-benchmarks"
-./build/bench/database_bench
+./build/bench/database_bench --benchmark_min_time=0.2
