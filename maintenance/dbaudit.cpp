@@ -215,6 +215,8 @@ struct Audit {
                             static_cast<std::uint16_t>(s.day));
     }
     platform::LocalDateTime t = platform::now();
+    // The record holds today's date whatever happens here; a stamp that
+    // cannot be set only leaves the file looking older than its record.
     (void)fs::set_stamp(e.host_path, fs::pack_stamp({t.year, t.month, t.day, t.hour, t.minute, t.second}));
     return db::today_packed();
   }

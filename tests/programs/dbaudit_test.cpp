@@ -120,7 +120,7 @@ TEST(DbAudit, VanishedFileInTwoCrossReferencesLeavesEveryIndex) {
 TEST(DbAudit, OrphansAreEnteredButNotListsOrNamesWithoutExtension) {
   Board b;
   b.add_area("A");
-  std::int32_t area_b = b.add_area("B", 10, 4);
+  b.add_area("B", 10, 4);
   b.add_file({.name = "OLD.ARJ", .area = "A"});
   b.close();
   b.put_disk_file(b.area_dir("B"), "README", 10);
@@ -148,7 +148,6 @@ TEST(DbAudit, OrphansAreEnteredButNotListsOrNamesWithoutExtension) {
   EXPECT_EQ(d.DESCR, "Description Not Available");
   EXPECT_EQ(d.FILEINFORECNUM, 2);
   b.close();
-  (void)area_b;
   EXPECT_EQ(check_database(b.dir()), Lines{});
   dbaudit(b);  // entered once only
   EXPECT_EQ(log_of(b), Lines{});
