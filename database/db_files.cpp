@@ -1,5 +1,6 @@
 #include "database/db_files.h"
 
+#include "database/program_dir.h"
 #include "database/utilpak.h"
 #include "platform/fs/path.h"
 
@@ -23,7 +24,7 @@ std::string plain_name(std::string_view name) {
 
 std::string db_path(std::string_view program_dir, std::string_view name) {
   std::string plain = plain_name(name);
-  if (program_dir.empty()) return "\\" + plain;
+  if (program_dir == CURRENT_DIR) return plain;
   return platform::fs::join(program_dir, plain).value();
 }
 

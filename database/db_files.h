@@ -47,8 +47,9 @@ constexpr IndexKeying index_keying(IndexKind kind) {
   return {12, storage::NODUPLICATES};
 }
 
-// The program directory, a separator and the name. An empty program
-// directory names the root of the current drive ("\KAVO.Cfg"). Separators,
+// The program directory, a separator and the name; the bare name when the
+// program directory is CURRENT_DIR. An empty program directory names the
+// root of the current drive ("\KAVO.Cfg"). Separators,
 // drive colons and ".." in the name become "_": a name never leaves the directory.
 std::string db_path(std::string_view program_dir, std::string_view name);
 

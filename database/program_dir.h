@@ -2,6 +2,7 @@
 // Where a program finds the database: its program directory.
 
 #include <string>
+#include <string_view>
 
 namespace database {
 
@@ -14,8 +15,12 @@ enum class ProgramDirRule {
   current_or_environment,
 };
 
-// The program directory as a path text (the current directory as an
-// absolute path). Host paths are never cut: a cut path names another place.
+// The program directory when it is the current directory: its files are
+// opened, and named in reports, by their bare names ("KAVOFile.DAT").
+inline constexpr std::string_view CURRENT_DIR = ".";
+
+// The program directory as a path text: CURRENT_DIR, or $KAVO as written.
+// Host paths are never cut: a cut path names another place.
 std::string find_program_dir(ProgramDirRule rule);
 
 }  // namespace database

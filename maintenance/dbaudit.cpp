@@ -87,11 +87,31 @@ struct Audit {
     }
     for (std::int32_t d : chain) storage::DELETEREC(rec.descs, d);
     storage::DELETEREC(rec.files, r);
+    note_freed(r);
     storage::FLUSHFILE(rec.files);
     storage::FLUSHFILE(rec.descs);
   }
 
-  static bool in_use(const db::FILEDATATYPE& f) { return f.ONLINE == 'Y' || f.ONLINE == 'N'; }
+  // The free chain of KAVOFile.DAT, read when first needed and kept in step
+  // with what this run frees.
+  std::vector<bool> free_files;
+  bool free_files_read = false;
+
+  // Free records hold a zero status byte; the chain itself is the last word.
+  bool already_free(const db::FILEDATATYPE& f, std::int32_t r) {
+    if (f.ONLINE == '\0') return true;
+    if (!free_files_read) {
+      free_files = db::free_records(rec.files);
+      free_files_read = true;
+    }
+    return static_cast<std::size_t>(r) < free_files.size() && free_files[static_cast<std::size_t>(r)];
+  }
+
+  void note_freed(std::int32_t r) {
+    if (!free_files_read) return;
+    if (static_cast<std::size_t>(r) >= free_files.size()) free_files.resize(static_cast<std::size_t>(r) + 1);
+    free_files[static_cast<std::size_t>(r)] = true;
+  }
 
   // Removes the item a walk stands on; the walk then starts over from the
   // first key. An item the walk found but the removal cannot is a damaged
@@ -117,21 +137,40 @@ struct Audit {
       if (present(upload_dir, f.FILENAM)) continue;
       both("File " + name + ", Dir " + upload_dir + " deleted from database");
       drop_cross_references(f, name, r);
-      // An item left pointing at a record freed already must not free it twice.
-      if (in_use(f)) free_file(f, r);
+      // An item left pointing at a record freed already must not free it
+      // twice; an "X" record still allocated is freed with its description.
+      if (!already_free(f, r)) free_file(f, r);
       remove_walked(ix, r, name);
     }
     storage::CLOSEINDEX(ix);
   }
 
+  // Opens an index that must be there; one that does not open is the fatal
+  // report naming it (only cross-reference indexes may be passed over).
+  void open_required(storage::INDEXFILE& ix, std::string_view name, db::IndexKind kind) {
+    db::open_index(ix, dir, name, kind);
+    if (storage::OK) return;
+    storage::TASTATUS = storage::FILE_NOT_OPEN;
+    storage::fatal_error(ix.DATAF.NAME, 0);
+  }
+
   void remove_missing(storage::INDEXFILE& area_ix, const db::AREADATATYPE& area, db::FILEDATATYPE& f,
                       std::string& name, std::int32_t r) {
+    // Both global indexes are opened before anything is removed or logged,
+    // so a missing one stops the run with this file untouched.
+    storage::INDEXFILE not_backed, dates;
+    open_required(not_backed, db::NOT_BACKED_IDX, db::IndexKind::not_backed);
+    open_required(dates, db::DATE_IDX, db::IndexKind::dates);
     write_line("File " + name + " Dir " + area.PATH + " deleted from database");
     to_log("File " + name + ", Dir " + area.PATH + " deleted from database");
     drop_cross_references(f, name, r);
     free_file(f, r);
-    delete_key(db::NOT_BACKED_IDX, db::IndexKind::not_backed, name, r);
-    delete_key(db::DATE_IDX, db::IndexKind::dates, db::date_key(f.DATEKEY), r);
+    std::string key = name;
+    storage::DELETEKEY(not_backed, r, key);
+    storage::CLOSEINDEX(not_backed);
+    key = db::date_key(f.DATEKEY);
+    storage::DELETEKEY(dates, r, key);
+    storage::CLOSEINDEX(dates);
     remove_walked(area_ix, r, name);
   }
 
@@ -221,14 +260,18 @@ struct Audit {
     return db::today_packed();
   }
 
-  void add_key(std::string_view index, db::IndexKind kind, std::string key, std::int32_t r) {
-    storage::INDEXFILE ix;
-    db::open_index(ix, dir, index, kind);
+  static void add_key(storage::INDEXFILE& ix, std::string key, std::int32_t r) {
     storage::ADDKEY(ix, r, key);
     storage::CLOSEINDEX(ix);
   }
 
   void import(const db::AREADATATYPE& area, const fs::DirEntry& e) {
+    // The three indexes are opened first: a missing one stops the run
+    // before a record is made that no index would hold.
+    storage::INDEXFILE area_ix, not_backed, dates;
+    open_required(area_ix, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
+    open_required(not_backed, db::NOT_BACKED_IDX, db::IndexKind::not_backed);
+    open_required(dates, db::DATE_IDX, db::IndexKind::dates);
     both("File " + e.name + ", Dir " + area.PATH + " added to database");
     db::FILEDATATYPE f;
     f.FILENAM = e.name;
@@ -243,9 +286,9 @@ struct Audit {
     f.DESCRECNUM = db::add_record(rec.descs, line);
     std::int32_t n = db::add_record(rec.files, f);
     storage::FLUSHFILE(rec.files);
-    add_key(db::area_index_name(area.AREAKEY), db::IndexKind::area_files, f.FILENAM, n);
-    add_key(db::NOT_BACKED_IDX, db::IndexKind::not_backed, f.FILENAM, n);
-    add_key(db::DATE_IDX, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
+    add_key(area_ix, f.FILENAM, n);
+    add_key(not_backed, f.FILENAM, n);
+    add_key(dates, db::date_key(f.DATEKEY), n);
     db::put_record(rec.descs, f.DESCRECNUM, db::DESCDATATYPE{"Description Not Available", -1, n});
     storage::FLUSHFILE(rec.descs);
   }

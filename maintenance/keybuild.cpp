@@ -14,6 +14,7 @@
 #include "database/records.h"
 #include "database/utilpak.h"
 #include "platform/console/console.h"
+#include "platform/fs/path.h"
 #include "storage/fatal_report.h"
 #include "storage/index_file.h"
 #include "storage/status.h"
@@ -57,7 +58,13 @@ struct KeyBuild {
     write_line("Created empty KAVOBk" + nn + ".DAT & .IDX files");
     storage::DATAFILE cat;
     storage::MAKEFILE(cat, db::db_path(dir, db::backup_data_name(g)), db::BACKUPDISKTYPE::RECLEN);
-    if (storage::OK) storage::CLOSEFILE(cat);
+    // A catalogue that cannot be made is reported here, naming it, rather
+    // than as a file not open when its disks are keyed.
+    if (!storage::OK) {
+      storage::TASTATUS = storage::FILE_NOT_OPEN;
+      storage::fatal_error(cat.NAME, 0);
+    }
+    storage::CLOSEFILE(cat);
   }
 
   void directory_keys() {
@@ -81,32 +88,59 @@ struct KeyBuild {
 
   // An area index stays open from its first key to the end of the phase:
   // opening and closing it around every key gives the same files at twice
-  // the cost. One handle per area, so memory stays bounded by the number of
-  // areas. A key for an index that does not open is the fatal report
-  // (103, file not open) naming that index.
-  std::map<std::string, std::unique_ptr<storage::INDEXFILE>, std::less<>> area_indexes;
+  // the cost. Handles are kept per file on disk, not per key text: keys
+  // that differ only in case name one file (KAVOFLa.IDX is KAVOFLA.IDX on
+  // DOS), and two handles on one file would overwrite each other's pages.
+  // Memory stays bounded by the number of areas.
+  std::map<std::string, std::unique_ptr<storage::INDEXFILE>> area_indexes;  // by host path
+  // The handle each key text met so far leads to, so that the disk is asked
+  // once per key text rather than once per file record.
+  std::map<std::string, storage::INDEXFILE*, std::less<>> handle_of_key;
 
-  void add_to_area(std::string_view area, std::string key, std::int32_t r) {
-    auto it = area_indexes.find(area);
+  storage::INDEXFILE& area_index(std::string_view area) {
+    auto known = handle_of_key.find(area);
+    if (known != handle_of_key.end()) return *known->second;
+    std::string name = db::db_path(dir, db::area_index_name(area));
+    platform::Result<std::string> host = platform::fs::resolve(name);
+    const std::string& file = host.ok() ? host.value() : name;
+    auto it = area_indexes.find(file);
     if (it == area_indexes.end()) {
-      it = area_indexes.emplace(std::string(area), std::make_unique<storage::INDEXFILE>()).first;
-      db::open_index(*it->second, dir, db::area_index_name(area), db::IndexKind::area_files);
-      if (!storage::OK) {
-        storage::TASTATUS = storage::FILE_NOT_OPEN;
-        storage::fatal_error(it->second->DATAF.NAME, 0);
-      }
+      auto ix = std::make_unique<storage::INDEXFILE>();
+      db::open_index(*ix, dir, db::area_index_name(area), db::IndexKind::area_files);
+      if (!storage::OK) missing_area_index(ix->DATAF.NAME);
+      it = area_indexes.emplace(file, std::move(ix)).first;
     }
-    storage::ADDKEY(*it->second, r, key);
+    handle_of_key.emplace(std::string(area), it->second.get());
+    return *it->second;
   }
 
-  void close_area_indexes() {
-    for (auto& [key, ix] : area_indexes) storage::CLOSEINDEX(*ix);
+  void add_to_area(std::string_view area, std::string key, std::int32_t r) {
+    storage::ADDKEY(area_index(area), r, key);
+  }
+
+  // A key for an index that does not open is the fatal report (103, file
+  // not open) naming that index. The indexes rebuilt so far are written
+  // back first, so that they stay readable.
+  [[noreturn]] void missing_area_index(const std::string& name) {
+    close_file_phase_indexes();
+    storage::TASTATUS = storage::FILE_NOT_OPEN;
+    storage::fatal_error(name, 0);
+  }
+
+  // The three global indexes of the file phase, open for the whole phase.
+  storage::INDEXFILE uploads, dates, not_backed;
+
+  void close_file_phase_indexes() {
+    for (auto& [file, ix] : area_indexes) storage::CLOSEINDEX(*ix);
+    handle_of_key.clear();
     area_indexes.clear();
+    storage::CLOSEINDEX(uploads);
+    storage::CLOSEINDEX(dates);
+    storage::CLOSEINDEX(not_backed);
   }
 
   void file_keys() {
     write_line("Make File Keys");
-    storage::INDEXFILE uploads, dates, not_backed;
     db::make_index(uploads, dir, db::UPLOAD_IDX, db::IndexKind::uploads);
     db::make_index(dates, dir, db::DATE_IDX, db::IndexKind::dates);
     db::make_index(not_backed, dir, db::NOT_BACKED_IDX, db::IndexKind::not_backed);
@@ -133,10 +167,7 @@ struct KeyBuild {
         if (!f.AREAKEY[slot].empty()) add_to_area(f.AREAKEY[slot], db::file_key(f), i);
       }
     }
-    close_area_indexes();
-    storage::CLOSEINDEX(uploads);
-    storage::CLOSEINDEX(dates);
-    storage::CLOSEINDEX(not_backed);
+    close_file_phase_indexes();
   }
 
   void disk_keys() {

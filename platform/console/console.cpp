@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console/cp437.h"
+#include "platform/base/cp437.h"
 
 namespace platform::console {
 namespace {

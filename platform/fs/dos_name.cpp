@@ -3,10 +3,13 @@
 #include <array>
 #include <cstring>
 
+#include "platform/base/cp437.h"
+
 namespace platform::fs {
 namespace {
 
 bool is_name_char(unsigned char c) {
+  if (c >= 0x80) return true;  // every code page 437 letter and sign above ASCII
   if (c >= 'A' && c <= 'Z') return true;
   if (c >= 'a' && c <= 'z') return true;
   if (c >= '0' && c <= '9') return true;
@@ -42,7 +45,10 @@ Fcb to_fcb(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> dos_name_of(std::string_view host_name) {
+std::optional<std::string> dos_name_of(std::string_view host) {
+  std::optional<std::string> cp437 = cp437_from_host(host);
+  if (!cp437) return std::nullopt;
+  std::string_view host_name = *cp437;
   std::size_t dot = host_name.find('.');
   std::size_t base_len = dot == std::string_view::npos ? host_name.size() : dot;
   if (base_len < 1 || base_len > 8) return std::nullopt;

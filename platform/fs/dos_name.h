@@ -10,8 +10,10 @@ namespace platform::fs {
 // The DOS name (upper case) of a name on the host disk, or nullopt when the
 // name is not a valid 8.3 name and DOS would never see it: 1 to 8 name
 // characters, optionally a dot and 1 to 3 extension characters, each from
-// letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~. Names outside ASCII are
-// refused too, since the host encodes them differently from code page 437.
+// letters, digits, ! # $ % & ' ( ) - @ ^ _ ` { } ~ and the code page 437
+// characters above 127. The host name is read as code page 437 first
+// (cp437_from_host): a UTF-8 name as the characters it spells, other bytes as
+// they stand. Only ASCII letters change case, as on DOS.
 std::optional<std::string> dos_name_of(std::string_view host_name);
 
 bool has_wildcards(std::string_view pattern);

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/cp437.h"
+
 namespace platform::fs {
 namespace {
 
@@ -21,11 +23,20 @@ std::string upper_ascii(std::string_view s) {
   return out;
 }
 
+// The key under which a name is looked up: its code page 437 spelling (a
+// host name in UTF-8 read as the characters it spells) in ASCII upper case.
+// A DOS name "K\x81P.ZIP" thus finds the host file "KüP.ZIP" as well as one
+// written with the byte 0x81.
+std::string lookup_key(std::string_view name) {
+  std::optional<std::string> cp437 = cp437_from_host(name);
+  return upper_ascii(cp437 ? *cp437 : name);
+}
+
 // Case-insensitive lookups scan a directory; a board of many files does many
 // lookups in few directories, so listings are kept. A kept listing is only a
 // hint: a hit is checked on disk and a miss reads the directory again, so a
 // change made a moment ago is never missed.
-using Listing = std::unordered_map<std::string, std::string>;  // upper case -> first host name
+using Listing = std::unordered_map<std::string, std::string>;  // lookup key -> first host name
 
 constexpr std::size_t MAX_LISTINGS = 64;
 std::unordered_map<std::string, Listing> g_listings;
@@ -39,25 +50,27 @@ const Listing* read_listing(const std::string& dir) {
   if (g_listings.size() >= MAX_LISTINGS) g_listings.clear();
   Listing& l = g_listings[dir];
   l.clear();
-  while (dirent* e = readdir(d)) l.emplace(upper_ascii(e->d_name), e->d_name);
+  while (dirent* e = readdir(d)) l.emplace(lookup_key(e->d_name), e->d_name);
   closedir(d);
   return &l;
 }
 
-const std::string* lookup(const Listing* l, const std::string& upper) {
+// A name is looked for as code page 437 bytes and, when it is UTF-8 (a
+// Linux path text), also as the characters it spells.
+const std::string* lookup(const Listing* l, std::string_view name) {
   if (l == nullptr) return nullptr;
-  auto it = l->find(upper);
+  auto it = l->find(upper_ascii(name));
+  if (it == l->end()) it = l->find(lookup_key(name));
   return it == l->end() ? nullptr : &it->second;
 }
 
 const std::string* find_case_insensitive(const std::string& dir, std::string_view name) {
-  std::string upper = upper_ascii(name);
   auto kept = g_listings.find(dir);
   if (kept != g_listings.end()) {
-    const std::string* hit = lookup(&kept->second, upper);
+    const std::string* hit = lookup(&kept->second, name);
     if (hit != nullptr && exists_exactly(with_slash(dir) + *hit)) return hit;
   }
-  return lookup(read_listing(dir), upper);
+  return lookup(read_listing(dir), name);
 }
 
 bool exists_exactly(const std::string& p) {
@@ -139,8 +152,10 @@ Result<std::string> join(std::string_view dir_text, std::string_view name) {
       name.find("..") != std::string_view::npos || name.find('\0') != std::string_view::npos) {
     return Status::from_errno(EACCES);
   }
+  // An empty directory is the root, as the DOS concatenation dir + "\" + name makes it.
+  if (dir_text.empty()) return "\\" + std::string(name);
   std::string out(dir_text);
-  if (!out.empty() && out.back() != '/' && out.back() != '\\' && out.back() != ':') {
+  if (out.back() != '/' && out.back() != '\\' && out.back() != ':') {
     out.push_back(looks_like_dos(dir_text) ? '\\' : '/');
   }
   out.append(name);

@@ -23,7 +23,8 @@ Result<std::string> resolve(std::string_view path_text);
 
 // The path text of `name` inside the directory `dir_text`, joined with a
 // backslash when the directory is written the DOS way ("C:\\BBS"), else with
-// a slash. The name must be a plain file name: one holding a separator, a drive colon or ".." could leave
+// a slash. An empty directory text is the root of the current drive ("\NAME").
+// The name must be a plain file name: one holding a separator, a drive colon or ".." could leave
 // the directory and is refused with "access denied".
 Result<std::string> join(std::string_view dir_text, std::string_view name);
 

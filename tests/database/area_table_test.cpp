@@ -76,6 +76,21 @@ TEST_F(AreaTableTest, SelectionAndLevelsOfTheDoors) {
   EXPECT_EQ(low.KEY2AREAARRAY[1], "A");
   EXPECT_EQ(low.XREFAREACOUNT, 0);
   EXPECT_EQ(low.ALLAREACOUNT, 4);  // every selected area, whatever its level
+
+  AreaTable equal;
+  LOADDIRLIST(equal, board.db().areas, board.dir(), AreaLoad::doors(50));
+  EXPECT_EQ(equal.DIRCOUNT, 2);  // B's level 50 is not above the caller's 50
+  EXPECT_EQ(equal.KEY2AREAARRAY[2], "B");
+}
+
+TEST_F(AreaTableTest, AStoredKeyWithTrailingBlanksIsSelectedByItsKey) {
+  board.add_area("C ");
+  board.add_area("D");
+  AreaTable t;
+  t.select("C");
+  LOADDIRLIST(t, board.db().areas, board.dir(), AreaLoad::doors(100));
+  ASSERT_EQ(t.DIRCOUNT, 0);
+  EXPECT_EQ(t.KEY2AREAARRAY[0], "C ");
 }
 
 TEST_F(AreaTableTest, LoadersAndVerifierVariants) {

@@ -97,17 +97,20 @@ TEST(Config, OverlongLengthBytesAreCutToTheField) {
   EXPECT_EQ(c.DIRREC.UPLOADDIR, "UPL");
 }
 
-TEST(Config, OutdatedVersionIsRefusedWithTheTwoLines) {
+TEST(Config, EveryVersionButTwentyIsRefusedWithTheTwoLines) {
   TempDir dir;
   QCONFIG c = sample();
-  c.set_version(19);
-  write_config(dir / "KAVO.Cfg", c);
   QCONFIG got;
-  ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(GETTHEFILESCFG(dir.path(), got));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "\nKAVO Version 2.0 requires that the utility KeyBuild be run \n"
-            "to incorporate index changes. See KAVO.Doc\n");
+  for (int version : {19, 21, 0, 255}) {
+    c.set_version(static_cast<std::uint8_t>(version));
+    write_config(dir / "KAVO.Cfg", c);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(GETTHEFILESCFG(dir.path(), got)) << version;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "\nKAVO Version 2.0 requires that the utility KeyBuild be run \n"
+              "to incorporate index changes. See KAVO.Doc\n")
+        << version;
+  }
   c.set_version(20);
   write_config(dir / "KAVO.Cfg", c);
   EXPECT_TRUE(GETTHEFILESCFG(dir.path(), got));

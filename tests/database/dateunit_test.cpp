@@ -55,6 +55,7 @@ TEST(DateUnit, ValidDateErrorCodes) {
       {1994, 2, 29, false, 2}, {1996, 2, 29, true, 0},  {1900, 13, 0, false, 7}, {2079, 1, 1, false, 1},
       {1995, 4, 31, false, 2}, {1995, 11, 30, true, 0}, {1995, 0, 15, false, 4}, {1995, 13, 32, false, 6},
       {1995, 1, 31, true, 0},  {1901, 1, 1, true, 0},   {2078, 12, 31, true, 0}, {1995, 9, 31, false, 2},
+      {1995, 6, 31, false, 2}, {1995, 11, 31, false, 2}, {1995, 6, 30, true, 0},
   };
   for (const Case& c : cases) {
     std::uint8_t err = 99;

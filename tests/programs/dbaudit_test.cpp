@@ -199,7 +199,7 @@ TEST(DbAudit, MissingRecordFileIsTheFatalReportNamingIt) {
   auto run = dbaudit(b);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.line(0), "Turbo Access Error");
-  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOArea.DAT\r\n"), std::string::npos);
+  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: KAVOArea.DAT\r\n"), std::string::npos);
   EXPECT_FALSE(stdfs::exists(b.path("DbAudit.Log")));
 }
 
@@ -234,6 +234,113 @@ TEST(DbAudit, MissingAreaIndexIsTheFatalReport) {
   auto run = dbaudit(b);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("103: Run TABuild"), std::string::npos);
+}
+
+TEST(DbAudit, CodePage437NamesAreSeenInEitherHostSpelling) {
+  Board b;
+  b.add_area("A");
+  std::int32_t utf8 = b.add_file({.name = "K\x81P.ZIP", .area = "A", .on_disk = false});
+  std::int32_t raw = b.add_file({.name = "\x82T\xC9.ARJ", .area = "A", .on_disk = false});
+  b.close();
+  b.put_disk_file(b.area_dir("A"), "k\xc3\xbcp.zip", 10);  // ü in UTF-8, as Linux tools write it
+  b.put_disk_file(b.area_dir("A"), "\x82T\xC9.ARJ", 10);     // code page 437 bytes, as DOS writes them
+  b.put_disk_file(b.area_dir("A"), "caf\xc3\xa9.zip", 10);   // an orphan: entered as CAF\x82.ZIP
+  b.put_disk_file(b.area_dir("A"), "\xe2\x82\xac.zip", 10);  // the euro sign has no code page 437 byte
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(log_of(b), Lines{"File CAF\x82.ZIP, Dir " + b.area_dir("A") + " added to database"});
+  EXPECT_EQ(record(b, utf8).ONLINE, 'Y');
+  EXPECT_EQ(record(b, raw).ONLINE, 'Y');
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), (Lines{"CAF\x82.ZIP", "K\x81P.ZIP", "\x82T\xC9.ARJ"}));
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST(DbAudit, AMissingGlobalIndexInPhaseTwoIsTheFatalReportBeforeAnyRemoval) {
+  for (const char* index : {"KAVONBak.IDX", "KAVODate.IDX"}) {
+    Board b;
+    b.add_area("A");
+    std::int32_t r = b.add_file({.name = "GONE.ZIP", .area = "A", .on_disk = false});
+    b.close();
+    stdfs::remove(b.path(index));
+    auto run = dbaudit(b);
+    EXPECT_EQ(run.exit_code, 1) << index;
+    EXPECT_NE(run.out.find("103: Run TABuild"), std::string::npos) << index;
+    EXPECT_NE(read_file(b.path("TACCESS.ERR")).find(std::string("File: ") + index + "\r\n"), std::string::npos);
+    EXPECT_EQ(log_of(b), Lines{}) << index;
+    EXPECT_EQ(record(b, r).ONLINE, 'Y') << index;
+    EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"GONE.ZIP"}) << index;
+  }
+}
+
+TEST(DbAudit, AnXUploadWithAStaleItemIsFreedWithItsDescription) {
+  Board b;
+  std::int32_t r = b.add_file({.name = "STALE.ZIP", .description = {"one", "two"}, .on_disk = false});
+  b.reopen();
+  db::FILEDATATYPE f;
+  db::get_record(b.db().files, r, f);
+  f.ONLINE = 'X';  // dropped, but its upload item stayed behind
+  db::put_record(b.db().files, r, f);
+  b.close();
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(log_of(b), Lines{"File STALE.ZIP, Dir " + b.upload_dir() + " deleted from database"});
+  EXPECT_EQ(testing_support::free_chain_of(b.path("KAVOFile.DAT"), 90), (std::vector<std::int32_t>{r}));
+  EXPECT_EQ(testing_support::free_chain_of(b.path("KAVODesc.DAT"), 59).size(), 2u);
+  EXPECT_EQ(keys_of(b, "UpLFILE.IDX"), Lines{});
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+TEST(DbAudit, AFatalStopInPhaseTwoLeavesSoundFreeChains) {
+  Board b;
+  b.add_area("A");
+  b.add_area("B");
+  std::int32_t gone = b.add_file({.name = "GONE.ZIP", .area = "A", .description = {"x", "y", "z"}, .on_disk = false});
+  b.add_file({.name = "STAYS.ZIP", .area = "A"});
+  b.close();
+  stdfs::remove(b.path("KAVOFLB.IDX"));  // the walk of B ends in the fatal report
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 1);
+  // The removal before the stop reached the disk, headers included.
+  Lines errors;
+  EXPECT_EQ(testing_support::free_chain_of(b.path("KAVOFile.DAT"), 90, &errors), (std::vector<std::int32_t>{gone}));
+  EXPECT_EQ(testing_support::free_chain_of(b.path("KAVODesc.DAT"), 59, &errors).size(), 3u);
+  EXPECT_EQ(errors, Lines{});
+  b.reopen();
+  EXPECT_EQ(storage::USEDRECS(b.db().files), 1);
+  EXPECT_EQ(storage::USEDRECS(b.db().descs), 1);
+  b.close();
+}
+
+TEST(DbAudit, AnOrphanBesideAListedNameThatMerelyStartsAlikeIsEntered) {
+  Board b;
+  b.add_area("A");
+  b.add_file({.name = "FOOBAR.ARJ", .area = "A"});
+  b.close();
+  b.put_disk_file(b.area_dir("A"), "FOO.ZIP", 10);
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(log_of(b), Lines{"File FOO.ZIP, Dir " + b.area_dir("A") + " added to database"});
+}
+
+TEST(DbAudit, PhaseTwoConsoleLinesDeletionAndProgress) {
+  Board b;
+  b.add_area("A");
+  for (int i = 0; i < 150; ++i) b.add_file({.name = "F" + std::to_string(1000 + i) + ".ZIP", .area = "A", .size = 1});
+  b.add_file({.name = "ZGONE.ZIP", .area = "A", .on_disk = false});
+  b.close();
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0);
+  const Lines out = run.lines();
+  auto at = [&](const std::string& line) { return std::find(out.begin(), out.end(), line) - out.begin(); };
+  const auto working = at("Working Directory " + b.area_dir("A"));
+  const auto progress = at("100 File records processed");
+  const auto deleted = at("File ZGONE.ZIP Dir " + b.area_dir("A") + " deleted from database");
+  EXPECT_LT(working, progress);
+  EXPECT_LT(progress, deleted);  // ZGONE.ZIP is the walk's 151st step
+  EXPECT_LT(deleted, static_cast<long>(out.size()));
+  // The walk starts over after the removal; its steps count on, never a second 100.
+  EXPECT_EQ(std::count(out.begin(), out.end(), "100 File records processed"), 1);
+  EXPECT_EQ(log_of(b), Lines{"File ZGONE.ZIP, Dir " + b.area_dir("A") + " deleted from database"});
 }
 
 }  // namespace

@@ -180,15 +180,94 @@ TEST_F(Rebuild, ADamagedBoardIsRepairedByOneRun) {
   EXPECT_EQ(check_database(b.dir()), Lines{});
 }
 
-TEST(KeyBuild, AKeyForAMissingAreaIndexIsTheFatalReportNamingIt) {
+TEST(KeyBuild, AKeyForAMissingAreaIndexIsTheFatalReportAndWhatWasRebuiltStaysReadable) {
   Board b;
   b.add_area("A");
+  for (int i = 0; i < 200; ++i) {
+    b.add_file({.name = "F" + std::to_string(i) + ".ZIP", .area = "A", .on_disk = false, .keys = false});
+  }
   b.add_file({.name = "LOST.ZIP", .area = "A", .xrefs = {"Q"}, .on_disk = false, .keys = false});
   b.close();
   auto run = keybuild(b);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("103: Run TABuild"), std::string::npos);
-  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOFLQ.IDX\r\n"), std::string::npos);
+  // Started in the program directory, it names the index as it opened it.
+  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("\r\nFile: KAVOFLQ.IDX\r\nRecord: 0\r\n"), std::string::npos);
+  // The area's index was written back before the report: a sound tree
+  // holding every key added before the stop (LOST.ZIP's own included).
+  testing_support::TreeReport area = check_index_file(b.path("KAVOFLA.IDX"), 12, false);
+  EXPECT_EQ(area.errors, Lines{});
+  EXPECT_EQ(area.items.size(), 201u);
+  EXPECT_EQ(area.height, 2);
+  EXPECT_EQ(keys_of(b, "KAVODate.IDX", 5, true).size(), 201u);
+}
+
+TEST(KeyBuild, SlotKeysDifferingInCaseShareTheirAreasIndex) {
+  // On DOS KAVOFLa.IDX is KAVOFLA.IDX: a record whose slot holds "a" must
+  // land in area A's index, not in a second handle on the same file.
+  Board b;
+  b.add_area("A");
+  std::vector<std::int32_t> lower;
+  for (int i = 0; i < 50; ++i) {
+    std::int32_t r = b.add_file({.name = "F" + std::to_string(i) + ".ZIP", .area = "A", .on_disk = false, .keys = false});
+    if (i % 2) lower.push_back(r);
+  }
+  for (std::int32_t r : lower) {
+    db::FILEDATATYPE f;
+    db::get_record(b.db().files, r, f);
+    f.AREAKEY[0] = "a";
+    db::put_record(b.db().files, r, f);
+  }
+  b.close();
+  auto run = keybuild(b);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  testing_support::TreeReport area = check_index_file(b.path("KAVOFLA.IDX"), 12, false);
+  EXPECT_EQ(area.errors, Lines{});
+  EXPECT_EQ(area.items.size(), 50u);
+}
+
+TEST(KeyBuild, ACatalogueThatCannotBeMadeIsTheFatalReportAtOnce) {
+  Board b;
+  b.add_area("A", 10, 1);
+  b.close();
+  stdfs::create_directory(b.path("KAVOBk01.DAT"));  // in the way of the new file
+  auto run = keybuild(b);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.lines(), (Lines{"Make Directory Keys", "Created empty KAVOBk01.DAT & .IDX files", "Turbo Access Error",
+                                "103: Run TABuild without the /E- option for debugging info.",
+                                "See TACCESS.ERR for more information"}));
+  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: KAVOBk01.DAT\r\n"), std::string::npos);
+}
+
+TEST(KeyBuild, KeyingRulesOfTheLessCommonFields) {
+  Board b;
+  b.add_area("A", 10, 1);
+  for (const char* x : {"X3", "X4", "X5", "X6"}) b.add_xref_area(x);
+  // Group 7: no area uses it, but its catalogue exists with a stale index.
+  std::int16_t small = b.add_backup_disk(7, 300);
+  std::int16_t big = b.add_backup_disk(7, 5000);
+  std::int16_t twin = b.add_backup_disk(7, 300);  // the same free space: both are indexed
+  b.add_file({.name = "NOBAK.ZIP", .area = "A", .backup_disk = -2, .on_disk = false, .keys = false});
+  // Slots 3 to 6 in use with slot 2 empty: the slots need not be contiguous.
+  b.add_file({.name = "REFS.ZIP", .area = "A", .xrefs = {"", "X3", "X4", "X5", "X6"}, .on_disk = false, .keys = false});
+  b.close();
+  {
+    storage::INDEXFILE stale;
+    db::make_index(stale, b.dir(), db::backup_index_name(7), db::IndexKind::backup_disks);
+    std::string k = "9999999";
+    storage::ADDKEY(stale, 42, k);
+    storage::CLOSEINDEX(stale);
+  }
+  auto run = keybuild(b);
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(keys_of(b, "KAVONBak.IDX", 12, false), Lines{"REFS.ZIP"});
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX", 12, false), (Lines{"NOBAK.ZIP", "REFS.ZIP"}));
+  for (const char* x : {"KAVOFLX3.IDX", "KAVOFLX4.IDX", "KAVOFLX5.IDX", "KAVOFLX6.IDX"}) {
+    EXPECT_EQ(keys_of(b, x, 12, false), Lines{"REFS.ZIP"}) << x;
+  }
+  EXPECT_EQ(check_index_file(b.path("KAVOBk07.IDX"), 7, true).items,
+            (std::vector<testing_support::IndexItem>{{"0000300", small}, {"0000300", twin}, {"0005000", big}}));
+  EXPECT_NE(std::find(run.lines().begin(), run.lines().end(), "Group 7 Disks"), run.lines().end());
 }
 
 TEST(KeyBuild, OnATerminalTheFatalReportIsTheBoxAndAKeyEndsIt) {
@@ -228,7 +307,7 @@ TEST(KeyBuild, MissingRecordFileIsTheFatalReportBeforeAnyIndexIsTouched) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.lines(), (Lines{"Turbo Access Error", "2: Run TABuild without the /E- option for debugging info.",
                                 "See TACCESS.ERR for more information"}));
-  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: " + b.dir() + "/KAVOFile.DAT\r\n"), std::string::npos);
+  EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("File: KAVOFile.DAT\r\n"), std::string::npos);
   EXPECT_EQ(read_file(b.path("KAVOArea.IDX")), area_index);
 }
 

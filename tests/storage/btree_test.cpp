@@ -281,25 +281,37 @@ TEST(IndexOpen, SizeMismatchesAreFatal) {
   CLOSEINDEX(ix);
 }
 
-TEST(IndexOpen, DamagedPageReferenceIsFatalNotFollowed) {
-  TempDir dir;
-  {
+TEST(IndexOpen, DamagedPagesAreFatalNotFollowed) {
+  struct Case {
+    const char* what;
+    std::size_t offset;  // in the file image
+    char value;
+    std::int32_t record;  // named by the report
+  } cases[] = {
+      {"root page 9 of a file with 2 records", 8, 9, 9},
+      // ITEMSONPAGE of page 1, the first byte of record 1
+      {"77 items on the root page", static_cast<std::size_t>(index_record_length(4)), 77, 1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    {
+      INDEXFILE ix;
+      MAKEINDEX(ix, dir / "D.IDX", 4, NODUPLICATES);
+      std::string key = "A";
+      ADDKEY(ix, 1, key);
+      CLOSEINDEX(ix);
+    }
+    std::string image = testing_support::read_file(dir / "D.IDX");
+    image[c.offset] = c.value;
+    testing_support::write_file(dir / "D.IDX", image);
     INDEXFILE ix;
-    MAKEINDEX(ix, dir / "D.IDX", 4, NODUPLICATES);
+    OPENINDEX(ix, dir / "D.IDX", 4, NODUPLICATES);
+    std::int32_t ref = 0;
     std::string key = "A";
-    ADDKEY(ix, 1, key);
-    CLOSEINDEX(ix);
+    storage::FatalError e = expect_fatal([&] { FINDKEY(ix, ref, key); });
+    EXPECT_EQ(e.code, READ_FAILED) << c.what;
+    EXPECT_EQ(e.record, c.record) << c.what;
   }
-  std::string image = testing_support::read_file(dir / "D.IDX");
-  image[8] = 9;  // root page 9 of a file with 2 records
-  testing_support::write_file(dir / "D.IDX", image);
-  INDEXFILE ix;
-  OPENINDEX(ix, dir / "D.IDX", 4, NODUPLICATES);
-  std::int32_t ref = 0;
-  std::string key = "A";
-  storage::FatalError e = expect_fatal([&] { FINDKEY(ix, ref, key); });
-  EXPECT_EQ(e.code, READ_FAILED);
-  EXPECT_EQ(e.record, 9);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ TEST(DosName, ValidNamesComeBackUpperCase) {
       {"foo.zip", "FOO.ZIP"}, {"README", "README"},     {"Files.BBS", "FILES.BBS"},
       {"a.b", "A.B"},         {"12345678.123", "12345678.123"}, {"!new_$.~1", "!NEW_$.~1"},
       {"{x}-(y)", "{X}-(Y)"},
+      // Code page 437 names: UTF-8 read as the characters it spells, other
+      // bytes as they stand; only ASCII letters change case.
+      {"caf\xc3\xa9.txt", "CAF\x82.TXT"}, {"k\xc3\xbcp.zip", "K\x81P.ZIP"}, {"K\x81P.ZIP", "K\x81P.ZIP"},
+      {"\xe2\x95\x94.a", "\xC9.A"},
   };
   for (const Case& c : cases) {
     std::optional<std::string> got = dos_name_of(c.host);
@@ -24,7 +28,9 @@ TEST(DosName, ValidNamesComeBackUpperCase) {
 TEST(DosName, NamesDosCannotSeeAreRefused) {
   const char* invalid[] = {"",          ".",         "..",        ".profile",   "longfilename.txt",
                            "foo.html",  "foo.",      "a.b.c",     "with space", "plus+.txt",
-                           "semi;.txt", "caf\xc3\xa9.txt", "123456789", "brack[1]"};
+                           "semi;.txt", "123456789", "brack[1]",
+                           "euro\xe2\x82\xac.txt",  // a character code page 437 cannot hold
+                           "12345678\xc3\xa9.txt"};  // nine characters once read as code page 437
   for (const char* name : invalid) EXPECT_FALSE(dos_name_of(name).has_value()) << name;
 }
 

@@ -58,6 +58,17 @@ TEST_F(PathTest, ExactSpellingWinsOverACaseTwin) {
   EXPECT_EQ(resolve(dir / "Bbs/Files/foo.zip").value(), dir / "Bbs/Files/foo.zip");
 }
 
+TEST_F(PathTest, CodePage437NamesFindBothHostSpellings) {
+  write_file(dir / "Bbs/Files/k\xc3\xbcp.zip", "utf-8");  // ü as Linux tools write it
+  write_file(dir / "Bbs/Files/\x82T\xc9.ARJ", "raw");    // as a DOS program writes it
+  EXPECT_EQ(resolve(dir / "BBS\\FILES\\K\x81P.ZIP").value(), dir / "Bbs/Files/k\xc3\xbcp.zip");
+  EXPECT_EQ(resolve(dir / "BBS\\FILES\\\x82T\xc9.arj").value(), dir / "Bbs/Files/\x82T\xc9.ARJ");
+  // A UTF-8 text (a Linux path typed by the sysop) finds its case twin too.
+  EXPECT_EQ(resolve(dir / "Bbs/Files/K\xc3\xbcP.ZIP").value(), dir / "Bbs/Files/k\xc3\xbcp.zip");
+  // Upper-casing is ASCII only: 0x81 (ü) is not 0x9A (Ü).
+  EXPECT_EQ(resolve(dir / "Bbs/Files/K\x9aP.ZIP").value(), dir / "Bbs/Files/K\x9aP.ZIP");
+}
+
 TEST_F(PathTest, ListingFollowsChangesToTheDirectory) {
   EXPECT_EQ(resolve(dir / "bbs/files/BAR.ZIP").value(), dir / "Bbs/Files/BAR.ZIP");
   EXPECT_EQ(resolve(dir / "bbs/files/FOO.ZIP").value(), dir / "Bbs/Files/foo.zip");
@@ -72,7 +83,7 @@ TEST(PathJoin, PlainNamesJoinTheDirectory) {
   EXPECT_EQ(join("C:", "FOO.ZIP").value(), "C:FOO.ZIP");
   EXPECT_EQ(join("C:\\BBS\\FILES\\", "FOO.ZIP").value(), "C:\\BBS\\FILES\\FOO.ZIP");
   EXPECT_EQ(join("/srv/files/", "A").value(), "/srv/files/A");
-  EXPECT_EQ(join("", "A.TXT").value(), "A.TXT");
+  EXPECT_EQ(join("", "A.TXT").value(), "\\A.TXT");  // the root, as "" + "\" + name
 }
 
 TEST(PathJoin, NamesThatCouldClimbOutAreRefused) {

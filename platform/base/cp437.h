@@ -2,6 +2,7 @@
 // Code page 437, the character set of every stored text and of the caller's
 // line. Only the local screen converts it, to the host terminal's UTF-8.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,11 @@ namespace platform {
 char32_t cp437_code_point(unsigned char c);
 
 std::string cp437_to_utf8(std::string_view cp437_text);
+
+// The code page 437 text that a name on the host disk spells. A name in valid
+// UTF-8 is read as the characters it spells, and is nullopt when one of them
+// has no code page 437 byte; any other bytes are code page 437 as they stand
+// (a DOS program sharing the directory writes them so).
+std::optional<std::string> cp437_from_host(std::string_view host_text);
 
 }  // namespace platform

@@ -1,4 +1,6 @@
-#include "platform/console/cp437.h"
+#include "platform/base/cp437.h"
+
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -35,6 +37,39 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+// Decodes one UTF-8 sequence at `i`; false when the bytes are not valid UTF-8
+// (overlong forms, surrogates and values above U+10FFFF included).
+bool decode_utf8(std::string_view s, std::size_t& i, char32_t& cp) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t n = 0;  // continuation bytes
+  if (lead < 0x80) n = 0;
+  else if ((lead >> 5) == 0x6) n = 1;
+  else if ((lead >> 4) == 0xE) n = 2;
+  else if ((lead >> 3) == 0x1E) n = 3;
+  else return false;
+  if (i + n >= s.size()) return false;  // the sequence runs past the end
+  cp = n == 0 ? lead : static_cast<char32_t>(lead & (0x3F >> n));
+  for (std::size_t k = 1; k <= n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  i += n + 1;
+  return true;
+}
+
+const std::unordered_map<char32_t, char>& cp437_bytes() {
+  static const std::unordered_map<char32_t, char> table = [] {
+    std::unordered_map<char32_t, char> t;
+    for (int c = 255; c >= 1; --c) t[cp437_code_point(static_cast<unsigned char>(c))] = static_cast<char>(c);
+    for (char32_t c = 1; c < 128; ++c) t[c] = static_cast<char>(c);  // plain ASCII is itself
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 char32_t cp437_code_point(unsigned char c) {
@@ -47,6 +82,24 @@ std::string cp437_to_utf8(std::string_view cp437_text) {
   std::string out;
   out.reserve(cp437_text.size() * 2);
   for (char c : cp437_text) append_utf8(out, cp437_code_point(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::optional<std::string> cp437_from_host(std::string_view host_text) {
+  std::string out;
+  out.reserve(host_text.size());
+  for (std::size_t i = 0; i < host_text.size();) {
+    char32_t cp = 0;
+    if (!decode_utf8(host_text, i, cp)) return std::string(host_text);
+    if (cp == 0) return std::nullopt;
+    auto it = cp437_bytes().find(cp);
+    if (it == cp437_bytes().end()) return std::nullopt;
+    out.push_back(it->second);
+  }
   return out;
 }
 
