@@ -70,6 +70,8 @@ struct AREADATATYPE {
 };
 
 inline constexpr const char* XREF_PATH = "N/A (XRef Area)";
+// The key a deleted area's record is given before it is freed.
+inline constexpr const char* DELETED_AREA_KEY = "\x7F";
 
 // KAVOBk<nn>.DAT, one record per backup floppy of group nn.
 //

@@ -1,5 +1,6 @@
 #include "maintenance/dbaudit.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "database/record_io.h"
 #include "database/records.h"
 #include "database/utilpak.h"
+#include "database/work_mark.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
 #include "platform/fs/dir_search.h"
@@ -74,7 +76,7 @@ struct Audit {
     }
   }
 
-  // Frees the description chain, then the file record, and flushes both files.
+  // Frees the file record and its description chain, and flushes both files.
   void free_file(const db::FILEDATATYPE& f, std::int32_t r) {
     std::vector<std::int32_t> chain;
     db::DESCDATATYPE line;
@@ -85,43 +87,59 @@ struct Audit {
       chain.push_back(d);
       db::get_record(rec.descs, d, line);
     }
-    for (std::int32_t d : chain) storage::DELETEREC(rec.descs, d);
+    // The file record goes first: stopped in between, a program leaves
+    // description lines that no file owns (freed by the next start's
+    // repair), never a file whose lines are free.
     storage::DELETEREC(rec.files, r);
-    note_freed(r);
+    for (std::int32_t d : chain) storage::DELETEREC(rec.descs, d);
     storage::FLUSHFILE(rec.files);
     storage::FLUSHFILE(rec.descs);
   }
 
-  // The free chain of KAVOFile.DAT, read when first needed and kept in step
-  // with what this run frees.
-  std::vector<bool> free_files;
-  bool free_files_read = false;
-
-  // Free records hold a zero status byte; the chain itself is the last word.
-  bool already_free(const db::FILEDATATYPE& f, std::int32_t r) {
-    if (f.ONLINE == '\0') return true;
-    if (!free_files_read) {
-      free_files = db::free_records(rec.files);
-      free_files_read = true;
-    }
-    return static_cast<std::size_t>(r) < free_files.size() && free_files[static_cast<std::size_t>(r)];
-  }
-
-  void note_freed(std::int32_t r) {
-    if (!free_files_read) return;
-    if (static_cast<std::size_t>(r) >= free_files.size()) free_files.resize(static_cast<std::size_t>(r) + 1);
-    free_files[static_cast<std::size_t>(r)] = true;
-  }
-
-  // Removes the item a walk stands on; the walk then starts over from the
-  // first key. An item the walk found but the removal cannot is a damaged
-  // index: going on would meet it again for ever, so it is the fatal report.
+  // Removes the item a walk stands on. An item the walk found but the
+  // removal cannot is a damaged index: it is the fatal report.
   static void remove_walked(storage::INDEXFILE& ix, std::int32_t r, std::string& name) {
-    storage::DELETEKEY(ix, r, name);
-    if (!storage::OK) {
-      storage::TASTATUS = storage::READ_FAILED;
-      storage::fatal_error(ix.DATAF.NAME, r);
+    std::string key = name;
+    storage::DELETEKEY(ix, r, key);
+    if (!storage::OK) damaged(ix, r);
+  }
+
+  [[noreturn]] static void damaged(const storage::INDEXFILE& ix, std::int32_t r) {
+    storage::TASTATUS = storage::READ_FAILED;
+    storage::fatal_error(ix.DATAF.NAME, r);
+  }
+
+  // The walk goes on at the first key after one just removed: the items
+  // before it were all checked, so starting over from the first key would
+  // only look at them again.
+  static bool resume_after(storage::INDEXFILE& ix, std::int32_t& r, std::string& name) {
+    storage::SEARCHKEY(ix, r, name);
+    return storage::OK;
+  }
+
+  static bool same_text_ignoring_case(std::string_view a, std::string_view b) {
+    return db::UPCASECOPY(std::string(a)) == db::UPCASECOPY(std::string(b));
+  }
+
+  static bool lists_area(const db::FILEDATATYPE& f, std::string_view area) {
+    for (const std::string& slot : f.AREAKEY) {
+      if (!slot.empty() && same_text_ignoring_case(slot, area)) return true;
     }
+    return false;
+  }
+
+  // Reads the record an index item names, and makes sure it is the record
+  // the item claims: in use (or, for an upload, dropped as "X"), bearing the
+  // item's name, and in that area. Anything else is a damaged index, which
+  // must not make the verifier remove or enter files; KeyBuild repairs it.
+  // An empty `area` means the upload index: the home slot must be empty.
+  void read_item_record(const storage::INDEXFILE& ix, std::int32_t r, const std::string& name,
+                        std::string_view area, db::FILEDATATYPE& f) {
+    if (r < 1 || r >= storage::FILELEN(rec.files)) damaged(ix, r);
+    db::get_record(rec.files, r, f);
+    const bool in_use = f.ONLINE == 'Y' || f.ONLINE == 'N' || (area.empty() && f.ONLINE == 'X');
+    const bool right_area = area.empty() ? f.AREAKEY[0].empty() : lists_area(f, area);
+    if (!in_use || !right_area || !same_text_ignoring_case(f.FILENAM, name)) damaged(ix, r);
   }
 
   void uploads() {
@@ -132,15 +150,20 @@ struct Audit {
     std::int32_t r = 0;
     std::string name;
     db::FILEDATATYPE f;
-    for (storage::NEXTKEY(ix, r, name); storage::OK; storage::NEXTKEY(ix, r, name)) {
-      db::get_record(rec.files, r, f);
-      if (present(upload_dir, f.FILENAM)) continue;
+    storage::NEXTKEY(ix, r, name);
+    for (bool have = storage::OK; have;) {
+      read_item_record(ix, r, name, "", f);
+      if (present(upload_dir, f.FILENAM)) {
+        storage::NEXTKEY(ix, r, name);
+        have = storage::OK;
+        continue;
+      }
       both("File " + name + ", Dir " + upload_dir + " deleted from database");
       drop_cross_references(f, name, r);
-      // An item left pointing at a record freed already must not free it
-      // twice; an "X" record still allocated is freed with its description.
-      if (!already_free(f, r)) free_file(f, r);
+      // An "X" record still allocated is freed with its description too.
+      free_file(f, r);
       remove_walked(ix, r, name);
+      have = resume_after(ix, r, name);
     }
     storage::CLOSEINDEX(ix);
   }
@@ -174,26 +197,57 @@ struct Audit {
     remove_walked(area_ix, r, name);
   }
 
+  // Areas whose directory could not be found or read this run: they are
+  // left alone, in every phase.
+  std::vector<std::string> skipped_areas;
+
+  bool skipped(const db::AREADATATYPE& area) const {
+    return std::find(skipped_areas.begin(), skipped_areas.end(), area.AREAKEY) != skipped_areas.end();
+  }
+
+  // One step of the walk over an area's index: returns true when the item
+  // was removed from the index.
+  bool check_item(storage::INDEXFILE& ix, const db::AREADATATYPE& area, std::string& name, std::int32_t r) {
+    db::FILEDATATYPE f;
+    read_item_record(ix, r, name, area.AREAKEY, f);
+    if (present(area.PATH, f.FILENAM)) {
+      if (f.ONLINE != 'Y') {
+        f.ONLINE = 'Y';
+        db::put_record(rec.files, r, f);
+      }
+    } else if (f.ONLINE == 'Y' && f.BACKUPDISK >= 0) {
+      f.ONLINE = 'N';
+      db::put_record(rec.files, r, f);
+      both("File " + name + ", Dir " + area.PATH + " Changed to OffLine Status");
+    } else if (f.ONLINE == 'Y') {
+      remove_missing(ix, area, f, name, r);
+      return true;
+    }
+    return false;
+  }
+
   void check_area(const db::AREADATATYPE& area) {
     write_line("Working Directory " + area.PATH);
+    // A directory that is not there (a damaged path, an unmounted drive)
+    // says nothing about its files: they are not taken for vanished.
+    if (!fs::directory_readable(area.PATH)) {
+      both("Area Dir Not Found " + area.PATH + ", area skipped");
+      skipped_areas.push_back(area.AREAKEY);
+      return;
+    }
     storage::INDEXFILE ix;
     db::open_index(ix, dir, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
     std::int32_t r = 0;
     std::int32_t steps = 0;
     std::string name;
-    db::FILEDATATYPE f;
-    for (storage::NEXTKEY(ix, r, name); storage::OK; storage::NEXTKEY(ix, r, name)) {
+    storage::NEXTKEY(ix, r, name);
+    for (bool have = storage::OK; have;) {
       if (++steps % 100 == 0) write_line(db::INT2ASTR(steps) + " File records processed");
-      db::get_record(rec.files, r, f);
-      if (present(area.PATH, f.FILENAM)) {
-        f.ONLINE = 'Y';
-        db::put_record(rec.files, r, f);
-      } else if (f.ONLINE == 'Y' && f.BACKUPDISK >= 0) {
-        f.ONLINE = 'N';
-        db::put_record(rec.files, r, f);
-        both("File " + name + ", Dir " + area.PATH + " Changed to OffLine Status");
-      } else if (f.ONLINE == 'Y') {
-        remove_missing(ix, area, f, name, r);
+      if (check_item(ix, area, name, r)) {
+        have = resume_after(ix, r, name);
+      } else {
+        storage::NEXTKEY(ix, r, name);
+        have = storage::OK;
       }
     }
     // A missing area index was never opened: closing it is the fatal report.
@@ -299,6 +353,7 @@ struct Audit {
     for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
       db::get_record(rec.areas, table.AREAARRAY[static_cast<std::size_t>(i)], area);
       write_line(area.PATH);
+      if (skipped(area)) continue;
       platform::Result<std::string> pattern = fs::join(area.PATH, "*.*");
       fs::DirSearch s;
       for (platform::Status st = s.find_first(pattern.value(), 0); st.ok(); st = s.find_next()) {
@@ -321,6 +376,7 @@ struct Audit {
     dir = db::find_program_dir(db::ProgramDirRule::current_directory);
     db::read_config(db::db_path(dir, db::CONFIG_FILE), cfg);
     if (const storage::DATAFILE* missing = rec.open(dir)) storage::fatal_error(missing->NAME, 0);
+    db::begin_database_work(dir, "DbAudit", rec);
     write_line("Open LogFile");
     platform::Status s = log.create(LOG_FILE);
     if (!s.ok()) platform::run_time_error("creating", LOG_FILE, s);
@@ -332,6 +388,7 @@ struct Audit {
     write_line("See DbAudit.Log for list of action taken");
     log.close();
     rec.close();
+    db::clear_work_mark(dir);
     return 0;
   }
 };

@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   zip unzip
   bsdutils
+  strace
 )
 
 missing=()

@@ -151,9 +151,31 @@ void FLUSHFILE(DATAFILE& f) {
   if (!s.ok()) fail_io(f, s, 0);
 }
 
+// A record taken from the free chain must look free (bytes 14 on zero): a
+// damaged chain could otherwise hand out a live record to be overwritten.
+void check_free(DATAFILE& f, std::int32_t r) {
+  std::size_t got = 0;
+  Status s = f.F.read_at(offset_of(f, r), g_scratch.data(), f.ITEMSIZE, &got);
+  if (!s.ok()) fail_io(f, s, r);
+  ++io_counters().record_reads;
+  const std::uint8_t* p = g_scratch.data();
+  bool zero = got == f.ITEMSIZE;
+  for (std::size_t i = FILEHEADERSIZE; zero && i < f.ITEMSIZE; ++i) zero = p[i] == 0;
+  if (!zero) fail(f, READ_FAILED, r);
+}
+
+// The header follows every change of the free chain at once, in the order
+// that leaves at worst one record off the chain when the program is killed
+// between two writes: taking writes the header before the record, freeing
+// the freed record before the header. A chain then never names a live record.
 void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer) {
   if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, 0);
+  const std::int32_t appended = f.NUMREC;
   r = detail::take_record_number(f);
+  if (r != appended) {
+    check_free(f, r);
+    write_header(f);
+  }
   write_record(f, r, buffer);
 }
 
@@ -166,6 +188,7 @@ void DELETEREC(DATAFILE& f, std::int32_t r) {
   write_record(f, r, p);
   f.FIRSTFREE = r;
   ++f.NUMBERFREE;
+  write_header(f);
 }
 
 void GETREC(DATAFILE& f, std::int32_t r, void* buffer) {

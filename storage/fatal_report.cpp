@@ -25,16 +25,22 @@ constexpr char HORIZONTAL = '\xCD', VERTICAL = '\xBA';
 
 std::string status_line(const FatalError& e) { return std::to_string(e.code) + fatal_base_message(); }
 
-// Returns false when TACCESS.ERR could not be created.
+// Returns false when TACCESS.ERR could not be created. When it was created
+// but could not be written whole (a full disk, say), its lines go to
+// standard error as well, so that the details are not lost.
 bool write_error_file(const FatalError& e) {
   platform::Result<platform::fs::File> f = platform::fs::File::create("TACCESS.ERR");
   if (!f.ok()) return false;
+  const std::vector<std::string> lines = fatal_file_lines(e, platform::now());
   std::string text;
-  for (const std::string& line : fatal_file_lines(e, platform::now())) text += line + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   platform::fs::File file = std::move(f).value();
-  // The program is ending on an error already; a second one here changes nothing.
-  (void)file.write_at(0, text.data(), text.size());
-  (void)file.close();
+  platform::Status written = file.write_at(0, text.data(), text.size());
+  if (written.ok()) written = file.sync();
+  platform::Status closed = file.close();
+  if (!written.ok() || !closed.ok()) {
+    for (const std::string& line : lines) console::write_error_line(line);
+  }
   return true;
 }
 

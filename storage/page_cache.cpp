@@ -74,7 +74,10 @@ void read_page(INDEXFILE& f, std::int32_t ref, TAPAGE& page) {
   }
   GETREC(f.DATAF, ref, g_packed.data());
   ++io_counters().page_reads;
-  if (!unpack_page(g_packed.data(), f.KEYL, page)) {
+  // Pages are written with at least one item (an emptied root is freed, not
+  // written): an empty page on disk is damage that a deletion would read
+  // outside of.
+  if (!unpack_page(g_packed.data(), f.KEYL, page) || page.ITEMSONPAGE == 0) {
     TASTATUS = READ_FAILED;
     fatal_error(f.DATAF.NAME, ref);
   }

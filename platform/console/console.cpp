@@ -28,6 +28,12 @@ void write_line(std::string_view cp437_text) {
   put("\n");
 }
 
+void write_error_line(std::string_view text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 void move_cursor(int row, int column) {
   put("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }

@@ -13,6 +13,8 @@ bool input_is_terminal();
 // Plain output on standard output.
 void write(std::string_view cp437_text);
 void write_line(std::string_view cp437_text);
+// One line on standard error, bytes as they stand.
+void write_error_line(std::string_view text);
 
 // Cursor addressing, rows and columns from 1 as on the PC screen.
 // REQUIRES: output_is_terminal()

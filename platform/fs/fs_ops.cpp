@@ -1,5 +1,6 @@
 #include "platform/fs/fs_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -32,6 +33,15 @@ std::string parent_of(const std::string& p) {
 }
 
 }  // namespace
+
+bool directory_readable(std::string_view path_text) {
+  Result<std::string> host = resolve(path_text.empty() ? std::string_view("\\") : path_text);
+  if (!host.ok()) return false;
+  DIR* d = opendir(host.value().c_str());
+  if (d == nullptr) return false;
+  closedir(d);
+  return true;
+}
 
 bool file_exists(std::string_view path_text) {
   DirSearch s;

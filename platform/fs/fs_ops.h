@@ -18,6 +18,9 @@ bool file_exists(std::string_view path_text);
 // exists already (a change of case only is no change at all).
 Status rename_file(std::string_view from_text, std::string_view to_text);
 Status remove_file(std::string_view path_text);
+// True when the path names a directory whose entries can be listed; an
+// empty text is the root, as a DOS concatenation makes it.
+bool directory_readable(std::string_view path_text);
 Status make_dir(std::string_view path_text);
 Status remove_dir(std::string_view path_text);
 Status change_dir(std::string_view path_text);

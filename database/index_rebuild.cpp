@@ -1,0 +1,222 @@
+#include "database/index_rebuild.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/db_files.h"
+#include "database/record_io.h"
+#include "database/records.h"
+#include "database/utilpak.h"
+#include "platform/console/console.h"
+#include "platform/fs/dir_search.h"
+#include "platform/fs/path.h"
+#include "storage/fatal_report.h"
+#include "storage/index_file.h"
+#include "storage/status.h"
+
+namespace database {
+namespace {
+
+using platform::console::write_line;
+
+constexpr int GROUPS = 99;
+
+class Rebuild {
+ public:
+  Rebuild(std::string_view program_dir, storage::DATAFILE& file_records, storage::DATAFILE& area_records)
+      : dir(program_dir), files(file_records), areas(area_records) {}
+
+  void run() {
+    directory_keys();
+    file_keys();
+    disk_keys();
+    write_line("Key construction complete");
+  }
+
+ private:
+  std::string_view dir;
+  storage::DATAFILE& files;
+  storage::DATAFILE& areas;
+  std::array<bool, GROUPS + 1> group_done{};  // 1..99
+
+  void make_empty(std::string_view name, IndexKind kind) {
+    storage::INDEXFILE ix;
+    make_index(ix, dir, name, kind);
+    storage::CLOSEINDEX(ix);
+  }
+
+  enum class Catalogue { missing, cut_short, usable };
+
+  // A catalogue shorter than its header (a run killed as it made the file)
+  // holds no disk, and opening it would stop every later rebuild.
+  Catalogue catalogue_state(int g) {
+    platform::fs::DirEntry e;
+    if (!platform::fs::find_file(db_path(dir, backup_data_name(g)), 0, e).ok()) return Catalogue::missing;
+    return e.size < storage::FILEHEADERSIZE ? Catalogue::cut_short : Catalogue::usable;
+  }
+
+  void start_group(int g) {
+    group_done[static_cast<std::size_t>(g)] = true;
+    std::string nn = backup_group_text(g);
+    make_empty(backup_index_name(g), IndexKind::backup_disks);
+    if (catalogue_state(g) == Catalogue::usable) {
+      write_line("Created KAVOBk" + nn + ".IDX file");
+      return;
+    }
+    write_line("Created empty KAVOBk" + nn + ".DAT & .IDX files");
+    storage::DATAFILE cat;
+    storage::MAKEFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::RECLEN);
+    // A catalogue that cannot be made is reported here, naming it, rather
+    // than as a file not open when its disks are keyed.
+    if (!storage::OK) {
+      storage::TASTATUS = storage::FILE_NOT_OPEN;
+      storage::fatal_error(cat.NAME, 0);
+    }
+    storage::CLOSEFILE(cat);
+  }
+
+  void directory_keys() {
+    write_line("Make Directory Keys");
+    group_done.fill(false);
+    storage::INDEXFILE area_index;
+    make_index(area_index, dir, AREA_IDX, IndexKind::areas);
+    std::vector<bool> is_free = free_records(areas);
+    AREADATATYPE a;
+    for (std::int32_t r = 1; r < storage::FILELEN(areas); ++r) {
+      get_record(areas, r, a);
+      if (is_free[static_cast<std::size_t>(r)] || a.AREAKEY == DELETED_AREA_KEY) continue;
+      make_empty(area_index_name(a.AREAKEY), IndexKind::area_files);
+      std::string key = area_key(a);
+      storage::ADDKEY(area_index, r, key);
+      // Groups outside 1..99 name no catalogue.
+      if (a.PATH != XREF_PATH && a.BKGRP >= 1 && a.BKGRP <= GROUPS && !group_done[a.BKGRP]) start_group(a.BKGRP);
+    }
+    storage::CLOSEINDEX(area_index);
+  }
+
+  // An area index stays open from its first key to the end of the phase:
+  // opening and closing it around every key gives the same files at twice
+  // the cost. Handles are kept per file on disk, not per key text: keys
+  // that differ only in case name one file (KAVOFLa.IDX is KAVOFLA.IDX on
+  // DOS), and two handles on one file would overwrite each other's pages.
+  // Memory stays bounded by the number of areas.
+  std::map<std::string, std::unique_ptr<storage::INDEXFILE>> area_indexes;  // by host path
+  // The handle each key text met so far leads to, so that the disk is asked
+  // once per key text rather than once per file record.
+  std::map<std::string, storage::INDEXFILE*, std::less<>> handle_of_key;
+
+  storage::INDEXFILE& area_index(std::string_view area) {
+    auto known = handle_of_key.find(area);
+    if (known != handle_of_key.end()) return *known->second;
+    std::string name = db_path(dir, area_index_name(area));
+    platform::Result<std::string> host = platform::fs::resolve(name);
+    const std::string& file = host.ok() ? host.value() : name;
+    auto it = area_indexes.find(file);
+    if (it == area_indexes.end()) {
+      auto ix = std::make_unique<storage::INDEXFILE>();
+      open_index(*ix, dir, area_index_name(area), IndexKind::area_files);
+      if (!storage::OK) missing_area_index(ix->DATAF.NAME);
+      it = area_indexes.emplace(file, std::move(ix)).first;
+    }
+    handle_of_key.emplace(std::string(area), it->second.get());
+    return *it->second;
+  }
+
+  void add_to_area(std::string_view area, std::string key, std::int32_t r) {
+    storage::ADDKEY(area_index(area), r, key);
+  }
+
+  // A key for an index that does not open is the fatal report (103, file
+  // not open) naming that index. The indexes rebuilt so far are written
+  // back first, so that they stay readable.
+  [[noreturn]] void missing_area_index(const std::string& name) {
+    close_file_phase_indexes();
+    storage::TASTATUS = storage::FILE_NOT_OPEN;
+    storage::fatal_error(name, 0);
+  }
+
+  // The three global indexes of the file phase, open for the whole phase.
+  storage::INDEXFILE uploads, dates, not_backed;
+
+  void close_file_phase_indexes() {
+    for (auto& [file, ix] : area_indexes) storage::CLOSEINDEX(*ix);
+    handle_of_key.clear();
+    area_indexes.clear();
+    storage::CLOSEINDEX(uploads);
+    storage::CLOSEINDEX(dates);
+    storage::CLOSEINDEX(not_backed);
+  }
+
+  void file_keys() {
+    write_line("Make File Keys");
+    make_index(uploads, dir, UPLOAD_IDX, IndexKind::uploads);
+    make_index(dates, dir, DATE_IDX, IndexKind::dates);
+    make_index(not_backed, dir, NOT_BACKED_IDX, IndexKind::not_backed);
+    FILEDATATYPE f;
+    for (std::int32_t i = 1; i < storage::FILELEN(files); ++i) {
+      if (i % 100 == 0) write_line(INT2ASTR(i) + " File records processed");
+      get_record(files, i, f);
+      if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
+      if (f.AREAKEY[0].empty()) {
+        // An upload leaves the database; the next loading of uploads finds
+        // its file again. It keeps no key anywhere, cross-references included.
+        f.ONLINE = 'X';
+        put_record(files, i, f);
+        continue;
+      }
+      add_to_area(f.AREAKEY[0], file_key(f), i);
+      if (f.BACKUPDISK == -1) {
+        std::string k = file_key(f);
+        storage::ADDKEY(not_backed, i, k);
+      }
+      std::string d = date_key(f.DATEKEY);
+      storage::ADDKEY(dates, i, d);
+      for (std::size_t slot = 1; slot < f.AREAKEY.size(); ++slot) {
+        if (!f.AREAKEY[slot].empty()) add_to_area(f.AREAKEY[slot], file_key(f), i);
+      }
+    }
+    close_file_phase_indexes();
+  }
+
+  void disk_keys() {
+    write_line("Make Backup Disk Keys");
+    for (int g = 1; g <= GROUPS; ++g) {
+      if (!group_done[static_cast<std::size_t>(g)]) {
+        Catalogue c = catalogue_state(g);
+        if (c == Catalogue::cut_short) start_group(g);  // made anew, empty, with its line
+        if (c == Catalogue::usable) {
+          group_done[static_cast<std::size_t>(g)] = true;
+          make_empty(backup_index_name(g), IndexKind::backup_disks);
+        }
+      }
+      if (group_done[static_cast<std::size_t>(g)]) catalogue_keys(g);
+    }
+  }
+
+  void catalogue_keys(int g) {
+    write_line("Group " + INT2ASTR(g) + " Disks");
+    storage::DATAFILE cat;
+    storage::OPENFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::RECLEN);
+    storage::INDEXFILE ix;
+    open_index(ix, dir, backup_index_name(g), IndexKind::backup_disks);
+    BACKUPDISKTYPE disk;
+    for (std::int32_t j = 1; j < storage::FILELEN(cat); ++j) {
+      get_record(cat, j, disk);
+      storage::ADDKEY(ix, j, disk.SPACEFREE);
+    }
+    storage::CLOSEFILE(cat);
+    storage::CLOSEINDEX(ix);
+  }
+
+};
+
+}  // namespace
+
+void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas) {
+  Rebuild(program_dir, files, areas).run();
+}
+
+}  // namespace database

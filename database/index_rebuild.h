@@ -1,0 +1,18 @@
+#pragma once
+// Recreates every index of the database from the record files, as KeyBuild
+// does: the area index and each area's file index, the upload, not-backed-up
+// and date indexes, and the index of every backup catalogue (a catalogue
+// missing or cut short is made anew, empty). Uploads leave the database
+// (marked "X"); the next loading of uploads finds their files again.
+// Progress goes to the console, ending with "Key construction complete".
+
+#include <string_view>
+
+#include "storage/data_file.h"
+
+namespace database {
+
+// REQUIRES: `files` (KAVOFile.DAT) and `areas` (KAVOArea.DAT) are open.
+void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas);
+
+}  // namespace database

@@ -1,0 +1,59 @@
+#include "database/work_mark.h"
+
+#include <string>
+
+#include "database/db_files.h"
+#include "database/description_repair.h"
+#include "database/index_rebuild.h"
+#include "database/utilpak.h"
+#include "platform/clock/clock.h"
+#include "platform/console/console.h"
+#include "platform/fs/file.h"
+#include "platform/fs/fs_ops.h"
+#include "platform/fs/run_time_error.h"
+
+namespace database {
+namespace {
+
+std::string two(int n) { return PADLZERO(INT2ASTR(n), 2); }
+
+std::string mark_text(std::string_view program) {
+  platform::LocalDateTime t = platform::now();
+  return std::string(program) + " started " + INT2ASTR(t.year) + "-" + two(t.month) + "-" + two(t.day) + " " +
+         two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + "\r\n";
+}
+
+}  // namespace
+
+bool work_mark_present(std::string_view program_dir) {
+  return platform::fs::file_exists(db_path(program_dir, WORK_MARK_FILE));
+}
+
+void set_work_mark(std::string_view program_dir, std::string_view program) {
+  const std::string name = db_path(program_dir, WORK_MARK_FILE);
+  platform::Result<platform::fs::File> made = platform::fs::File::create(name);
+  if (!made.ok()) platform::run_time_error("creating", name, made.status());
+  platform::fs::File f = std::move(made).value();
+  const std::string text = mark_text(program);
+  platform::Status s = f.write_at(0, text.data(), text.size());
+  if (s.ok()) s = f.sync();
+  if (s.ok()) s = f.close();
+  if (!s.ok()) platform::run_time_error("writing", name, s);
+}
+
+void clear_work_mark(std::string_view program_dir) {
+  const std::string name = db_path(program_dir, WORK_MARK_FILE);
+  platform::Status s = platform::fs::remove_file(name);
+  if (!s.ok()) platform::run_time_error("erasing", name, s);
+}
+
+void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db) {
+  if (work_mark_present(program_dir)) {
+    platform::console::write_line(UNCLEAN_STOP_LINE);
+    repair_descriptions(db);
+    rebuild_indexes(program_dir, db.files, db.areas);
+  }
+  set_work_mark(program_dir, program);
+}
+
+}  // namespace database

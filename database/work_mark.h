@@ -1,0 +1,31 @@
+#pragma once
+// The "in work" mark of the program directory. A program that changes the
+// database writes KAVO.RUN (its name and start time) when it starts and
+// removes it at its normal end; a kill, a power loss or a fatal report
+// leaves it behind. The next program to start then knows that records may
+// have been written without their keys, and rebuilds every index before it
+// does its own work.
+
+#include <string_view>
+
+#include "database/record_files.h"
+
+namespace database {
+
+inline constexpr std::string_view WORK_MARK_FILE = "KAVO.RUN";
+inline constexpr std::string_view UNCLEAN_STOP_LINE = "Database not closed cleanly: rebuilding indexes";
+
+bool work_mark_present(std::string_view program_dir);
+// Writes the mark and makes it current on disk before any change follows.
+// A mark that cannot be written is the run-time error report.
+void set_work_mark(std::string_view program_dir, std::string_view program);
+void clear_work_mark(std::string_view program_dir);
+
+// The start of the work of a program that changes the database, once its
+// record files are open: after an unclean stop of an earlier run, writes
+// UNCLEAN_STOP_LINE, puts the description records in line with the file
+// records and rebuilds every index; then sets the mark.
+// REQUIRES: all three record files are open.
+void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db);
+
+}  // namespace database
