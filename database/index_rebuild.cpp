@@ -26,8 +26,9 @@ constexpr int GROUPS = 99;
 
 class Rebuild {
  public:
-  Rebuild(std::string_view program_dir, storage::DATAFILE& file_records, storage::DATAFILE& area_records)
-      : dir(program_dir), files(file_records), areas(area_records) {}
+  Rebuild(std::string_view program_dir, storage::DATAFILE& file_records, storage::DATAFILE& area_records,
+          Uploads upload_rule)
+      : dir(program_dir), files(file_records), areas(area_records), uploads_(upload_rule) {}
 
   void run() {
     directory_keys();
@@ -40,6 +41,7 @@ class Rebuild {
   std::string_view dir;
   storage::DATAFILE& files;
   storage::DATAFILE& areas;
+  Uploads uploads_;
   std::array<bool, GROUPS + 1> group_done{};  // 1..99
 
   void make_empty(std::string_view name, IndexKind kind) {
@@ -161,10 +163,7 @@ class Rebuild {
       get_record(files, i, f);
       if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
       if (f.AREAKEY[0].empty()) {
-        // An upload leaves the database; the next loading of uploads finds
-        // its file again. It keeps no key anywhere, cross-references included.
-        f.ONLINE = 'X';
-        put_record(files, i, f);
+        upload_keys(f, i);
         continue;
       }
       add_to_area(f.AREAKEY[0], file_key(f), i);
@@ -179,6 +178,21 @@ class Rebuild {
       }
     }
     close_file_phase_indexes();
+  }
+
+  void upload_keys(FILEDATATYPE& f, std::int32_t i) {
+    if (uploads_ == Uploads::drop) {
+      // The upload leaves the database; the next loading of uploads finds
+      // its file again. It keeps no key anywhere, cross-references included.
+      f.ONLINE = 'X';
+      put_record(files, i, f);
+      return;
+    }
+    std::string k = file_key(f);
+    storage::ADDKEY(uploads, i, k);
+    for (std::size_t slot = 1; slot < f.AREAKEY.size(); ++slot) {
+      if (!f.AREAKEY[slot].empty()) add_to_area(f.AREAKEY[slot], file_key(f), i);
+    }
   }
 
   void disk_keys() {
@@ -215,8 +229,9 @@ class Rebuild {
 
 }  // namespace
 
-void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas) {
-  Rebuild(program_dir, files, areas).run();
+void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas,
+                     Uploads uploads) {
+  Rebuild(program_dir, files, areas, uploads).run();
 }
 
 }  // namespace database

@@ -2,9 +2,8 @@
 // Recreates every index of the database from the record files, as KeyBuild
 // does: the area index and each area's file index, the upload, not-backed-up
 // and date indexes, and the index of every backup catalogue (a catalogue
-// missing or cut short is made anew, empty). Uploads leave the database
-// (marked "X"); the next loading of uploads finds their files again.
-// Progress goes to the console, ending with "Key construction complete".
+// missing or cut short is made anew, empty). Progress goes to the console,
+// ending with "Key construction complete".
 
 #include <string_view>
 
@@ -12,7 +11,18 @@
 
 namespace database {
 
+// What becomes of uploads (files with no home area yet).
+enum class Uploads {
+  // KeyBuild: they leave the database (marked "X"); the next loading of
+  // uploads finds their files again.
+  drop,
+  // The repair after an unclean stop: they keep their records, with their
+  // descriptions, and are keyed in UpLFILE.IDX and their cross-references.
+  keep,
+};
+
 // REQUIRES: `files` (KAVOFile.DAT) and `areas` (KAVOArea.DAT) are open.
-void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas);
+void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas,
+                     Uploads uploads);
 
 }  // namespace database

@@ -51,7 +51,7 @@ void begin_database_work(std::string_view program_dir, std::string_view program,
   if (work_mark_present(program_dir)) {
     platform::console::write_line(UNCLEAN_STOP_LINE);
     repair_descriptions(db);
-    rebuild_indexes(program_dir, db.files, db.areas);
+    rebuild_indexes(program_dir, db.files, db.areas, Uploads::keep);
   }
   set_work_mark(program_dir, program);
 }

@@ -43,7 +43,7 @@ int run_keybuild() {
   // KeyBuild is the repair itself: a mark left by an unclean stop needs no
   // rebuild first, and this run's own mark stays if it is stopped too.
   db::set_work_mark(dir, "KeyBuild");
-  db::rebuild_indexes(dir, files, areas);
+  db::rebuild_indexes(dir, files, areas, db::Uploads::drop);
   storage::CLOSEFILE(files);
   storage::CLOSEFILE(areas);
   db::clear_work_mark(dir);
