@@ -8,5 +8,7 @@ echo "== storage engine beside SQLite"
 ./build/bench/storage_bench "$@"
 echo "== KeyBuild beside the sqlite3 shell"
 ./build/bench/keybuild_bench "$@"
+echo "== DbAudit: removals beside a run with nothing to do"
+./build/bench/dbaudit_bench "$@"
 echo "== database core micro-benchmarks"
 ./build/bench/database_bench --benchmark_min_time=0.2

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <cstdio>
 #include <set>
 
 #include "database/db_files.h"
@@ -49,9 +48,11 @@ class Snapshot {
 };
 
 testing_support::ProgramRun run_stopped(const std::string& exe, const std::string& dir, const std::string& inject) {
-  return run_program("/usr/bin/env", dir, {},
-                     {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e", "inject=pwrite64:" + inject,
-                      exe});
+  // LeakSanitizer cannot work under ptrace: in the sanitizer build it would
+  // fail every run at its end.
+  return run_program("/usr/bin/env", dir, {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                     {"strace", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                      "inject=pwrite64:" + inject, exe});
 }
 
 // Names of the file records in use, each once.
@@ -108,10 +109,9 @@ TEST(Crash, DbAuditKilledAtEveryWriteIsRepairedByTheNextRun) {
     auto rerun = run_program(DBAUDIT_EXE, cb.b.dir());
     ASSERT_EQ(rerun.exit_code, 0) << "after a kill at write " << n << ":\n" << rerun.out << rerun.err;
     expect_sound(cb.b.dir(), kAfterAudit, "kill at write " + std::to_string(n));
-    ASSERT_LT(n, 2000);
+    ASSERT_LT(n, 1000);
   }
   EXPECT_GT(n, 20);  // the run was really stopped at many places
-  std::printf("DbAudit: %d writes\n", n - 1);
   expect_sound(cb.b.dir(), kAfterAudit, "the run that was not stopped");
 }
 
@@ -130,7 +130,7 @@ TEST(Crash, DbAuditOnAFullDiskReportsAndTheRerunRepairs) {
     auto rerun = run_program(DBAUDIT_EXE, cb.b.dir());
     ASSERT_EQ(rerun.exit_code, 0) << when << ":\n" << rerun.out << rerun.err;
     expect_sound(cb.b.dir(), kAfterAudit, when);
-    ASSERT_LT(n, 2000);
+    ASSERT_LT(n, 1000);
   }
 }
 
@@ -153,10 +153,11 @@ TEST(Crash, KeyBuildKilledAtEveryWriteIsRepairedByTheNextRun) {
     snap.restore();
     auto stopped = run_stopped(KEYBUILD_EXE, b.dir(), "signal=KILL:when=" + std::to_string(n));
     if (stopped.exit_code == 0) break;
+    ASSERT_EQ(stopped.exit_code, -1) << "write " << n << ": " << stopped.out << stopped.err;
     auto rerun = run_program(KEYBUILD_EXE, b.dir());
     ASSERT_EQ(rerun.exit_code, 0) << "after a kill at write " << n << ":\n" << rerun.out << rerun.err;
     expect_sound(b.dir(), expected, "kill at write " + std::to_string(n));
-    ASSERT_LT(n, 2000);
+    ASSERT_LT(n, 1000);
   }
   EXPECT_GT(n, 20);
 }

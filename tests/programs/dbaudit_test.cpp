@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "database/dateunit.h"
 #include "database/db_files.h"
@@ -341,6 +342,134 @@ TEST(DbAudit, PhaseTwoConsoleLinesDeletionAndProgress) {
   // The walk starts over after the removal; its steps count on, never a second 100.
   EXPECT_EQ(std::count(out.begin(), out.end(), "100 File records processed"), 1);
   EXPECT_EQ(log_of(b), Lines{"File ZGONE.ZIP, Dir " + b.area_dir("A") + " deleted from database"});
+}
+
+TEST(DbAudit, AfterAnUncleanStopTheIndexesAreRebuiltFirst) {
+  Board b;
+  b.add_area("A");
+  // A run killed between a file's record and its keys left it unknown to the indexes.
+  b.add_file({.name = "HALF.ZIP", .area = "A", .keys = false});
+  b.add_file({.name = "UP.ZIP", .description = {"kept upload"}});
+  b.close();
+  testing_support::write_file(b.path("KAVO.RUN"), "DbAudit started 2026-12-20 03:00:00\r\n");
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.line(0), "Database not closed cleanly: rebuilding indexes");
+  EXPECT_EQ(run.line(1), "Make Directory Keys");
+  EXPECT_NE(std::find(run.lines().begin(), run.lines().end(), "Key construction complete"), run.lines().end());
+  EXPECT_EQ(log_of(b), Lines{});  // HALF.ZIP is not entered a second time
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"HALF.ZIP"});
+  EXPECT_EQ(keys_of(b, "UpLFILE.IDX"), Lines{"UP.ZIP"});  // uploads keep their records
+  EXPECT_FALSE(stdfs::exists(b.path("KAVO.RUN")));
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+  // A clean run leaves no mark and rebuilds nothing next time.
+  EXPECT_EQ(dbaudit(b).line(0), "Open LogFile");
+}
+
+TEST(DbAudit, AFatalReportLeavesTheMarkAndKeyBuildClearsIt) {
+  Board b;
+  b.add_area("A");
+  b.close();
+  stdfs::remove(b.path("KAVOFLA.IDX"));
+  EXPECT_EQ(dbaudit(b).exit_code, 1);
+  EXPECT_NE(read_file(b.path("KAVO.RUN")).find("DbAudit started "), std::string::npos);
+  auto kb = run_program(KEYBUILD_EXE, b.dir());
+  EXPECT_EQ(kb.exit_code, 0);
+  EXPECT_EQ(kb.line(0), "Make Directory Keys");
+  EXPECT_FALSE(stdfs::exists(b.path("KAVO.RUN")));
+}
+
+void add_item(Board& b, const char* index, db::IndexKind kind, std::string key, std::int32_t ref) {
+  storage::INDEXFILE ix;
+  db::open_index(ix, b.dir(), index, kind);
+  storage::ADDKEY(ix, ref, key);
+  storage::CLOSEINDEX(ix);
+}
+
+// Items that do not match their records: a damaged index, which must stop
+// the run before anything is removed.
+TEST(DbAudit, AnItemThatDoesNotMatchItsRecordIsTheFatalReport) {
+  struct Case {
+    const char* what;
+    const char* index;
+    std::function<void(Board&, std::int32_t a_file, std::int32_t b_file)> damage;
+  } cases[] = {
+      {"an item naming another area's file", "KAVOFLA.IDX",
+       [](Board& b, std::int32_t, std::int32_t other) { add_item(b, "KAVOFLA.IDX", db::IndexKind::area_files, "BFILE.ZIP", other); }},
+      {"an item under the wrong name", "KAVOFLA.IDX",
+       [](Board& b, std::int32_t mine, std::int32_t) { add_item(b, "KAVOFLA.IDX", db::IndexKind::area_files, "AAAAA.ZIP", mine); }},
+      {"an item naming a freed record", "KAVOFLA.IDX",
+       [](Board& b, std::int32_t, std::int32_t) {
+         b.reopen();
+         std::int32_t freed = b.add_file({.name = "FREED.ZIP", .area = "A", .on_disk = false});
+         storage::DELETEREC(b.db().files, freed);
+         b.close();
+       }},
+      {"an item beyond the record file", "UpLFILE.IDX",
+       [](Board& b, std::int32_t, std::int32_t) { add_item(b, "UpLFILE.IDX", db::IndexKind::uploads, "FAR.ZIP", 999); }},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.add_area("A");
+    b.add_area("B");
+    std::int32_t mine = b.add_file({.name = "AFILE.ZIP", .area = "A"});
+    std::int32_t other = b.add_file({.name = "BFILE.ZIP", .area = "B"});
+    b.close();
+    c.damage(b, mine, other);
+    auto run = dbaudit(b);
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    EXPECT_NE(run.out.find("100: Run TABuild"), std::string::npos) << c.what;
+    EXPECT_NE(read_file(b.path("TACCESS.ERR")).find(std::string("File: ") + c.index + "\r\n"), std::string::npos)
+        << c.what;
+    EXPECT_EQ(log_of(b), Lines{}) << c.what;
+    EXPECT_EQ(record(b, mine).ONLINE, 'Y') << c.what;
+    EXPECT_EQ(record(b, other).ONLINE, 'Y') << c.what;
+  }
+}
+
+TEST(DbAudit, AnAreaWhoseDirectoryIsMissingIsLeftAlone) {
+  Board b;
+  b.add_area("A");
+  b.add_area("B");
+  std::int32_t r = b.add_file({.name = "THERE.ZIP", .area = "A"});
+  b.add_file({.name = "GONE.ZIP", .area = "B", .on_disk = false});
+  b.close();
+  stdfs::rename(b.area_dir("A"), b.area_dir("A") + ".unmounted");
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string skip = "Area Dir Not Found " + b.area_dir("A") + ", area skipped";
+  EXPECT_EQ(log_of(b), (Lines{skip, "File GONE.ZIP, Dir " + b.area_dir("B") + " deleted from database"}));
+  const Lines out = run.lines();
+  auto at = std::find(out.begin(), out.end(), "Working Directory " + b.area_dir("A"));
+  ASSERT_NE(at, out.end());
+  EXPECT_EQ(*(at + 1), skip);
+  EXPECT_EQ(record(b, r).ONLINE, 'Y');
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"THERE.ZIP"});
+  // An area directory that exists but is empty: its files are gone.
+  stdfs::create_directory(b.area_dir("A"));
+  dbaudit(b);
+  EXPECT_EQ(log_of(b), Lines{"File THERE.ZIP, Dir " + b.area_dir("A") + " deleted from database"});
+}
+
+TEST(DbAudit, ManyRemovalsInOneAreaLeaveExactlyThePresentFiles) {
+  Board b;
+  b.add_area("A");
+  b.add_xref_area("X");
+  Lines kept, log;
+  for (int i = 0; i < 120; ++i) {
+    const std::string name = "F" + std::to_string(100 + i) + ".ZIP";
+    const bool gone = i % 3 != 1;
+    b.add_file({.name = name, .area = "A", .xrefs = i % 2 ? Lines{"X"} : Lines{}, .size = 1, .on_disk = !gone});
+    if (gone) log.push_back("File " + name + ", Dir " + b.area_dir("A") + " deleted from database");
+    else kept.push_back(name);
+  }
+  b.close();
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(log_of(b), log);  // in key order, each once
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), kept);
+  EXPECT_EQ(keys_of(b, "KAVONBak.IDX"), kept);
+  EXPECT_EQ(check_database(b.dir()), Lines{});
 }
 
 }  // namespace

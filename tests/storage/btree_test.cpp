@@ -291,6 +291,9 @@ TEST(IndexOpen, DamagedPagesAreFatalNotFollowed) {
       {"root page 9 of a file with 2 records", 8, 9, 9},
       // ITEMSONPAGE of page 1, the first byte of record 1
       {"77 items on the root page", static_cast<std::size_t>(index_record_length(4)), 77, 1},
+      // A page of no items is never written; reading one would make a
+      // deletion look outside the page.
+      {"no items on the root page", static_cast<std::size_t>(index_record_length(4)), 0, 1},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -88,6 +88,34 @@ TEST_F(DataFileTest, FreedRecordsAreReusedLastFreedFirst) {
   CLOSEFILE(f);
 }
 
+TEST_F(DataFileTest, EveryChangeOfTheFreeChainReachesTheHeaderAtOnce) {
+  // A program killed after any of these calls leaves a header whose chain
+  // names only free records: nothing waits for CLOSEFILE or FLUSHFILE.
+  MAKEFILE(f, path("H.DAT"), 16);
+  std::int32_t r = 0;
+  for (int i = 1; i <= 4; ++i) ADDREC(f, r, record_of(16, 'x').data());
+  DELETEREC(f, 2);
+  EXPECT_EQ(read_file(path("H.DAT")).substr(0, 8), bytes({2, 0, 0, 0, 1, 0, 0, 0}));
+  DELETEREC(f, 4);
+  EXPECT_EQ(read_file(path("H.DAT")).substr(0, 8), bytes({4, 0, 0, 0, 2, 0, 0, 0}));
+  ADDREC(f, r, record_of(16, 'y').data());
+  EXPECT_EQ(r, 4);
+  EXPECT_EQ(read_file(path("H.DAT")).substr(0, 8), bytes({2, 0, 0, 0, 1, 0, 0, 0}));
+  CLOSEFILE(f);
+}
+
+TEST_F(DataFileTest, ALiveRecordOnTheFreeChainIsFatalAndNotOverwritten) {
+  MAKEFILE(f, path("L.DAT"), 16);
+  std::int32_t r = 0;
+  for (int i = 1; i <= 3; ++i) ADDREC(f, r, record_of(16, static_cast<char>('a' + i)).data());
+  f.FIRSTFREE = 2;  // a damaged chain naming record 2, which is in use
+  f.NUMBERFREE = 1;
+  storage::FatalError e = expect_fatal([&] { ADDREC(f, r, record_of(16, 'z').data()); });
+  EXPECT_EQ(e.code, READ_FAILED);
+  EXPECT_EQ(e.record, 2);
+  EXPECT_EQ(read_file(path("L.DAT")).substr(2 * 16, 16), record_of(16, 'c'));
+}
+
 TEST_F(DataFileTest, ManagerAbandonsAFreeChainAbove200000) {
   MAKEFILE(f, path("M.DAT"), 14);
   std::int32_t r = 0;

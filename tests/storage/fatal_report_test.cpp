@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/clock/clock.h"
+#include "platform/fs/fault_injection.h"
 #include "storage/data_file.h"
 #include "storage/status.h"
 #include "tests/support/temp_dir.h"
@@ -66,6 +68,23 @@ TEST_F(FatalReportTest, UnwritableDirectorySaysSo) {
   write_fatal_report({2, "X.DAT", 0});
   std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Could not create error file TACCESS.ERR"), std::string::npos);
+}
+
+TEST_F(FatalReportTest, OnAFullDiskTheLinesAlsoGoToStandardError) {
+  ScopedCwd cwd(dir.path());
+  platform::fs::ScopedFault full(platform::fs::FaultOp::write, ENOSPC);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  write_fatal_report({101, "KAVODesc.DAT", 17});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err,
+            "Turbo Access Fatal Error generated at  9:5:3 3/7/2026\n"
+            "\n"
+            "Error 101: Run TABuild without the /E- option for debugging info.\n"
+            "\n"
+            "File: KAVODesc.DAT\n"
+            "Record: 17\n");
 }
 
 TEST_F(FatalReportTest, ProgramEndsWithExitCodeOne) {
