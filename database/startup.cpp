@@ -1,9 +1,12 @@
 #include "database/startup.h"
 
+#include <cassert>
+
 #include "database/config_file.h"
 #include "database/db_files.h"
 #include "database/program_dir.h"
 #include "database/utilpak.h"
+#include "database/work_mark.h"
 #include "platform/console/console.h"
 #include "storage/fatal_report.h"
 #include "storage/status.h"
@@ -22,8 +25,17 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
   if (const storage::DATAFILE* missing = state.db.open(state.program_dir, how.record_files)) {
     storage::fatal_error(missing->NAME, 0);
   }
+  if (!how.changes_database.empty()) {
+    assert(how.record_files == ALL_RECORDS);
+    begin_database_work(state.program_dir, how.changes_database, state.db);
+  }
   if (how.areas) LOADDIRLIST(state.areas, state.db.areas, state.program_dir, *how.areas);
   return true;
+}
+
+void end_console_program(const StartUp& how, ProgramState& state) {
+  state.db.close();
+  if (!how.changes_database.empty()) clear_work_mark(state.program_dir);
 }
 
 }  // namespace database

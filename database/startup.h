@@ -3,11 +3,13 @@
 // DLCOUNTR and the doors), in this order: the storage layer is ready; the
 // program directory is found; a missing KAVO.Cfg ends the program with
 // "KAVO.CFG not found"; the configuration is read with its version check;
-// the record files are opened; the area table is loaded where the program
-// uses areas.
+// the record files are opened; a program that changes the database marks
+// it as in work (rebuilding first after an unclean stop); the area table is
+// loaded where the program uses areas.
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "database/area_table.h"
 #include "database/config.h"
@@ -24,7 +26,11 @@ struct ProgramState {
 
 struct StartUp {
   unsigned record_files = ALL_RECORDS;
-  std::optional<AreaLoad> areas;  // none: the program uses no area table
+  std::optional<AreaLoad> areas{};  // none: the program uses no area table
+  // A program that changes the database names itself here: its start marks
+  // the program directory as in work (after repairing what an unclean stop
+  // left), and end_console_program clears the mark. REQUIRES: ALL_RECORDS.
+  std::string_view changes_database{};
 };
 
 // False when the program must end now with exit code 0; what it has to say
@@ -32,5 +38,9 @@ struct StartUp {
 // report of the storage layer (code 2 with its name), as for any file the
 // database cannot do without.
 bool start_console_program(const StartUp& how, ProgramState& state);
+
+// The normal end: closes the record files and clears the in-work mark of a
+// program that changes the database.
+void end_console_program(const StartUp& how, ProgramState& state);
 
 }  // namespace database

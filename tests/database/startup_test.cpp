@@ -63,13 +63,34 @@ TEST_F(StartUpTest, StartedElsewhereWithKavoSetOpensTheDatabase) {
   TempDir elsewhere;
   ScopedCwd cwd(elsewhere.path());
   ScopedEnv kavo("KAVO", board.dir());
-  ASSERT_TRUE(start({ALL_RECORDS, AreaLoad::every_area()}));
+  ASSERT_TRUE(start({.record_files = ALL_RECORDS, .areas = AreaLoad::every_area()}));
   EXPECT_EQ(out, "");
   EXPECT_EQ(state.program_dir, board.dir());
   EXPECT_EQ(state.config.DIRREC.UPLOADDIR, board.upload_dir());
   EXPECT_EQ(state.areas.DIRCOUNT, 0);
   EXPECT_EQ(state.areas.XREFAREACOUNT, 0);
   state.db.close();
+}
+
+TEST_F(StartUpTest, AProgramThatChangesTheDatabaseMarksItAndRepairsAfterAnUncleanStop) {
+  board.add_area("A");
+  board.add_file({.name = "HALF.ZIP", .area = "A", .keys = false});  // written, never keyed
+  board.close();
+  ScopedEnv kavo("KAVO", board.dir());
+  TempDir elsewhere;
+  ScopedCwd cwd(elsewhere.path());
+  const StartUp how{ALL_RECORDS, AreaLoad::every_area(), "KAVOBAT"};
+  testing_support::write_file(board.path("KAVO.RUN"), "KAVOBAT started 2026-12-19 23:00:00\r\n");
+  ASSERT_TRUE(start(how));
+  EXPECT_EQ(out.substr(0, out.find('\n')), "Database not closed cleanly: rebuilding indexes");
+  EXPECT_EQ(testing_support::index_keys(board.path("KAVOFLA.IDX"), 12, false), std::vector<std::string>{"HALF.ZIP"});
+  EXPECT_EQ(testing_support::read_file(board.path("KAVO.RUN")).substr(0, 16), "KAVOBAT started ");
+  end_console_program(how, state);
+  EXPECT_FALSE(std::filesystem::exists(board.path("KAVO.RUN")));
+  // A clean start says nothing and rebuilds nothing.
+  ASSERT_TRUE(start(how));
+  EXPECT_EQ(out, "");
+  end_console_program(how, state);
 }
 
 TEST_F(StartUpTest, MissingConfigurationEndsWithItsLine) {
@@ -86,7 +107,7 @@ TEST_F(StartUpTest, OutdatedDatabaseOpensNothing) {
   board.save_config();
   board.close();
   ScopedCwd cwd(board.dir());
-  EXPECT_FALSE(start({ALL_RECORDS, AreaLoad::every_area()}));
+  EXPECT_FALSE(start({.record_files = ALL_RECORDS, .areas = AreaLoad::every_area()}));
   EXPECT_NE(out.find("KAVO Version 2.0 requires that the utility KeyBuild be run \n"), std::string::npos);
   EXPECT_EQ(state.db.open_set, 0u);
 }
