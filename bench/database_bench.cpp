@@ -28,7 +28,7 @@ db::FILEDATATYPE sample() {
 
 void BM_EncodeFileRecord(benchmark::State& state) {
   db::FILEDATATYPE f = sample();
-  std::array<std::uint8_t, db::FILEDATATYPE::RECLEN> buf;
+  std::array<std::uint8_t, db::FILEDATATYPE::kRecordLength> buf;
   for (auto _ : state) {
     db::encode(f, buf.data());
     benchmark::DoNotOptimize(buf);
@@ -37,7 +37,7 @@ void BM_EncodeFileRecord(benchmark::State& state) {
 BENCHMARK(BM_EncodeFileRecord);
 
 void BM_DecodeFileRecord(benchmark::State& state) {
-  std::array<std::uint8_t, db::FILEDATATYPE::RECLEN> buf;
+  std::array<std::uint8_t, db::FILEDATATYPE::kRecordLength> buf;
   db::encode(sample(), buf.data());
   db::FILEDATATYPE f;
   for (auto _ : state) {

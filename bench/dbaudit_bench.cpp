@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing_support::Board;
 
-constexpr int AREAS = 10;
+constexpr int kAreas = 10;
 
 std::string name_of(int i) {
   char name[16];
@@ -27,7 +27,7 @@ std::string name_of(int i) {
   return name;
 }
 
-std::string area_of(int i) { return std::string(1, static_cast<char>('A' + i % AREAS)); }
+std::string area_of(int i) { return std::string(1, static_cast<char>('A' + i % kAreas)); }
 
 double dbaudit_seconds(const Board& b, int* log_lines) {
   auto t0 = Clock::now();
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
   const int files = quick ? 1400 : 7000, vanished = quick ? 80 : 400;
   Board b;
-  for (int a = 0; a < AREAS; ++a) b.add_area(area_of(a));
+  for (int a = 0; a < kAreas; ++a) b.add_area(area_of(a));
   for (int i = 0; i < files; ++i) b.add_file({.name = name_of(i), .area = area_of(i), .size = 10});
   b.close();
   int lines = 0;

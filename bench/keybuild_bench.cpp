@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 using testing_support::Board;
 using testing_support::FileSpec;
 
-constexpr int AREAS = 50;
+constexpr int kAreas = 50;
 
 std::string area_key(int a) {
   const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -43,14 +43,14 @@ std::vector<Row> rows_for(int n) {
   for (int i = 0; i < n; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%07X.ZIP", static_cast<unsigned>(i) * 2654435761u % 0xFFFFFFFu);
-    rows.push_back({name, area_key(static_cast<int>(rng() % AREAS)), static_cast<int>(rng() % (15 * 365)),
+    rows.push_back({name, area_key(static_cast<int>(rng() % kAreas)), static_cast<int>(rng() % (15 * 365)),
                     rng() % 10 < 7});
   }
   return rows;
 }
 
 void build_board(Board& b, const std::vector<Row>& rows) {
-  for (int a = 0; a < AREAS; ++a) b.add_area(area_key(a), 10, static_cast<std::uint8_t>(1 + a % 5));
+  for (int a = 0; a < kAreas; ++a) b.add_area(area_key(a), 10, static_cast<std::uint8_t>(1 + a % 5));
   for (const Row& r : rows) {
     int y = 1985 + r.date / 365, d = r.date % 365;
     b.add_file({.name = r.name, .area = r.area, .year = y, .month = 1 + d / 31 % 12, .day = 1 + d % 28,

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/io_counters.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 
 namespace {
 
@@ -38,10 +40,10 @@ struct Row {
 // spell a bijection of [0, 2^40) (odd multipliers and xor-shifts), the first
 // four a hash of it, so keys never repeat and arrive in no useful order.
 std::string key12(std::uint64_t i) {
-  constexpr std::uint64_t MASK = (std::uint64_t{1} << 40) - 1;
-  std::uint64_t x = (i * 0x9E3779B97F4A7C15ULL) & MASK;
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 40) - 1;
+  std::uint64_t x = (i * 0x9E3779B97F4A7C15ULL) & kMask;
   x ^= x >> 17;
-  x = (x * 0xBF58476D1CE4E5B9ULL) & MASK;
+  x = (x * 0xBF58476D1CE4E5B9ULL) & kMask;
   x ^= x >> 21;
   std::uint64_t head = (x * 0x94D049BB133111EBULL) >> 40;
   std::string k(12, '0');
@@ -220,11 +222,11 @@ void date_keys(const std::string& dir, std::size_t n, std::vector<Row>& rows) {
 
 // Open an index, add one key, close it: n keys spread over 50 index files.
 void rebuild_pattern(const std::string& dir, std::size_t n, std::vector<Row>& rows) {
-  constexpr int FILES = 50;
+  constexpr int kFiles = 50;
   const double ops = static_cast<double>(n);
   Row row{"open, add one key, close: " + std::to_string(n) + " keys, 50 files"};
   auto name = [&](int f, const char* ext) { return dir + "/KAVOFL" + std::to_string(f) + ext; };
-  for (int f = 0; f < FILES; ++f) {
+  for (int f = 0; f < kFiles; ++f) {
     storage::INDEXFILE ix;
     storage::MAKEINDEX(ix, name(f, ".IDX"), 12, storage::NODUPLICATES);
     storage::CLOSEINDEX(ix);
@@ -233,7 +235,7 @@ void rebuild_pattern(const std::string& dir, std::size_t n, std::vector<Row>& ro
   row.ours_ns = seconds_of([&] {
     for (std::size_t i = 0; i < n; ++i) {
       storage::INDEXFILE ix;
-      storage::OPENINDEX(ix, name(static_cast<int>(i % FILES), ".IDX"), 12, storage::NODUPLICATES);
+      storage::OPENINDEX(ix, name(static_cast<int>(i % kFiles), ".IDX"), 12, storage::NODUPLICATES);
       std::string k = key12(i);
       storage::ADDKEY(ix, static_cast<std::int32_t>(i + 1), k);
       storage::CLOSEINDEX(ix);
@@ -241,12 +243,12 @@ void rebuild_pattern(const std::string& dir, std::size_t n, std::vector<Row>& ro
   }) * 1e9 / ops;
   c.into(row, ops);
   std::vector<std::unique_ptr<Sqlite>> dbs;
-  for (int f = 0; f < FILES; ++f) dbs.push_back(std::make_unique<Sqlite>(name(f, ".sqlite"), false));
+  for (int f = 0; f < kFiles; ++f) dbs.push_back(std::make_unique<Sqlite>(name(f, ".sqlite"), false));
   dbs.clear();
   row.sqlite_ns = seconds_of([&] {
     for (std::size_t i = 0; i < n; ++i) {
       sqlite3* db = nullptr;
-      Sqlite::check(sqlite3_open(name(static_cast<int>(i % FILES), ".sqlite").c_str(), &db));
+      Sqlite::check(sqlite3_open(name(static_cast<int>(i % kFiles), ".sqlite").c_str(), &db));
       sqlite3_exec(db, "PRAGMA cache_size=-16", nullptr, nullptr, nullptr);
       sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
       sqlite3_stmt* s = nullptr;

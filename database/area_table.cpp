@@ -6,14 +6,14 @@
 #include "database/utilpak.h"
 #include "platform/console/console.h"
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/result.h"
 
 namespace database {
 namespace {
 
 // Appends to a list; the table holds no more than its 201 entries.
 bool append(std::int32_t& count, LGINTARRAY200& records, std::int32_t record) {
-  if (count + 1 >= MAX_AREA_ENTRIES) return false;
+  if (count + 1 >= kMaxAreaEntries) return false;
   records[static_cast<std::size_t>(++count)] = record;
   return true;
 }
@@ -28,7 +28,7 @@ bool selected(const AreaTable& t, const std::string& key) {
 
 void take_area(AreaTable& t, const AREADATATYPE& area, const AreaLoad& how) {
   if (how.level_filter && area.LEVEL > how.caller_level) return;
-  if (area.PATH != XREF_PATH) {
+  if (area.PATH != kXrefPath) {
     if (append(t.DIRCOUNT, t.AREAARRAY, t.INDEXKEY)) {
       t.KEY2AREAARRAY[static_cast<std::size_t>(t.DIRCOUNT)] = area.AREAKEY;
       if (how.announce) platform::console::write_line(INT2ASTR(t.INDEXKEY) + "  " + area.AREAKEY);
@@ -41,16 +41,16 @@ void take_area(AreaTable& t, const AREADATATYPE& area, const AreaLoad& how) {
 }  // namespace
 
 bool AreaTable::select(std::string_view key) {
-  if (THEPARAMAREACNT + 1 >= MAX_AREA_ENTRIES) return false;
+  if (THEPARAMAREACNT + 1 >= kMaxAreaEntries) return false;
   PARM[++THEPARAMAREACNT] = std::string(key);
   return true;
 }
 
 void LOADDIRLIST(AreaTable& t, storage::DATAFILE& area_file, std::string_view program_dir, const AreaLoad& how) {
   t.DIRCOUNT = t.XREFAREACOUNT = t.ALLAREACOUNT = t.INDEXKEY = -1;
-  if (how.open_area_file) storage::OPENFILE(area_file, db_path(program_dir, AREA_DAT), AREADATATYPE::RECLEN);
+  if (how.open_area_file) storage::OPENFILE(area_file, db_path(program_dir, kAreaDat), AREADATATYPE::kRecordLength);
   storage::INDEXFILE ix;
-  open_index(ix, program_dir, AREA_IDX, IndexKind::areas);
+  open_index(ix, program_dir, kAreaIdx, IndexKind::areas);
   std::string key;
   AREADATATYPE area;
   for (storage::NEXTKEY(ix, t.INDEXKEY, key); storage::OK; storage::NEXTKEY(ix, t.INDEXKEY, key)) {

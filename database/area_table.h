@@ -12,10 +12,10 @@
 
 namespace database {
 
-inline constexpr int MAX_AREA_ENTRIES = 201;  // entries 0..200
+inline constexpr int kMaxAreaEntries = 201;  // entries 0..200
 
-using LGINTARRAY200 = std::array<std::int32_t, MAX_AREA_ENTRIES>;
-using STR2ARRAY = std::array<std::string, MAX_AREA_ENTRIES>;
+using LGINTARRAY200 = std::array<std::int32_t, kMaxAreaEntries>;
+using STR2ARRAY = std::array<std::string, kMaxAreaEntries>;
 
 struct AreaTable {
   // Counts hold the index of the last entry in use, -1 for an empty list.

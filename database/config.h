@@ -39,12 +39,12 @@ struct EXTERN {
 };
 
 struct QCONFIG {
-  static constexpr int RECLEN = 2314;
-  static constexpr int COMPRESS_ROWS = 10;
-  static constexpr std::uint8_t CURRENT_VERSION = 20;
+  static constexpr int kRecordLength = 2314;
+  static constexpr int kCompressRows = 10;
+  static constexpr std::uint8_t kCurrentVersion = 20;
 
   ADIRREC DIRREC;
-  std::array<COMPRESSREC, COMPRESS_ROWS> COMPRESS;  // COMPRESS[0] is row 1
+  std::array<COMPRESSREC, kCompressRows> COMPRESS;  // COMPRESS[0] is row 1
   EXTERN EXTREC;
   std::array<std::uint8_t, 200> MISC{};  // MISC[0] is byte 1
 
@@ -54,7 +54,7 @@ struct QCONFIG {
   void set_version(std::uint8_t v) { MISC[199] = v; }
 };
 
-// REQUIRES: RECLEN bytes.
+// REQUIRES: kRecordLength bytes.
 void encode(const QCONFIG& r, std::uint8_t* out);
 void decode(const std::uint8_t* in, QCONFIG& r);
 

@@ -11,7 +11,7 @@ namespace database {
 
 namespace {
 
-using Record = std::array<std::uint8_t, QCONFIG::RECLEN>;
+using Record = std::array<std::uint8_t, QCONFIG::kRecordLength>;
 
 platform::fs::File open_config(std::string_view path_text, platform::fs::OpenMode mode) {
   platform::Result<platform::fs::File> f = platform::fs::File::open(path_text, mode);
@@ -24,7 +24,7 @@ void read_record(const platform::fs::File& f, std::string_view path_text, Record
   platform::Status s = f.read_at(0, buf.data(), buf.size(), &got);
   if (!s.ok()) platform::run_time_error("reading", path_text, s);
   if (got < buf.size()) {
-    platform::run_time_error("reading", path_text, platform::Status::dos_error(0, platform::dos::DISK_READ_ERROR));
+    platform::run_time_error("reading", path_text, platform::Status::dos_error(0, platform::dos::kDiskReadError));
   }
 }
 
@@ -48,7 +48,7 @@ void set_config_version(std::string_view path_text, std::uint8_t version) {
   platform::fs::File f = open_config(path_text, platform::fs::OpenMode::read_write);
   Record buf{};
   read_record(f, path_text, buf);
-  buf[QCONFIG::RECLEN - 1] = version;
+  buf[QCONFIG::kRecordLength - 1] = version;
   write_record(f, path_text, buf);
 }
 
@@ -68,8 +68,8 @@ void write_outdated_message() {
 }
 
 bool GETTHEFILESCFG(std::string_view program_dir, QCONFIG& cfg) {
-  read_config(db_path(program_dir, CONFIG_FILE), cfg);
-  if (cfg.version() == QCONFIG::CURRENT_VERSION) return true;
+  read_config(db_path(program_dir, kConfigFile), cfg);
+  if (cfg.version() == QCONFIG::kCurrentVersion) return true;
   write_outdated_message();
   return false;
 }

@@ -24,7 +24,7 @@ std::string plain_name(std::string_view name) {
 
 std::string db_path(std::string_view program_dir, std::string_view name) {
   std::string plain = plain_name(name);
-  if (program_dir == CURRENT_DIR) return plain;
+  if (program_dir == kCurrentDir) return plain;
   return platform::fs::join(program_dir, plain).value();
 }
 

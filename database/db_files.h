@@ -12,14 +12,14 @@
 
 namespace database {
 
-inline constexpr std::string_view CONFIG_FILE = "KAVO.Cfg";
-inline constexpr std::string_view FILE_DAT = "KAVOFile.DAT";
-inline constexpr std::string_view DESC_DAT = "KAVODesc.DAT";
-inline constexpr std::string_view AREA_DAT = "KAVOArea.DAT";
-inline constexpr std::string_view AREA_IDX = "KAVOArea.IDX";
-inline constexpr std::string_view UPLOAD_IDX = "UpLFILE.IDX";
-inline constexpr std::string_view NOT_BACKED_IDX = "KAVONBak.IDX";
-inline constexpr std::string_view DATE_IDX = "KAVODate.IDX";
+inline constexpr std::string_view kConfigFile = "KAVO.Cfg";
+inline constexpr std::string_view kFileDat = "KAVOFile.DAT";
+inline constexpr std::string_view kDescDat = "KAVODesc.DAT";
+inline constexpr std::string_view kAreaDat = "KAVOArea.DAT";
+inline constexpr std::string_view kAreaIdx = "KAVOArea.IDX";
+inline constexpr std::string_view kUploadIdx = "UpLFILE.IDX";
+inline constexpr std::string_view kNotBackedIdx = "KAVONBak.IDX";
+inline constexpr std::string_view kDateIdx = "KAVODate.IDX";
 
 enum class IndexKind {
   areas,         // KAVOArea.IDX: AREAKEY -> area record
@@ -48,7 +48,7 @@ constexpr IndexKeying index_keying(IndexKind kind) {
 }
 
 // The program directory, a separator and the name; the bare name when the
-// program directory is CURRENT_DIR. An empty program directory names the
+// program directory is kCurrentDir. An empty program directory names the
 // root of the current drive ("\KAVO.Cfg"). Separators,
 // drive colons and ".." in the name become "_": a name never leaves the directory.
 std::string db_path(std::string_view program_dir, std::string_view name);

@@ -15,14 +15,15 @@
 #include "platform/fs/path.h"
 #include "storage/fatal_report.h"
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 
 namespace database {
 namespace {
 
 using platform::console::write_line;
 
-constexpr int GROUPS = 99;
+constexpr int kGroups = 99;
 
 class Rebuild {
  public:
@@ -42,7 +43,7 @@ class Rebuild {
   storage::DATAFILE& files;
   storage::DATAFILE& areas;
   Uploads uploads_;
-  std::array<bool, GROUPS + 1> group_done{};  // 1..99
+  std::array<bool, kGroups + 1> group_done{};  // 1..99
 
   void make_empty(std::string_view name, IndexKind kind) {
     storage::INDEXFILE ix;
@@ -70,11 +71,11 @@ class Rebuild {
     }
     write_line("Created empty KAVOBk" + nn + ".DAT & .IDX files");
     storage::DATAFILE cat;
-    storage::MAKEFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::RECLEN);
+    storage::MAKEFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::kRecordLength);
     // A catalogue that cannot be made is reported here, naming it, rather
     // than as a file not open when its disks are keyed.
     if (!storage::OK) {
-      storage::TASTATUS = storage::FILE_NOT_OPEN;
+      storage::TASTATUS = storage::kFileNotOpen;
       storage::fatal_error(cat.NAME, 0);
     }
     storage::CLOSEFILE(cat);
@@ -84,17 +85,17 @@ class Rebuild {
     write_line("Make Directory Keys");
     group_done.fill(false);
     storage::INDEXFILE area_index;
-    make_index(area_index, dir, AREA_IDX, IndexKind::areas);
+    make_index(area_index, dir, kAreaIdx, IndexKind::areas);
     std::vector<bool> is_free = free_records(areas);
     AREADATATYPE a;
     for (std::int32_t r = 1; r < storage::FILELEN(areas); ++r) {
       get_record(areas, r, a);
-      if (is_free[static_cast<std::size_t>(r)] || a.AREAKEY == DELETED_AREA_KEY) continue;
+      if (is_free[static_cast<std::size_t>(r)] || a.AREAKEY == kDeletedAreaKey) continue;
       make_empty(area_index_name(a.AREAKEY), IndexKind::area_files);
       std::string key = area_key(a);
       storage::ADDKEY(area_index, r, key);
       // Groups outside 1..99 name no catalogue.
-      if (a.PATH != XREF_PATH && a.BKGRP >= 1 && a.BKGRP <= GROUPS && !group_done[a.BKGRP]) start_group(a.BKGRP);
+      if (a.PATH != kXrefPath && a.BKGRP >= 1 && a.BKGRP <= kGroups && !group_done[a.BKGRP]) start_group(a.BKGRP);
     }
     storage::CLOSEINDEX(area_index);
   }
@@ -136,7 +137,7 @@ class Rebuild {
   // back first, so that they stay readable.
   [[noreturn]] void missing_area_index(const std::string& name) {
     close_file_phase_indexes();
-    storage::TASTATUS = storage::FILE_NOT_OPEN;
+    storage::TASTATUS = storage::kFileNotOpen;
     storage::fatal_error(name, 0);
   }
 
@@ -154,9 +155,9 @@ class Rebuild {
 
   void file_keys() {
     write_line("Make File Keys");
-    make_index(uploads, dir, UPLOAD_IDX, IndexKind::uploads);
-    make_index(dates, dir, DATE_IDX, IndexKind::dates);
-    make_index(not_backed, dir, NOT_BACKED_IDX, IndexKind::not_backed);
+    make_index(uploads, dir, kUploadIdx, IndexKind::uploads);
+    make_index(dates, dir, kDateIdx, IndexKind::dates);
+    make_index(not_backed, dir, kNotBackedIdx, IndexKind::not_backed);
     FILEDATATYPE f;
     for (std::int32_t i = 1; i < storage::FILELEN(files); ++i) {
       if (i % 100 == 0) write_line(INT2ASTR(i) + " File records processed");
@@ -197,7 +198,7 @@ class Rebuild {
 
   void disk_keys() {
     write_line("Make Backup Disk Keys");
-    for (int g = 1; g <= GROUPS; ++g) {
+    for (int g = 1; g <= kGroups; ++g) {
       if (!group_done[static_cast<std::size_t>(g)]) {
         Catalogue c = catalogue_state(g);
         if (c == Catalogue::cut_short) start_group(g);  // made anew, empty, with its line
@@ -213,7 +214,7 @@ class Rebuild {
   void catalogue_keys(int g) {
     write_line("Group " + INT2ASTR(g) + " Disks");
     storage::DATAFILE cat;
-    storage::OPENFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::RECLEN);
+    storage::OPENFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::kRecordLength);
     storage::INDEXFILE ix;
     open_index(ix, dir, backup_index_name(g), IndexKind::backup_disks);
     BACKUPDISKTYPE disk;

@@ -7,7 +7,7 @@
 namespace database {
 
 std::string find_program_dir(ProgramDirRule rule) {
-  if (rule == ProgramDirRule::current_directory || FEXISTS(CONFIG_FILE)) return std::string(CURRENT_DIR);
+  if (rule == ProgramDirRule::current_directory || FEXISTS(kConfigFile)) return std::string(kCurrentDir);
   return platform::environment("KAVO");
 }
 

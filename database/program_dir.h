@@ -17,9 +17,9 @@ enum class ProgramDirRule {
 
 // The program directory when it is the current directory: its files are
 // opened, and named in reports, by their bare names ("KAVOFile.DAT").
-inline constexpr std::string_view CURRENT_DIR = ".";
+inline constexpr std::string_view kCurrentDir = ".";
 
-// The program directory as a path text: CURRENT_DIR, or $KAVO as written.
+// The program directory as a path text: kCurrentDir, or $KAVO as written.
 // Host paths are never cut: a cut path names another place.
 std::string find_program_dir(ProgramDirRule rule);
 

@@ -2,7 +2,7 @@
 
 #include "database/db_files.h"
 #include "database/records.h"
-#include "storage/status.h"
+#include "storage/result.h"
 
 namespace database {
 namespace {
@@ -14,16 +14,16 @@ struct Member {
   int record_length;
 };
 
-constexpr Member MEMBERS[] = {
-    {FILE_RECORDS, &RecordFiles::files, FILE_DAT, FILEDATATYPE::RECLEN},
-    {DESC_RECORDS, &RecordFiles::descs, DESC_DAT, DESCDATATYPE::RECLEN},
-    {AREA_RECORDS, &RecordFiles::areas, AREA_DAT, AREADATATYPE::RECLEN},
+constexpr Member kMembers[] = {
+    {kFileRecords, &RecordFiles::files, kFileDat, FILEDATATYPE::kRecordLength},
+    {kDescRecords, &RecordFiles::descs, kDescDat, DESCDATATYPE::kRecordLength},
+    {kAreaRecords, &RecordFiles::areas, kAreaDat, AREADATATYPE::kRecordLength},
 };
 
 }  // namespace
 
 const storage::DATAFILE* RecordFiles::open(std::string_view program_dir, unsigned which) {
-  for (const Member& m : MEMBERS) {
+  for (const Member& m : kMembers) {
     if (!(which & m.bit)) continue;
     storage::OPENFILE(this->*m.file, db_path(program_dir, m.name), m.record_length);
     if (!storage::OK) return &(this->*m.file);
@@ -33,7 +33,7 @@ const storage::DATAFILE* RecordFiles::open(std::string_view program_dir, unsigne
 }
 
 void RecordFiles::make(std::string_view program_dir, unsigned which) {
-  for (const Member& m : MEMBERS) {
+  for (const Member& m : kMembers) {
     if (!(which & m.bit)) continue;
     storage::MAKEFILE(this->*m.file, db_path(program_dir, m.name), m.record_length);
     if (storage::OK) open_set |= m.bit;
@@ -41,7 +41,7 @@ void RecordFiles::make(std::string_view program_dir, unsigned which) {
 }
 
 void RecordFiles::close() {
-  for (const Member& m : MEMBERS) {
+  for (const Member& m : kMembers) {
     if (open_set & m.bit) storage::CLOSEFILE(this->*m.file);
   }
   open_set = 0;

@@ -9,10 +9,10 @@
 namespace database {
 
 enum RecordFileSet : unsigned {
-  FILE_RECORDS = 1,
-  DESC_RECORDS = 2,
-  AREA_RECORDS = 4,
-  ALL_RECORDS = FILE_RECORDS | DESC_RECORDS | AREA_RECORDS,
+  kFileRecords = 1,
+  kDescRecords = 2,
+  kAreaRecords = 4,
+  kAllRecords = kFileRecords | kDescRecords | kAreaRecords,
 };
 
 struct RecordFiles {
@@ -23,9 +23,9 @@ struct RecordFiles {
 
   // Opens the files of `which` from the program directory. Returns the file
   // that could not be opened (OK false, TASTATUS its I/O result), or nullptr.
-  const storage::DATAFILE* open(std::string_view program_dir, unsigned which = ALL_RECORDS);
+  const storage::DATAFILE* open(std::string_view program_dir, unsigned which = kAllRecords);
   // Creates them empty (the manager's first run, and tests).
-  void make(std::string_view program_dir, unsigned which = ALL_RECORDS);
+  void make(std::string_view program_dir, unsigned which = kAllRecords);
   void close();
 };
 

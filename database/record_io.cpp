@@ -1,7 +1,6 @@
 #include "database/record_io.h"
 
 #include "storage/coding.h"
-#include "storage/status.h"
 
 namespace database {
 

@@ -13,14 +13,14 @@ namespace database {
 
 template <class Record>
 void get_record(storage::DATAFILE& f, std::int32_t r, Record& out) {
-  std::array<std::uint8_t, Record::RECLEN> buf;
+  std::array<std::uint8_t, Record::kRecordLength> buf;
   storage::GETREC(f, r, buf.data());
   decode(buf.data(), out);
 }
 
 template <class Record>
 void put_record(storage::DATAFILE& f, std::int32_t r, const Record& rec) {
-  std::array<std::uint8_t, Record::RECLEN> buf;
+  std::array<std::uint8_t, Record::kRecordLength> buf;
   encode(rec, buf.data());
   storage::PUTREC(f, r, buf.data());
 }
@@ -28,7 +28,7 @@ void put_record(storage::DATAFILE& f, std::int32_t r, const Record& rec) {
 // Returns the record number taken.
 template <class Record>
 std::int32_t add_record(storage::DATAFILE& f, const Record& rec) {
-  std::array<std::uint8_t, Record::RECLEN> buf;
+  std::array<std::uint8_t, Record::kRecordLength> buf;
   encode(rec, buf.data());
   std::int32_t r = 0;
   storage::ADDREC(f, r, buf.data());

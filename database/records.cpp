@@ -15,7 +15,7 @@ using c::get_text;
 void encode(const FILEDATATYPE& r, std::uint8_t* out) {
   c::put_text(out + 0, 12, r.FILENAM);
   c::put_text(out + 13, 7, r.SIZE);
-  for (int k = 0; k < FILEDATATYPE::SLOTS; ++k) c::put_text(out + 21 + 3 * k, 2, r.AREAKEY[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < FILEDATATYPE::kSlots; ++k) c::put_text(out + 21 + 3 * k, 2, r.AREAKEY[static_cast<std::size_t>(k)]);
   c::put_u8(out + 39, static_cast<std::uint8_t>(r.ONLINE));
   c::put_u16(out + 40, r.DATEKEY);
   c::put_u16(out + 42, r.NUMOFDL);
@@ -29,7 +29,7 @@ void encode(const FILEDATATYPE& r, std::uint8_t* out) {
 void decode(const std::uint8_t* in, FILEDATATYPE& r) {
   get_text(in + 0, 12, r.FILENAM);
   get_text(in + 13, 7, r.SIZE);
-  for (int k = 0; k < FILEDATATYPE::SLOTS; ++k) get_text(in + 21 + 3 * k, 2, r.AREAKEY[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < FILEDATATYPE::kSlots; ++k) get_text(in + 21 + 3 * k, 2, r.AREAKEY[static_cast<std::size_t>(k)]);
   r.ONLINE = static_cast<char>(c::get_u8(in + 39));
   r.DATEKEY = c::get_u16(in + 40);
   r.NUMOFDL = c::get_u16(in + 42);
@@ -70,13 +70,13 @@ void decode(const std::uint8_t* in, AREADATATYPE& r) {
 void encode(const BACKUPDISKTYPE& r, std::uint8_t* out) {
   c::put_text(out + 0, 7, r.SPACEFREE);
   c::put_u8(out + 8, r.FILECOUNT);
-  for (int k = 0; k < BACKUPDISKTYPE::SLOTS; ++k) c::put_i32(out + 9 + 4 * k, r.FILERECNUM[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < BACKUPDISKTYPE::kSlots; ++k) c::put_i32(out + 9 + 4 * k, r.FILERECNUM[static_cast<std::size_t>(k)]);
 }
 
 void decode(const std::uint8_t* in, BACKUPDISKTYPE& r) {
   get_text(in + 0, 7, r.SPACEFREE);
   r.FILECOUNT = c::get_u8(in + 8);
-  for (int k = 0; k < BACKUPDISKTYPE::SLOTS; ++k) r.FILERECNUM[static_cast<std::size_t>(k)] = c::get_i32(in + 9 + 4 * k);
+  for (int k = 0; k < BACKUPDISKTYPE::kSlots; ++k) r.FILERECNUM[static_cast<std::size_t>(k)] = c::get_i32(in + 9 + 4 * k);
 }
 
 }  // namespace database

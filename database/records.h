@@ -25,11 +25,11 @@ namespace database {
 //   51     36   UPLOADEDBY   string[35]: the uploader, empty until known
 //   87     3    EXTRA        zero
 struct FILEDATATYPE {
-  static constexpr int RECLEN = 90;
-  static constexpr int SLOTS = 6;
+  static constexpr int kRecordLength = 90;
+  static constexpr int kSlots = 6;
   std::string FILENAM;
   std::string SIZE;
-  std::array<std::string, SLOTS> AREAKEY;  // AREAKEY[0] is slot 1, the home area
+  std::array<std::string, kSlots> AREAKEY;  // AREAKEY[0] is slot 1, the home area
   char ONLINE = 'Y';
   std::uint16_t DATEKEY = 0;
   std::uint16_t NUMOFDL = 0;
@@ -46,7 +46,7 @@ struct FILEDATATYPE {
 //   51     4    NEXTDESCRECNUM  longint: next line, -1 after the last
 //   55     4    FILEINFORECNUM  longint: the file's record in KAVOFile.DAT
 struct DESCDATATYPE {
-  static constexpr int RECLEN = 59;
+  static constexpr int kRecordLength = 59;
   std::string DESCR;
   std::int32_t NEXTDESCRECNUM = -1;
   std::int32_t FILEINFORECNUM = 0;
@@ -61,7 +61,7 @@ struct DESCDATATYPE {
 //   48     31   DESCR    string[30]
 //   79     1    BKGRP    byte: backup group 1..99, 0 for a cross-reference area
 struct AREADATATYPE {
-  static constexpr int RECLEN = 80;
+  static constexpr int kRecordLength = 80;
   std::string AREAKEY;
   std::int32_t LEVEL = 0;
   std::string PATH;
@@ -69,9 +69,9 @@ struct AREADATATYPE {
   std::uint8_t BKGRP = 0;
 };
 
-inline constexpr const char* XREF_PATH = "N/A (XRef Area)";
+inline constexpr const char* kXrefPath = "N/A (XRef Area)";
 // The key a deleted area's record is given before it is freed.
-inline constexpr const char* DELETED_AREA_KEY = "\x7F";
+inline constexpr const char* kDeletedAreaKey = "\x7F";
 
 // KAVOBk<nn>.DAT, one record per backup floppy of group nn.
 //
@@ -80,14 +80,14 @@ inline constexpr const char* DELETED_AREA_KEY = "\x7F";
 //   8      1    FILECOUNT   byte: files on the floppy
 //   9      84   FILERECNUM  21 x longint: file records in KAVOFile.DAT, -1 for an empty slot
 struct BACKUPDISKTYPE {
-  static constexpr int RECLEN = 93;
-  static constexpr int SLOTS = 21;
+  static constexpr int kRecordLength = 93;
+  static constexpr int kSlots = 21;
   std::string SPACEFREE;
   std::uint8_t FILECOUNT = 0;
-  std::array<std::int32_t, SLOTS> FILERECNUM{};
+  std::array<std::int32_t, kSlots> FILERECNUM{};
 };
 
-// REQUIRES for every buffer: RECLEN bytes. Decoders reuse the strings' storage.
+// REQUIRES for every buffer: kRecordLength bytes. Decoders reuse the strings' storage.
 void encode(const FILEDATATYPE& r, std::uint8_t* out);
 void decode(const std::uint8_t* in, FILEDATATYPE& r);
 void encode(const DESCDATATYPE& r, std::uint8_t* out);

@@ -9,7 +9,7 @@
 #include "database/work_mark.h"
 #include "platform/console/console.h"
 #include "storage/fatal_report.h"
-#include "storage/status.h"
+#include "storage/result.h"
 
 namespace database {
 
@@ -17,7 +17,7 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
   storage::OK = true;
   storage::TASTATUS = 0;
   state.program_dir = find_program_dir(ProgramDirRule::current_or_environment);
-  if (!FEXISTS(db_path(state.program_dir, CONFIG_FILE))) {
+  if (!FEXISTS(db_path(state.program_dir, kConfigFile))) {
     platform::console::write_line("KAVO.CFG not found");
     return false;
   }
@@ -26,7 +26,7 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
     storage::fatal_error(missing->NAME, 0);
   }
   if (!how.changes_database.empty()) {
-    assert(how.record_files == ALL_RECORDS);
+    assert(how.record_files == kAllRecords);
     begin_database_work(state.program_dir, how.changes_database, state.db);
   }
   if (how.areas) LOADDIRLIST(state.areas, state.db.areas, state.program_dir, *how.areas);

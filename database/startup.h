@@ -25,11 +25,11 @@ struct ProgramState {
 };
 
 struct StartUp {
-  unsigned record_files = ALL_RECORDS;
+  unsigned record_files = kAllRecords;
   std::optional<AreaLoad> areas{};  // none: the program uses no area table
   // A program that changes the database names itself here: its start marks
   // the program directory as in work (after repairing what an unclean stop
-  // left), and end_console_program clears the mark. REQUIRES: ALL_RECORDS.
+  // left), and end_console_program clears the mark. REQUIRES: kAllRecords.
   std::string_view changes_database{};
 };
 

@@ -7,11 +7,11 @@
 namespace database {
 namespace {
 
-std::string_view lstring(std::string_view text) { return text.substr(0, LSTRING_MAX); }
+std::string_view lstring(std::string_view text) { return text.substr(0, kLStringMax); }
 
 std::size_t field(int n) {
   if (n <= 0) return 0;
-  return static_cast<std::size_t>(n) > LSTRING_MAX ? LSTRING_MAX : static_cast<std::size_t>(n);
+  return static_cast<std::size_t>(n) > kLStringMax ? kLStringMax : static_cast<std::size_t>(n);
 }
 
 std::string pad_front(std::string_view text, int n, char fill) {

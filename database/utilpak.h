@@ -9,7 +9,7 @@
 
 namespace database {
 
-inline constexpr std::size_t LSTRING_MAX = 80;
+inline constexpr std::size_t kLStringMax = 80;
 
 void UPCASESTRING(std::string& text);  // "a".."z" to upper case, in place
 std::string UPCASECOPY(std::string_view text);

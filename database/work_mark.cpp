@@ -26,11 +26,11 @@ std::string mark_text(std::string_view program) {
 }  // namespace
 
 bool work_mark_present(std::string_view program_dir) {
-  return platform::fs::file_exists(db_path(program_dir, WORK_MARK_FILE));
+  return platform::fs::file_exists(db_path(program_dir, kWorkMarkFile));
 }
 
 void set_work_mark(std::string_view program_dir, std::string_view program) {
-  const std::string name = db_path(program_dir, WORK_MARK_FILE);
+  const std::string name = db_path(program_dir, kWorkMarkFile);
   platform::Result<platform::fs::File> made = platform::fs::File::create(name);
   if (!made.ok()) platform::run_time_error("creating", name, made.status());
   platform::fs::File f = std::move(made).value();
@@ -42,14 +42,14 @@ void set_work_mark(std::string_view program_dir, std::string_view program) {
 }
 
 void clear_work_mark(std::string_view program_dir) {
-  const std::string name = db_path(program_dir, WORK_MARK_FILE);
+  const std::string name = db_path(program_dir, kWorkMarkFile);
   platform::Status s = platform::fs::remove_file(name);
   if (!s.ok()) platform::run_time_error("erasing", name, s);
 }
 
 void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db) {
   if (work_mark_present(program_dir)) {
-    platform::console::write_line(UNCLEAN_STOP_LINE);
+    platform::console::write_line(kUncleanStopLine);
     repair_descriptions(db);
     rebuild_indexes(program_dir, db.files, db.areas, Uploads::keep);
   }

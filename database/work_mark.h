@@ -12,8 +12,8 @@
 
 namespace database {
 
-inline constexpr std::string_view WORK_MARK_FILE = "KAVO.RUN";
-inline constexpr std::string_view UNCLEAN_STOP_LINE = "Database not closed cleanly: rebuilding indexes";
+inline constexpr std::string_view kWorkMarkFile = "KAVO.RUN";
+inline constexpr std::string_view kUncleanStopLine = "Database not closed cleanly: rebuilding indexes";
 
 bool work_mark_present(std::string_view program_dir);
 // Writes the mark and makes it current on disk before any change follows.
@@ -23,7 +23,7 @@ void clear_work_mark(std::string_view program_dir);
 
 // The start of the work of a program that changes the database, once its
 // record files are open: after an unclean stop of an earlier run, writes
-// UNCLEAN_STOP_LINE, puts the description records in line with the file
+// kUncleanStopLine, puts the description records in line with the file
 // records and rebuilds every index; then sets the mark.
 // REQUIRES: all three record files are open.
 void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db);

@@ -25,7 +25,7 @@
 #include "platform/fs/text_file.h"
 #include "storage/fatal_report.h"
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/result.h"
 
 namespace maintenance {
 namespace {
@@ -34,7 +34,7 @@ namespace db = database;
 namespace fs = platform::fs;
 using platform::console::write_line;
 
-constexpr std::string_view LOG_FILE = "DbAudit.Log";
+constexpr std::string_view kLogFile = "DbAudit.Log";
 
 // A file counts as present when a directory search for it finds an ordinary file.
 bool present(std::string_view dir, std::string_view name) {
@@ -105,7 +105,7 @@ struct Audit {
   }
 
   [[noreturn]] static void damaged(const storage::INDEXFILE& ix, std::int32_t r) {
-    storage::TASTATUS = storage::READ_FAILED;
+    storage::TASTATUS = storage::kReadFailed;
     storage::fatal_error(ix.DATAF.NAME, r);
   }
 
@@ -146,7 +146,7 @@ struct Audit {
     write_line("Purge KAVO Db of Files Missing from Upload Dir");
     const std::string& upload_dir = cfg.DIRREC.UPLOADDIR;
     storage::INDEXFILE ix;
-    db::open_index(ix, dir, db::UPLOAD_IDX, db::IndexKind::uploads);
+    db::open_index(ix, dir, db::kUploadIdx, db::IndexKind::uploads);
     std::int32_t r = 0;
     std::string name;
     db::FILEDATATYPE f;
@@ -173,7 +173,7 @@ struct Audit {
   void open_required(storage::INDEXFILE& ix, std::string_view name, db::IndexKind kind) {
     db::open_index(ix, dir, name, kind);
     if (storage::OK) return;
-    storage::TASTATUS = storage::FILE_NOT_OPEN;
+    storage::TASTATUS = storage::kFileNotOpen;
     storage::fatal_error(ix.DATAF.NAME, 0);
   }
 
@@ -182,8 +182,8 @@ struct Audit {
     // Both global indexes are opened before anything is removed or logged,
     // so a missing one stops the run with this file untouched.
     storage::INDEXFILE not_backed, dates;
-    open_required(not_backed, db::NOT_BACKED_IDX, db::IndexKind::not_backed);
-    open_required(dates, db::DATE_IDX, db::IndexKind::dates);
+    open_required(not_backed, db::kNotBackedIdx, db::IndexKind::not_backed);
+    open_required(dates, db::kDateIdx, db::IndexKind::dates);
     write_line("File " + name + " Dir " + area.PATH + " deleted from database");
     to_log("File " + name + ", Dir " + area.PATH + " deleted from database");
     drop_cross_references(f, name, r);
@@ -324,8 +324,8 @@ struct Audit {
     // before a record is made that no index would hold.
     storage::INDEXFILE area_ix, not_backed, dates;
     open_required(area_ix, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
-    open_required(not_backed, db::NOT_BACKED_IDX, db::IndexKind::not_backed);
-    open_required(dates, db::DATE_IDX, db::IndexKind::dates);
+    open_required(not_backed, db::kNotBackedIdx, db::IndexKind::not_backed);
+    open_required(dates, db::kDateIdx, db::IndexKind::dates);
     both("File " + e.name + ", Dir " + area.PATH + " added to database");
     db::FILEDATATYPE f;
     f.FILENAM = e.name;
@@ -366,7 +366,7 @@ struct Audit {
   int run() {
     storage::OK = true;
     storage::TASTATUS = 0;
-    if (!db::FEXISTS(db::CONFIG_FILE)) {
+    if (!db::FEXISTS(db::kConfigFile)) {
       platform::console::clear_screen();
       write_line("");
       write_line("");
@@ -374,12 +374,12 @@ struct Audit {
       return 0;
     }
     dir = db::find_program_dir(db::ProgramDirRule::current_directory);
-    db::read_config(db::db_path(dir, db::CONFIG_FILE), cfg);
+    db::read_config(db::db_path(dir, db::kConfigFile), cfg);
     if (const storage::DATAFILE* missing = rec.open(dir)) storage::fatal_error(missing->NAME, 0);
     db::begin_database_work(dir, "DbAudit", rec);
     write_line("Open LogFile");
-    platform::Status s = log.create(LOG_FILE);
-    if (!s.ok()) platform::run_time_error("creating", LOG_FILE, s);
+    platform::Status s = log.create(kLogFile);
+    if (!s.ok()) platform::run_time_error("creating", kLogFile, s);
     write_line("Load Dir List");
     db::LOADDIRLIST(table, rec.areas, dir, db::AreaLoad::verifier());
     uploads();

@@ -13,7 +13,7 @@
 #include "database/work_mark.h"
 #include "storage/data_file.h"
 #include "storage/fatal_report.h"
-#include "storage/status.h"
+#include "storage/result.h"
 
 namespace maintenance {
 namespace {
@@ -32,14 +32,14 @@ void open_record_file(storage::DATAFILE& f, const std::string& dir, std::string_
 int run_keybuild() {
   storage::OK = true;
   storage::TASTATUS = 0;
-  if (!db::FEXISTS(db::CONFIG_FILE)) return 0;
+  if (!db::FEXISTS(db::kConfigFile)) return 0;
   const std::string dir = db::find_program_dir(db::ProgramDirRule::current_directory);
   // The version byte is set before any index is touched, so it is current
   // even if a later step fails.
-  db::set_config_version(db::db_path(dir, db::CONFIG_FILE), db::QCONFIG::CURRENT_VERSION);
+  db::set_config_version(db::db_path(dir, db::kConfigFile), db::QCONFIG::kCurrentVersion);
   storage::DATAFILE files, areas;
-  open_record_file(files, dir, db::FILE_DAT, db::FILEDATATYPE::RECLEN);
-  open_record_file(areas, dir, db::AREA_DAT, db::AREADATATYPE::RECLEN);
+  open_record_file(files, dir, db::kFileDat, db::FILEDATATYPE::kRecordLength);
+  open_record_file(areas, dir, db::kAreaDat, db::AREADATATYPE::kRecordLength);
   // KeyBuild is the repair itself: a mark left by an unclean stop needs no
   // rebuild first, and this run's own mark stays if it is stopped too.
   db::set_work_mark(dir, "KeyBuild");

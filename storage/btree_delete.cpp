@@ -112,7 +112,7 @@ bool repair(INDEXFILE& f, std::int32_t parent_ref, int s) {
 // Moves the last item of the rightmost leaf below `ref` into item i of the
 // page `target`; true when a page on the way underflows.
 bool take_predecessor(Deletion& d, std::int32_t ref, std::int32_t target, int i, int depth) {
-  if (depth > PATH_LEVELS) btree::too_deep(d.f, ref);
+  if (depth > kPathLevels) btree::too_deep(d.f, ref);
   TASTACKREC& b = page_cache::fetch(d.f, ref);
   const int n = b.PAGE.ITEMSONPAGE;
   const std::int32_t q = b.PAGE.item(n).PAGEREF;
@@ -133,7 +133,7 @@ bool take_predecessor(Deletion& d, std::int32_t ref, std::int32_t target, int i,
 // Returns true when the page `ref` has underflowed.
 bool remove(Deletion& d, std::int32_t ref, int depth) {
   if (ref == 0) return false;
-  if (depth > PATH_LEVELS) btree::too_deep(d.f, ref);
+  if (depth > kPathLevels) btree::too_deep(d.f, ref);
   TASTACKREC& b = page_cache::fetch(d.f, ref);
   btree::PageSearch r = btree::search_page(b.PAGE, d.key, d.data_ref, d.f.ALLOWDUPLKEYS);
   const std::int32_t child = b.PAGE.child(r.high);

@@ -54,7 +54,7 @@ bool insert(Insertion& in, std::int32_t ref, int depth) {
     in.up.set_key(in.key);
     return true;
   }
-  if (depth > PATH_LEVELS) btree::too_deep(in.f, ref);
+  if (depth > kPathLevels) btree::too_deep(in.f, ref);
   const TAPAGE& page = page_cache::fetch(in.f, ref).PAGE;
   btree::PageSearch r = btree::search_page(page, in.key, in.data_ref, in.f.ALLOWDUPLKEYS);
   if (r.found) {

@@ -24,7 +24,7 @@ PageSearch search_page(const TAPAGE& page, std::string_view key, std::int32_t da
 }
 
 void too_deep(const INDEXFILE& f, std::int32_t page) {
-  TASTATUS = READ_FAILED;
+  TASTATUS = kReadFailed;
   fatal_error(f.DATAF.NAME, page);
 }
 
@@ -32,7 +32,7 @@ bool descend(INDEXFILE& f, std::string_view key, std::int32_t data_ref) {
   f.PP = 0;
   std::int32_t ref = f.RR;
   while (ref != 0) {
-    if (f.PP == PATH_LEVELS) too_deep(f, ref);
+    if (f.PP == kPathLevels) too_deep(f, ref);
     const TAPAGE& page = page_cache::fetch(f, ref).PAGE;
     PageSearch r = search_page(page, key, data_ref, f.ALLOWDUPLKEYS);
     ++f.PP;
@@ -85,7 +85,7 @@ void NEXTKEY(INDEXFILE& f, std::int32_t& data_ref, std::string& key) {
     }
   }
   while (ref != 0) {
-    if (f.PP == PATH_LEVELS) btree::too_deep(f, ref);
+    if (f.PP == kPathLevels) btree::too_deep(f, ref);
     ++f.PP;
     level(f, f.PP) = {ref, 0};
     ref = page_cache::fetch(f, ref).PAGE.BCKWPAGEREF;

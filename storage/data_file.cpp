@@ -5,7 +5,9 @@
 
 #include "storage/coding.h"
 #include "storage/fatal_report.h"
-#include "storage/status.h"
+#include "storage/io_counters.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 
 namespace storage {
 namespace {
@@ -13,11 +15,11 @@ namespace {
 using platform::Status;
 using platform::fs::File;
 
-constexpr std::int32_t MANAGER_CHAIN_LIMIT = 200000;
-constexpr std::size_t SCRATCH_SIZE = 1610;
+constexpr std::int32_t kManagerChainLimit = 200000;
+constexpr std::size_t kScratchSize = 1610;
 
 // Serves header reads and writes and free-chain links for every file.
-std::array<std::uint8_t, SCRATCH_SIZE> g_scratch;
+std::array<std::uint8_t, kScratchSize> g_scratch;
 
 [[noreturn]] void fail(const DATAFILE& f, std::uint16_t code, std::int32_t record) {
   TASTATUS = code;
@@ -56,7 +58,7 @@ void read_header(DATAFILE& f) {
   std::size_t got = 0;
   Status s = f.F.read_at(0, p, FILEHEADERSIZE, &got);
   if (!s.ok()) fail_io(f, s, 0);
-  if (got < static_cast<std::size_t>(FILEHEADERSIZE)) fail(f, READ_FAILED, 0);
+  if (got < static_cast<std::size_t>(FILEHEADERSIZE)) fail(f, kReadFailed, 0);
   ++io_counters().record_reads;
   f.FIRSTFREE = coding::get_i32(p + 0);
   f.NUMBERFREE = coding::get_i32(p + 4);
@@ -65,7 +67,7 @@ void read_header(DATAFILE& f) {
 }
 
 void write_record(DATAFILE& f, std::int32_t r, const void* buffer) {
-  if (r < 0 || r > f.NUMREC) fail(f, WRITE_FAILED, r);
+  if (r < 0 || r > f.NUMREC) fail(f, kWriteFailed, r);
   Status s = f.F.write_at(offset_of(f, r), buffer, f.ITEMSIZE);
   if (!s.ok()) fail_io(f, s, r);
   ++io_counters().record_writes;
@@ -108,15 +110,15 @@ bool open_record_file(DATAFILE& f, std::string_view name) {
 }
 
 std::int32_t take_record_number(DATAFILE& f) {
-  if (is_manager_program() && f.FIRSTFREE > MANAGER_CHAIN_LIMIT) f.FIRSTFREE = -1;
+  if (is_manager_program() && f.FIRSTFREE > kManagerChainLimit) f.FIRSTFREE = -1;
   if (f.FIRSTFREE == -1) return f.NUMREC++;
   std::int32_t r = f.FIRSTFREE;
   // A link read from disk is checked before use: the header is no free record.
-  if (r < 1 || r >= f.NUMREC) fail(f, READ_FAILED, r);
+  if (r < 1 || r >= f.NUMREC) fail(f, kReadFailed, r);
   std::size_t got = 0;
   Status s = f.F.read_at(offset_of(f, r), g_scratch.data(), 4, &got);
   if (!s.ok()) fail_io(f, s, r);
-  if (got < 4) fail(f, READ_FAILED, r);
+  if (got < 4) fail(f, kReadFailed, r);
   ++io_counters().record_reads;
   f.FIRSTFREE = coding::get_i32(g_scratch.data());
   --f.NUMBERFREE;
@@ -138,14 +140,14 @@ void OPENFILE(DATAFILE& f, std::string_view name, int record_length) {
 }
 
 void CLOSEFILE(DATAFILE& f) {
-  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, 0);
+  if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
   write_header(f);
   Status s = f.F.close();
   if (!s.ok()) fail_io(f, s, 0);
 }
 
 void FLUSHFILE(DATAFILE& f) {
-  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, 0);
+  if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
   write_header(f);
   Status s = f.F.sync();
   if (!s.ok()) fail_io(f, s, 0);
@@ -161,7 +163,7 @@ void check_free(DATAFILE& f, std::int32_t r) {
   const std::uint8_t* p = g_scratch.data();
   bool zero = got == f.ITEMSIZE;
   for (std::size_t i = FILEHEADERSIZE; zero && i < f.ITEMSIZE; ++i) zero = p[i] == 0;
-  if (!zero) fail(f, READ_FAILED, r);
+  if (!zero) fail(f, kReadFailed, r);
 }
 
 // The header follows every change of the free chain at once, in the order
@@ -169,7 +171,7 @@ void check_free(DATAFILE& f, std::int32_t r) {
 // between two writes: taking writes the header before the record, freeing
 // the freed record before the header. A chain then never names a live record.
 void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer) {
-  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, 0);
+  if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
   const std::int32_t appended = f.NUMREC;
   r = detail::take_record_number(f);
   if (r != appended) {
@@ -180,8 +182,8 @@ void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer) {
 }
 
 void DELETEREC(DATAFILE& f, std::int32_t r) {
-  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, r);
-  if (r < 1 || r >= f.NUMREC) fail(f, WRITE_FAILED, r);
+  if (!f.F.is_open()) fail(f, kFileNotOpen, r);
+  if (r < 1 || r >= f.NUMREC) fail(f, kWriteFailed, r);
   std::uint8_t* p = g_scratch.data();
   std::memset(p, 0, f.ITEMSIZE);
   coding::put_i32(p, f.FIRSTFREE);
@@ -192,17 +194,17 @@ void DELETEREC(DATAFILE& f, std::int32_t r) {
 }
 
 void GETREC(DATAFILE& f, std::int32_t r, void* buffer) {
-  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, r);
-  if (r < 0 || r >= f.NUMREC) fail(f, READ_FAILED, r);
+  if (!f.F.is_open()) fail(f, kFileNotOpen, r);
+  if (r < 0 || r >= f.NUMREC) fail(f, kReadFailed, r);
   std::size_t got = 0;
   Status s = f.F.read_at(offset_of(f, r), buffer, f.ITEMSIZE, &got);
   if (!s.ok()) fail_io(f, s, r);
-  if (got < f.ITEMSIZE) fail(f, READ_FAILED, r);
+  if (got < f.ITEMSIZE) fail(f, kReadFailed, r);
   ++io_counters().record_reads;
 }
 
 void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer) {
-  if (!f.F.is_open()) fail(f, FILE_NOT_OPEN, r);
+  if (!f.F.is_open()) fail(f, kFileNotOpen, r);
   write_record(f, r, buffer);
 }
 

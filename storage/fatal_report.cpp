@@ -4,7 +4,8 @@
 
 #include "platform/console/console.h"
 #include "platform/fs/file.h"
-#include "storage/status.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 
 namespace storage {
 namespace {
@@ -13,15 +14,15 @@ namespace console = platform::console;
 
 FatalHandler g_handler = nullptr;
 
-constexpr int BOX_LEFT = 5;
-constexpr int BOX_RIGHT = 75;
-constexpr int BOX_TOP = 18;
-constexpr int BOX_BOTTOM = 23;
-constexpr std::string_view BOX_TITLE = " Turbo Access Error ";
+constexpr int kBoxLeft = 5;
+constexpr int kBoxRight = 75;
+constexpr int kBoxTop = 18;
+constexpr int kBoxBottom = 23;
+constexpr std::string_view kBoxTitle = " Turbo Access Error ";
 
 // Code page 437 double-line frame characters.
-constexpr char TOP_LEFT = '\xC9', TOP_RIGHT = '\xBB', BOTTOM_LEFT = '\xC8', BOTTOM_RIGHT = '\xBC';
-constexpr char HORIZONTAL = '\xCD', VERTICAL = '\xBA';
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
+constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
 
 std::string status_line(const FatalError& e) { return std::to_string(e.code) + fatal_base_message(); }
 
@@ -45,20 +46,20 @@ bool write_error_file(const FatalError& e) {
 }
 
 int centred(std::string_view text) {
-  return BOX_LEFT + (BOX_RIGHT - BOX_LEFT + 1 - static_cast<int>(text.size())) / 2;
+  return kBoxLeft + (kBoxRight - kBoxLeft + 1 - static_cast<int>(text.size())) / 2;
 }
 
 void draw_box(const FatalError& e, std::string_view closing) {
-  const int inner = BOX_RIGHT - BOX_LEFT - 1;
+  const int inner = kBoxRight - kBoxLeft - 1;
   console::set_white_on_black();
-  std::string top = std::string(1, TOP_LEFT) + std::string(inner, HORIZONTAL) + TOP_RIGHT;
-  top.replace(static_cast<std::size_t>(centred(BOX_TITLE) - BOX_LEFT), BOX_TITLE.size(), BOX_TITLE);
-  console::write_at(BOX_TOP, BOX_LEFT, top);
-  for (int row = BOX_TOP + 1; row < BOX_BOTTOM; ++row) {
-    console::write_at(row, BOX_LEFT, std::string(1, VERTICAL) + std::string(inner, ' ') + VERTICAL);
+  std::string top = std::string(1, kTopLeft) + std::string(inner, kHorizontal) + kTopRight;
+  top.replace(static_cast<std::size_t>(centred(kBoxTitle) - kBoxLeft), kBoxTitle.size(), kBoxTitle);
+  console::write_at(kBoxTop, kBoxLeft, top);
+  for (int row = kBoxTop + 1; row < kBoxBottom; ++row) {
+    console::write_at(row, kBoxLeft, std::string(1, kVertical) + std::string(inner, ' ') + kVertical);
   }
-  console::write_at(BOX_BOTTOM, BOX_LEFT,
-                    std::string(1, BOTTOM_LEFT) + std::string(inner, HORIZONTAL) + BOTTOM_RIGHT);
+  console::write_at(kBoxBottom, kBoxLeft,
+                    std::string(1, kBottomLeft) + std::string(inner, kHorizontal) + kBottomRight);
   console::write_at(20, 8, status_line(e));
   console::write_at(22, centred(closing), closing);
 }
@@ -107,7 +108,7 @@ std::vector<std::string> fatal_file_lines(const FatalError& e, const platform::L
 
 void write_fatal_report(const FatalError& e) {
   bool written = write_error_file(e);
-  show_on_console(e, written ? FATAL_SEE_FILE : FATAL_NO_FILE);
+  show_on_console(e, written ? kFatalSeeFile : kFatalNoFile);
   console::flush();
 }
 

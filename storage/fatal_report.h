@@ -30,8 +30,8 @@ FatalHandler set_fatal_handler(FatalHandler handler);
 // The parts of the report, exposed so that they can be checked.
 std::string fatal_base_message();  // with its ": " prefix
 std::vector<std::string> fatal_file_lines(const FatalError& e, const platform::LocalDateTime& when);
-inline constexpr std::string_view FATAL_SEE_FILE = "See TACCESS.ERR for more information";
-inline constexpr std::string_view FATAL_NO_FILE = "Could not create error file TACCESS.ERR";
+inline constexpr std::string_view kFatalSeeFile = "See TACCESS.ERR for more information";
+inline constexpr std::string_view kFatalNoFile = "Could not create error file TACCESS.ERR";
 
 // The report as the default handler makes it, without ending the program.
 void write_fatal_report(const FatalError& e);

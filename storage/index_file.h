@@ -16,13 +16,14 @@
 #include <string_view>
 
 #include "storage/data_file.h"
-#include "storage/status.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 
 namespace storage {
 
 // The search path holds more levels than a tree of MAXHEIGHT needs, so that
 // a tree grown past 4,626,880 keys into a fifth level still works.
-inline constexpr int PATH_LEVELS = 2 * MAXHEIGHT;
+inline constexpr int kPathLevels = 2 * MAXHEIGHT;
 
 struct PATHENTRY {
   std::int32_t PAGEREF = 0;
@@ -35,7 +36,7 @@ struct INDEXFILE {
   int KEYL = 0;
   std::int32_t RR = 0;  // root page, 0 for an empty tree
   int PP = 0;           // depth of the current position, 0 for none
-  std::array<PATHENTRY, PATH_LEVELS + 1> PATH{};  // levels 1..PP, root first
+  std::array<PATHENTRY, kPathLevels + 1> PATH{};  // levels 1..PP, root first
 
   INDEXFILE() = default;
   // The page cache refers to the handle: it stays where it was opened.

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "storage/status.h"
+#include "storage/kit_constants.h"
 
 namespace storage {
 

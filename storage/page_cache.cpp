@@ -3,6 +3,7 @@
 #include <array>
 
 #include "storage/fatal_report.h"
+#include "storage/io_counters.h"
 
 namespace storage::page_cache {
 namespace {
@@ -69,7 +70,7 @@ int find_buffer(const INDEXFILE& f, std::int32_t ref) {
 void read_page(INDEXFILE& f, std::int32_t ref, TAPAGE& page) {
   // A page reference read from disk is checked before use.
   if (ref < 1 || ref >= f.DATAF.NUMREC) {
-    TASTATUS = READ_FAILED;
+    TASTATUS = kReadFailed;
     fatal_error(f.DATAF.NAME, ref);
   }
   GETREC(f.DATAF, ref, g_packed.data());
@@ -78,7 +79,7 @@ void read_page(INDEXFILE& f, std::int32_t ref, TAPAGE& page) {
   // written): an empty page on disk is damage that a deletion would read
   // outside of.
   if (!unpack_page(g_packed.data(), f.KEYL, page) || page.ITEMSONPAGE == 0) {
-    TASTATUS = READ_FAILED;
+    TASTATUS = kReadFailed;
     fatal_error(f.DATAF.NAME, ref);
   }
 }

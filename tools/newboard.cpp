@@ -39,7 +39,7 @@ db::QCONFIG demo_config(const std::string& bbs, const std::string& upload) {
   c.COMPRESS[1] = {"ARJ", "arj x -y", "arj a -e", ""};
   c.COMPRESS[2] = {"LZH", "lha x", "lha a", ""};
   c.set_backup_drive("A");
-  c.set_version(db::QCONFIG::CURRENT_VERSION);
+  c.set_version(db::QCONFIG::kCurrentVersion);
   return c;
 }
 
@@ -55,7 +55,7 @@ bool add_area(const std::string& dir, db::RecordFiles& files, storage::INDEXFILE
   if (!xref && f.size() != 5) return false;
   db::AREADATATYPE a;
   a.AREAKEY = f[0];
-  a.PATH = xref ? db::XREF_PATH : f[1];
+  a.PATH = xref ? db::kXrefPath : f[1];
   a.DESCR = f[2];
   a.LEVEL = db::ASTR2INT(f[3]);
   a.BKGRP = xref ? 0 : static_cast<std::uint8_t>(db::ASTR2INT(f[4]));
@@ -74,14 +74,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  db::write_config(db::db_path(dir, db::CONFIG_FILE), demo_config(argv[2], argv[3]));
+  db::write_config(db::db_path(dir, db::kConfigFile), demo_config(argv[2], argv[3]));
   db::RecordFiles files;
   files.make(dir);
-  make_empty(dir, db::UPLOAD_IDX, db::IndexKind::uploads);
-  make_empty(dir, db::NOT_BACKED_IDX, db::IndexKind::not_backed);
-  make_empty(dir, db::DATE_IDX, db::IndexKind::dates);
+  make_empty(dir, db::kUploadIdx, db::IndexKind::uploads);
+  make_empty(dir, db::kNotBackedIdx, db::IndexKind::not_backed);
+  make_empty(dir, db::kDateIdx, db::IndexKind::dates);
   storage::INDEXFILE areas;
-  db::make_index(areas, dir, db::AREA_IDX, db::IndexKind::areas);
+  db::make_index(areas, dir, db::kAreaIdx, db::IndexKind::areas);
   for (int i = 4; i < argc; ++i) {
     if (!add_area(dir, files, areas, argv[i])) {
       std::fprintf(stderr, "kavo-newboard: bad area \"%s\"\n", argv[i]);

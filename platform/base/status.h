@@ -11,21 +11,21 @@ namespace platform {
 
 // DOS error codes as the file services report them.
 namespace dos {
-inline constexpr int FILE_NOT_FOUND = 2;
-inline constexpr int PATH_NOT_FOUND = 3;
-inline constexpr int TOO_MANY_OPEN_FILES = 4;
-inline constexpr int ACCESS_DENIED = 5;
-inline constexpr int INVALID_HANDLE = 6;
-inline constexpr int NOT_ENOUGH_MEMORY = 8;
-inline constexpr int INVALID_DATA = 13;
-inline constexpr int NOT_SAME_DEVICE = 17;
-inline constexpr int NO_MORE_FILES = 18;
-inline constexpr int FILE_EXISTS = 80;
-inline constexpr int DISK_READ_ERROR = 100;
-inline constexpr int DISK_WRITE_ERROR = 101;
-inline constexpr int FILE_NOT_OPEN = 103;
-inline constexpr int DRIVE_NOT_READY = 152;
-inline constexpr int HARDWARE_FAILURE = 162;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kInvalidData = 13;
+inline constexpr int kNotSameDevice = 17;
+inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kFileExists = 80;
+inline constexpr int kDiskReadError = 100;
+inline constexpr int kDiskWriteError = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kDriveNotReady = 152;
+inline constexpr int kHardwareFailure = 162;
 }  // namespace dos
 
 // Maps a host errno to the DOS code a DOS program would have seen.

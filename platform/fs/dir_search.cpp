@@ -14,20 +14,20 @@
 namespace platform::fs {
 namespace {
 
-Status no_more_files() { return Status::dos_error(ENOENT, dos::NO_MORE_FILES); }
+Status no_more_files() { return Status::dos_error(ENOENT, dos::kNoMoreFiles); }
 
 std::uint8_t attributes_of(std::string_view host_name, const struct stat& st) {
   std::uint8_t a = 0;
-  if (S_ISDIR(st.st_mode)) a |= attr::DIRECTORY;
-  else a |= attr::ARCHIVE;
-  if ((st.st_mode & 0222) == 0) a |= attr::READ_ONLY;
-  if (!host_name.empty() && host_name[0] == '.') a |= attr::HIDDEN;
+  if (S_ISDIR(st.st_mode)) a |= attr::kDirectory;
+  else a |= attr::kArchive;
+  if ((st.st_mode & 0222) == 0) a |= attr::kReadOnly;
+  if (!host_name.empty() && host_name[0] == '.') a |= attr::kHidden;
   return a;
 }
 
 bool wanted(std::uint8_t a, std::uint8_t mask) {
-  if ((a & attr::DIRECTORY) && !(mask & attr::DIRECTORY)) return false;
-  if ((a & attr::HIDDEN) && !(mask & attr::HIDDEN)) return false;
+  if ((a & attr::kDirectory) && !(mask & attr::kDirectory)) return false;
+  if ((a & attr::kHidden) && !(mask & attr::kHidden)) return false;
   return true;
 }
 
@@ -92,7 +92,7 @@ Status DirSearch::find_first(std::string_view pattern_text, std::uint8_t attribu
     dir = r.value();
   }
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return Status::dos_error(errno, dos::PATH_NOT_FOUND);
+  if (d == nullptr) return Status::dos_error(errno, dos::kPathNotFound);
   std::unordered_map<std::string, std::size_t> seen;  // DOS name -> index in entries_
   while (dirent* de = readdir(d)) {
     DirEntry e;

@@ -15,20 +15,20 @@
 namespace platform::fs {
 
 namespace attr {
-inline constexpr std::uint8_t READ_ONLY = 0x01;
-inline constexpr std::uint8_t HIDDEN = 0x02;
-inline constexpr std::uint8_t SYSTEM = 0x04;
-inline constexpr std::uint8_t VOLUME_ID = 0x08;
-inline constexpr std::uint8_t DIRECTORY = 0x10;
-inline constexpr std::uint8_t ARCHIVE = 0x20;
-inline constexpr std::uint8_t ANY_FILE = 0x3F;
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolumeId = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+inline constexpr std::uint8_t kAnyFile = 0x3F;
 }  // namespace attr
 
 struct DirEntry {
   std::string name;        // DOS name, upper case
   std::int64_t size = 0;   // bytes; 0 for a directory
   std::uint8_t attributes = 0;
-  std::uint32_t stamp = 0;  // packed DOS date and time, INVALID_STAMP if unrepresentable
+  std::uint32_t stamp = 0;  // packed DOS date and time, kInvalidStamp if unrepresentable
   std::string host_path;    // where the entry really is
 };
 
@@ -38,9 +38,9 @@ class DirSearch {
   // component (DOS wildcards allowed). Ordinary files are always reported;
   // hidden files and directories only when `attribute_mask` asks for them.
   // Hidden files are those whose host name starts with "."; the host has no
-  // system files. Fails with NO_MORE_FILES when nothing matches.
+  // system files. Fails with kNoMoreFiles when nothing matches.
   Status find_first(std::string_view pattern_text, std::uint8_t attribute_mask);
-  // The next match; NO_MORE_FILES after the last one.
+  // The next match; kNoMoreFiles after the last one.
   Status find_next();
   // REQUIRES: the last find_first/find_next succeeded.
   const DirEntry& entry() const { return entries_[pos_]; }

@@ -26,9 +26,9 @@ StampFields unpack_stamp(std::uint32_t stamp) {
 
 std::uint32_t stamp_from_time(std::time_t t) {
   std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return INVALID_STAMP;
+  if (localtime_r(&t, &tm) == nullptr) return kInvalidStamp;
   int year = tm.tm_year + 1900;
-  if (year < 1980 || year > 2107) return INVALID_STAMP;
+  if (year < 1980 || year > 2107) return kInvalidStamp;
   return pack_stamp({year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 

@@ -16,7 +16,7 @@ namespace platform::fs {
 
 // Read for a time that DOS cannot express (before 1980, after 2107). Its date
 // part has month 0 and day 0, so it never passes a date validation.
-inline constexpr std::uint32_t INVALID_STAMP = 0;
+inline constexpr std::uint32_t kInvalidStamp = 0;
 
 struct StampFields {
   int year = 1980;

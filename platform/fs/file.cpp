@@ -20,7 +20,7 @@ Status missing_or(int err, const std::string& host) {
   std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
   struct stat st {};
   if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Status::from_errno(ENOENT);
-  return Status::dos_error(ENOENT, dos::PATH_NOT_FOUND);
+  return Status::dos_error(ENOENT, dos::kPathNotFound);
 }
 
 Status injected_or(FaultOp op) {
@@ -70,14 +70,14 @@ Result<File> File::create(std::string_view path_text) {
 
 Status File::read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) const {
   *got = 0;
-  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
   if (Status s = injected_or(FaultOp::read); !s.ok()) return s;
   char* p = static_cast<char*>(buf);
   while (*got < n) {
     ssize_t r = ::pread(fd_, p + *got, n - *got, static_cast<off_t>(offset + *got));
     if (r < 0) {
       if (errno == EINTR) continue;
-      return Status::dos_error(errno, dos::DISK_READ_ERROR);
+      return Status::dos_error(errno, dos::kDiskReadError);
     }
     if (r == 0) break;
     *got += static_cast<std::size_t>(r);
@@ -86,15 +86,15 @@ Status File::read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t
 }
 
 Status File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
-  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
-  if (int e = take_fault(FaultOp::write)) return Status::dos_error(e, dos::DISK_WRITE_ERROR);
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
+  if (int e = take_fault(FaultOp::write)) return Status::dos_error(e, dos::kDiskWriteError);
   const char* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   while (done < n) {
     ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
     if (w < 0) {
       if (errno == EINTR) continue;
-      return Status::dos_error(errno, dos::DISK_WRITE_ERROR);
+      return Status::dos_error(errno, dos::kDiskWriteError);
     }
     done += static_cast<std::size_t>(w);
   }
@@ -102,27 +102,27 @@ Status File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
 }
 
 Result<std::uint64_t> File::size() const {
-  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
   struct stat st {};
   if (fstat(fd_, &st) != 0) return Status::from_errno(errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 Status File::truncate(std::uint64_t length) {
-  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
-  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) return Status::dos_error(errno, dos::DISK_WRITE_ERROR);
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
+  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) return Status::dos_error(errno, dos::kDiskWriteError);
   return Status();
 }
 
 Status File::sync() {
-  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
-  if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::DISK_WRITE_ERROR);
-  if (fdatasync(fd_) != 0 && errno != EINVAL) return Status::dos_error(errno, dos::DISK_WRITE_ERROR);
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
+  if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
+  if (fdatasync(fd_) != 0 && errno != EINVAL) return Status::dos_error(errno, dos::kDiskWriteError);
   return Status();
 }
 
 Status File::close() {
-  if (fd_ < 0) return Status::dos_error(EBADF, dos::FILE_NOT_OPEN);
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
   int fd = std::exchange(fd_, -1);
   if (int e = take_fault(FaultOp::close)) {
     ::close(fd);

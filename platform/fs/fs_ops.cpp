@@ -92,7 +92,7 @@ Status remove_dir(std::string_view path_text) {
 Status change_dir(std::string_view path_text) {
   Result<std::string> host = resolve(path_text);
   if (!host.ok()) return host.status();
-  if (::chdir(host.value().c_str()) != 0) return Status::dos_error(errno, dos::PATH_NOT_FOUND);
+  if (::chdir(host.value().c_str()) != 0) return Status::dos_error(errno, dos::kPathNotFound);
   return Status();
 }
 
@@ -124,7 +124,7 @@ Result<std::uint32_t> get_stamp(std::string_view path_text) {
 
 Status set_stamp(std::string_view path_text, std::uint32_t stamp) {
   std::optional<std::time_t> t = time_from_stamp(stamp);
-  if (!t) return Status::dos_error(EINVAL, dos::INVALID_DATA);
+  if (!t) return Status::dos_error(EINVAL, dos::kInvalidData);
   Result<std::string> host = resolve(path_text);
   if (!host.ok()) return host.status();
   timespec times[2];

@@ -30,7 +30,7 @@ Result<std::string> current_dir();
 // ancestor when the path itself does not exist yet).
 Result<std::int64_t> free_space(std::string_view path_text);
 
-// The file's modification time as a packed DOS stamp (INVALID_STAMP when DOS
+// The file's modification time as a packed DOS stamp (kInvalidStamp when DOS
 // cannot express it), and setting it from one.
 Result<std::uint32_t> get_stamp(std::string_view path_text);
 Status set_stamp(std::string_view path_text, std::uint32_t stamp);

@@ -38,7 +38,7 @@ std::string lookup_key(std::string_view name) {
 // change made a moment ago is never missed.
 using Listing = std::unordered_map<std::string, std::string>;  // lookup key -> first host name
 
-constexpr std::size_t MAX_LISTINGS = 64;
+constexpr std::size_t kMaxListings = 64;
 std::unordered_map<std::string, Listing> g_listings;
 
 bool exists_exactly(const std::string& p);
@@ -47,7 +47,7 @@ std::string with_slash(std::string dir);
 const Listing* read_listing(const std::string& dir) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return nullptr;
-  if (g_listings.size() >= MAX_LISTINGS) g_listings.clear();
+  if (g_listings.size() >= kMaxListings) g_listings.clear();
   Listing& l = g_listings[dir];
   l.clear();
   while (dirent* e = readdir(d)) l.emplace(lookup_key(e->d_name), e->d_name);
@@ -134,7 +134,7 @@ Result<std::string> resolve(std::string_view path_text) {
     std::string var = "KAVO_DRIVE_";
     var.push_back(static_cast<char>(s[0] & ~0x20));
     const char* root = std::getenv(var.c_str());
-    if (root == nullptr || *root == '\0') return Status::dos_error(ENOENT, dos::PATH_NOT_FOUND);
+    if (root == nullptr || *root == '\0') return Status::dos_error(ENOENT, dos::kPathNotFound);
     base = root;
     rest = rest.substr(2);
     if (rest.empty()) return base;

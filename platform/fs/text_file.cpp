@@ -7,10 +7,10 @@
 namespace platform::fs {
 namespace {
 
-constexpr std::size_t READ_CHUNK = 64 * 1024;
-constexpr std::size_t WRITE_CHUNK = 16 * 1024;
-constexpr int CTRL_Z = 0x1A;
-constexpr int END = -1;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kWriteChunk = 16 * 1024;
+constexpr int kCtrlZ = 0x1A;
+constexpr int kEnd = -1;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ Status TextReader::open(std::string_view path_text) {
 
 bool TextReader::fill() {
   if (eof_) return false;
-  buf_.resize(READ_CHUNK);
+  buf_.resize(kReadChunk);
   std::size_t got = 0;
   Status s = file_.read_at(offset_, buf_.data(), buf_.size(), &got);
   if (!s.ok()) run_time_error("reading", name_, s);
@@ -40,36 +40,36 @@ bool TextReader::fill() {
 }
 
 int TextReader::peek_byte() {
-  if (pos_ >= buf_.size() && !fill()) return END;
+  if (pos_ >= buf_.size() && !fill()) return kEnd;
   int c = static_cast<unsigned char>(buf_[pos_]);
-  if (c == CTRL_Z) {
+  if (c == kCtrlZ) {
     eof_ = true;
     buf_.clear();
     pos_ = 0;
-    return END;
+    return kEnd;
   }
   return c;
 }
 
 int TextReader::next_byte() {
   int c = peek_byte();
-  if (c != END) ++pos_;
+  if (c != kEnd) ++pos_;
   return c;
 }
 
-bool TextReader::at_eof() { return peek_byte() == END; }
+bool TextReader::at_eof() { return peek_byte() == kEnd; }
 
 bool TextReader::read_line(std::string& line) {
   line.clear();
   int c = next_byte();
-  if (c == END) return false;
-  for (; c != END; c = next_byte()) {
+  if (c == kEnd) return false;
+  for (; c != kEnd; c = next_byte()) {
     if (c == '\n') break;
     if (c == '\r') {
       if (peek_byte() == '\n') next_byte();
       break;
     }
-    if (line.size() < MAX_TEXT_LINE) line.push_back(static_cast<char>(c));
+    if (line.size() < kMaxTextLine) line.push_back(static_cast<char>(c));
   }
   return true;
 }
@@ -110,13 +110,13 @@ Status TextWriter::append(std::string_view path_text) {
 
 void TextWriter::write(std::string_view text) {
   buf_.append(text);
-  if (buf_.size() >= WRITE_CHUNK) flush();
+  if (buf_.size() >= kWriteChunk) flush();
 }
 
 void TextWriter::write_line(std::string_view text) {
   buf_.append(text);
   buf_.append("\r\n");
-  if (buf_.size() >= WRITE_CHUNK) flush();
+  if (buf_.size() >= kWriteChunk) flush();
 }
 
 void TextWriter::flush() {

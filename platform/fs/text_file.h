@@ -15,7 +15,7 @@
 
 namespace platform::fs {
 
-inline constexpr std::size_t MAX_TEXT_LINE = 255;
+inline constexpr std::size_t kMaxTextLine = 255;
 
 class TextReader {
  public:

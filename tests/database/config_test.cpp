@@ -31,7 +31,7 @@ QCONFIG sample() {
 
 // Offsets counted by hand from the layout: row k of COMPRESS at 122 + 187 (k - 1).
 TEST(Config, ImageAtTheStatedOffsets) {
-  std::array<std::uint8_t, QCONFIG::RECLEN> buf;
+  std::array<std::uint8_t, QCONFIG::kRecordLength> buf;
   buf.fill(0xAA);
   encode(sample(), buf.data());
   auto text_at = [&](std::size_t at) { return std::string(reinterpret_cast<const char*>(&buf[at + 1]), buf[at]); };

@@ -11,7 +11,7 @@
 #include "database/db_files.h"
 #include "database/record_io.h"
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/result.h"
 #include "tests/support/board.h"
 
 namespace database {
@@ -73,7 +73,7 @@ TEST(DbChecker, EachPlantedFaultIsFoundAndNamed) {
        "KAVOFLX.IDX: record 1: key \"FOO.ZIP\" missing"},
       {"stray key in the date index",
        [](Board& b) {
-         with_index(b, std::string(DATE_IDX), IndexKind::dates, [](storage::INDEXFILE& ix) {
+         with_index(b, std::string(kDateIdx), IndexKind::dates, [](storage::INDEXFILE& ix) {
            std::string k = "12345";
            storage::ADDKEY(ix, 99, k);
          });
@@ -81,7 +81,7 @@ TEST(DbChecker, EachPlantedFaultIsFoundAndNamed) {
        "KAVODate.IDX: record 99: key \"12345\" not called for by any record"},
       {"upload listed as not backed up",
        [](Board& b) {
-         with_index(b, std::string(NOT_BACKED_IDX), IndexKind::not_backed, [](storage::INDEXFILE& ix) {
+         with_index(b, std::string(kNotBackedIdx), IndexKind::not_backed, [](storage::INDEXFILE& ix) {
            std::string k = "NEW.ZIP";
            storage::ADDKEY(ix, 4, k);
          });

@@ -29,7 +29,7 @@ TEST(DescriptionRepair, LeftOversOfInterruptedWorkAreMadeSound) {
   std::int32_t stray = add_record(b.db().descs, DESCDATATYPE{"", -1, 0});
   // A file record taken from the chain but never written: zeros, off the chain.
   std::int32_t taken = add_record(b.db().files, FILEDATATYPE{});
-  std::vector<std::uint8_t> zeros(FILEDATATYPE::RECLEN, 0);
+  std::vector<std::uint8_t> zeros(FILEDATATYPE::kRecordLength, 0);
   storage::PUTREC(b.db().files, taken, zeros.data());
   // KEPT.ZIP: an addition stopped before its first line named its file.
   get_record(b.db().files, kept, f);

@@ -39,7 +39,7 @@ TEST(Records, FileRecordImage) {
   f.BACKUPGROUP = 3;
   f.DESCRECNUM = 0x01020304;
   f.UPLOADEDBY = "John Doe";
-  std::array<std::uint8_t, FILEDATATYPE::RECLEN> buf;
+  std::array<std::uint8_t, FILEDATATYPE::kRecordLength> buf;
   buf.fill(0xAA);
   encode(f, buf.data());
   Bytes want;

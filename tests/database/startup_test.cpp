@@ -40,7 +40,7 @@ TEST(ProgramDir, TheRulesOfEachKindOfProgram) {
   unsetenv("KAVO");
   // Unset: the root of the current drive, so the configuration is looked for as "\KAVO.Cfg".
   EXPECT_EQ(find_program_dir(ProgramDirRule::current_or_environment), "");
-  EXPECT_EQ(db_path("", CONFIG_FILE), "\\KAVO.Cfg");
+  EXPECT_EQ(db_path("", kConfigFile), "\\KAVO.Cfg");
 }
 
 class StartUpTest : public ::testing::Test {
@@ -63,7 +63,7 @@ TEST_F(StartUpTest, StartedElsewhereWithKavoSetOpensTheDatabase) {
   TempDir elsewhere;
   ScopedCwd cwd(elsewhere.path());
   ScopedEnv kavo("KAVO", board.dir());
-  ASSERT_TRUE(start({.record_files = ALL_RECORDS, .areas = AreaLoad::every_area()}));
+  ASSERT_TRUE(start({.record_files = kAllRecords, .areas = AreaLoad::every_area()}));
   EXPECT_EQ(out, "");
   EXPECT_EQ(state.program_dir, board.dir());
   EXPECT_EQ(state.config.DIRREC.UPLOADDIR, board.upload_dir());
@@ -79,7 +79,7 @@ TEST_F(StartUpTest, AProgramThatChangesTheDatabaseMarksItAndRepairsAfterAnUnclea
   ScopedEnv kavo("KAVO", board.dir());
   TempDir elsewhere;
   ScopedCwd cwd(elsewhere.path());
-  const StartUp how{ALL_RECORDS, AreaLoad::every_area(), "KAVOBAT"};
+  const StartUp how{kAllRecords, AreaLoad::every_area(), "KAVOBAT"};
   testing_support::write_file(board.path("KAVO.RUN"), "KAVOBAT started 2026-12-19 23:00:00\r\n");
   ASSERT_TRUE(start(how));
   EXPECT_EQ(out.substr(0, out.find('\n')), "Database not closed cleanly: rebuilding indexes");
@@ -107,7 +107,7 @@ TEST_F(StartUpTest, OutdatedDatabaseOpensNothing) {
   board.save_config();
   board.close();
   ScopedCwd cwd(board.dir());
-  EXPECT_FALSE(start({.record_files = ALL_RECORDS, .areas = AreaLoad::every_area()}));
+  EXPECT_FALSE(start({.record_files = kAllRecords, .areas = AreaLoad::every_area()}));
   EXPECT_NE(out.find("KAVO Version 2.0 requires that the utility KeyBuild be run \n"), std::string::npos);
   EXPECT_EQ(state.db.open_set, 0u);
 }

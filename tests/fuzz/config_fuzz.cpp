@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     database::read_config(path, again);
     if (again.DIRREC.BBSDIR != c.DIRREC.BBSDIR || again.version() != c.version()) std::abort();
   } catch (const RunTimeError&) {
-    if (size >= database::QCONFIG::RECLEN) std::abort();  // a whole record must read
+    if (size >= database::QCONFIG::kRecordLength) std::abort();  // a whole record must read
   }
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "platform/fs/file.h"
 #include "storage/fatal_report.h"
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/result.h"
 
 namespace {
 

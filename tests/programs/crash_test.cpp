@@ -59,7 +59,7 @@ testing_support::ProgramRun run_stopped(const std::string& exe, const std::strin
 std::multiset<std::string> names_in_use(const std::string& dir) {
   std::multiset<std::string> names;
   db::RecordFiles rf;
-  if (rf.open(dir, db::FILE_RECORDS) != nullptr) return names;
+  if (rf.open(dir, db::kFileRecords) != nullptr) return names;
   db::FILEDATATYPE f;
   for (std::int32_t r = 1; r < storage::FILELEN(rf.files); ++r) {
     db::get_record(rf.files, r, f);
@@ -92,7 +92,7 @@ void expect_sound(const std::string& dir, const std::set<std::string>& wanted, c
   std::multiset<std::string> names = names_in_use(dir);
   for (const std::string& n : names) EXPECT_EQ(names.count(n), 1u) << n << " twice, " << when;
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), wanted) << when;
-  EXPECT_FALSE(stdfs::exists(dir + "/" + std::string(db::WORK_MARK_FILE))) << when;
+  EXPECT_FALSE(stdfs::exists(dir + "/" + std::string(db::kWorkMarkFile))) << when;
 }
 
 const std::set<std::string> kAfterAudit = {"KEEP1.ZIP", "KEEP2.ZIP", "NEW1.ZIP", "NEW2.ARJ", "UPKEEP.ZIP"};

@@ -312,7 +312,7 @@ TEST(IndexOpen, DamagedPagesAreFatalNotFollowed) {
     std::int32_t ref = 0;
     std::string key = "A";
     storage::FatalError e = expect_fatal([&] { FINDKEY(ix, ref, key); });
-    EXPECT_EQ(e.code, READ_FAILED) << c.what;
+    EXPECT_EQ(e.code, kReadFailed) << c.what;
     EXPECT_EQ(e.record, c.record) << c.what;
   }
 }

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,12 +22,12 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-constexpr int KEYS = 3000;
-constexpr int KEY_LENGTH = 6;
+constexpr int kKeys = 3000;
+constexpr int kKeyLength = 6;
 
 std::string key_of(std::mt19937& rng) {
   std::string k;
-  for (int i = 0; i < KEY_LENGTH; ++i) k.push_back(static_cast<char>('A' + rng() % 26));
+  for (int i = 0; i < kKeyLength; ++i) k.push_back(static_cast<char>('A' + rng() % 26));
   return k;
 }
 
@@ -35,12 +36,12 @@ bool exercise(const std::string& path, std::mt19937& rng) {
   CatchFatal catching;
   try {
     INDEXFILE ix;
-    OPENINDEX(ix, path, KEY_LENGTH, NODUPLICATES);
+    OPENINDEX(ix, path, kKeyLength, NODUPLICATES);
     if (!OK) return true;
     std::int32_t r = 0;
     std::string k;
     // A damaged tree may lead a walk through a page twice; stop long before "for ever".
-    for (int steps = 0; steps < 10 * KEYS; ++steps) {
+    for (int steps = 0; steps < 10 * kKeys; ++steps) {
       NEXTKEY(ix, r, k);
       if (!OK) break;
     }
@@ -65,8 +66,8 @@ TEST(DamagedIndex, OperationsOnRandomlyDamagedFilesStaySafe) {
   std::mt19937 rng(2026);
   {
     INDEXFILE ix;
-    MAKEINDEX(ix, dir / "GOOD.IDX", KEY_LENGTH, NODUPLICATES);
-    for (int i = 1; i <= KEYS; ++i) {
+    MAKEINDEX(ix, dir / "GOOD.IDX", kKeyLength, NODUPLICATES);
+    for (int i = 1; i <= kKeys; ++i) {
       std::string k = key_of(rng);
       ADDKEY(ix, i, k);
     }
@@ -80,7 +81,7 @@ TEST(DamagedIndex, OperationsOnRandomlyDamagedFilesStaySafe) {
     for (int f = 0; f < flips; ++f) {
       // Mostly the bytes that steer: item counts, page references, the root.
       std::size_t at = rng() % bad.size();
-      const std::size_t R = static_cast<std::size_t>(index_record_length(KEY_LENGTH));
+      const std::size_t R = static_cast<std::size_t>(index_record_length(kKeyLength));
       if (round % 3 == 0) at = (rng() % (bad.size() / R)) * R + rng() % 5;
       if (round % 10 == 0) at = 8 + rng() % 4;
       bad[at] = static_cast<char>(rng());

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/fs/fault_injection.h"
-#include "storage/status.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -111,7 +112,7 @@ TEST_F(DataFileTest, ALiveRecordOnTheFreeChainIsFatalAndNotOverwritten) {
   f.FIRSTFREE = 2;  // a damaged chain naming record 2, which is in use
   f.NUMBERFREE = 1;
   storage::FatalError e = expect_fatal([&] { ADDREC(f, r, record_of(16, 'z').data()); });
-  EXPECT_EQ(e.code, READ_FAILED);
+  EXPECT_EQ(e.code, kReadFailed);
   EXPECT_EQ(e.record, 2);
   EXPECT_EQ(read_file(path("L.DAT")).substr(2 * 16, 16), record_of(16, 'c'));
 }
@@ -128,7 +129,7 @@ TEST_F(DataFileTest, ManagerAbandonsAFreeChainAbove200000) {
   EXPECT_EQ(f.FIRSTFREE, -1);
   f.FIRSTFREE = 200001;
   storage::FatalError e = expect_fatal([&] { ADDREC(f, r, record_of(14, 'c').data()); });
-  EXPECT_EQ(e.code, READ_FAILED);
+  EXPECT_EQ(e.code, kReadFailed);
   EXPECT_EQ(e.record, 200001);
 }
 
@@ -138,7 +139,7 @@ TEST_F(DataFileTest, OpenOfAMissingFileIsNotFatal) {
   EXPECT_EQ(TASTATUS, 2);
   std::string buf(90, '\0');
   storage::FatalError e = expect_fatal([&] { GETREC(f, 1, buf.data()); });
-  EXPECT_EQ(e.code, FILE_NOT_OPEN);
+  EXPECT_EQ(e.code, kFileNotOpen);
 }
 
 TEST_F(DataFileTest, MakeFileThatCannotBeCreatedReturnsQuietly) {
@@ -162,16 +163,16 @@ TEST_F(DataFileTest, FatalConditions) {
       {"record too large", [&] { MAKEFILE(f, path("X.DAT"), 94); }, RECTOOLARGE, 0},
       {"record too small", [&] { OPENFILE(f, path("X.DAT"), 13); }, RECTOOSMALL, 0},
       {"size mismatch", [&] { OPENFILE(f, path("D90.DAT"), 80); }, RECSIZEMISMATCH, 0},
-      {"empty file", [&] { OPENFILE(f, path("EMPTY.DAT"), 80); }, READ_FAILED, 0},
+      {"empty file", [&] { OPENFILE(f, path("EMPTY.DAT"), 80); }, kReadFailed, 0},
       {"beyond the end", [&] {
          OPENFILE(f, path("D90.DAT"), 90);
          std::string buf(90, '\0');
          GETREC(f, 1, buf.data());
-       }, READ_FAILED, 1},
+       }, kReadFailed, 1},
       {"write past the end", [&] {
          OPENFILE(f, path("D90.DAT"), 90);
          PUTREC(f, 2, std::string(90, 'x').data());
-       }, WRITE_FAILED, 2},
+       }, kWriteFailed, 2},
   };
   for (const Case& c : cases) {
     storage::FatalError e = expect_fatal(c.call);

@@ -8,7 +8,7 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/fault_injection.h"
 #include "storage/data_file.h"
-#include "storage/status.h"
+#include "storage/kit_constants.h"
 #include "tests/support/temp_dir.h"
 
 namespace storage {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/io_counters.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/temp_dir.h"
 

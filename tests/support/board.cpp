@@ -9,7 +9,7 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "storage/index_file.h"
-#include "storage/status.h"
+#include "storage/result.h"
 
 namespace testing_support {
 
@@ -25,13 +25,13 @@ Board::Board() : dir_(tmp_ / "KAVO") {
   config_.COMPRESS[0] = {"ZIP", "PKUNZIP -o", "PKZIP -ex", ""};
   config_.COMPRESS[1] = {"ARJ", "ARJ x -y", "ARJ a -e", ""};
   config_.set_backup_drive("A");
-  config_.set_version(db::QCONFIG::CURRENT_VERSION);
+  config_.set_version(db::QCONFIG::kCurrentVersion);
   save_config();
   db_.make(dir_);
   open_ = true;
   storage::INDEXFILE ix;
-  for (auto [name, kind] : {std::pair{db::AREA_IDX, db::IndexKind::areas}, {db::UPLOAD_IDX, db::IndexKind::uploads},
-                            {db::NOT_BACKED_IDX, db::IndexKind::not_backed}, {db::DATE_IDX, db::IndexKind::dates}}) {
+  for (auto [name, kind] : {std::pair{db::kAreaIdx, db::IndexKind::areas}, {db::kUploadIdx, db::IndexKind::uploads},
+                            {db::kNotBackedIdx, db::IndexKind::not_backed}, {db::kDateIdx, db::IndexKind::dates}}) {
     db::make_index(ix, dir_, name, kind);
     storage::CLOSEINDEX(ix);
   }
@@ -41,7 +41,7 @@ Board::~Board() {
   if (open_) db_.close();
 }
 
-void Board::save_config() { db::write_config(db::db_path(dir_, db::CONFIG_FILE), config_); }
+void Board::save_config() { db::write_config(db::db_path(dir_, db::kConfigFile), config_); }
 
 void Board::close() {
   if (open_) db_.close();
@@ -64,7 +64,7 @@ void Board::add_key(const std::string& index_name, db::IndexKind kind, const std
 
 std::int32_t Board::enter_area(const db::AREADATATYPE& a) {
   std::int32_t r = db::add_record(db_.areas, a);
-  add_key(std::string(db::AREA_IDX), db::IndexKind::areas, a.AREAKEY, r);
+  add_key(std::string(db::kAreaIdx), db::IndexKind::areas, a.AREAKEY, r);
   storage::INDEXFILE ix;
   db::make_index(ix, dir_, db::area_index_name(a.AREAKEY), db::IndexKind::area_files);
   storage::CLOSEINDEX(ix);
@@ -77,7 +77,7 @@ std::int32_t Board::add_area(const std::string& key, std::int32_t level, std::ui
 }
 
 std::int32_t Board::add_xref_area(const std::string& key, std::int32_t level) {
-  return enter_area({key, level, db::XREF_PATH, "Cross-reference " + key, 0});
+  return enter_area({key, level, db::kXrefPath, "Cross-reference " + key, 0});
 }
 
 std::int32_t Board::add_description(const std::vector<std::string>& lines) {
@@ -113,7 +113,7 @@ std::int32_t Board::add_file(const FileSpec& s) {
   db::AREADATATYPE home;
   if (!s.area.empty()) {
     storage::INDEXFILE ix;
-    db::open_index(ix, dir_, db::AREA_IDX, db::IndexKind::areas);
+    db::open_index(ix, dir_, db::kAreaIdx, db::IndexKind::areas);
     std::int32_t ar = 0;
     std::string k = s.area;
     storage::FINDKEY(ix, ar, k);
@@ -135,11 +135,11 @@ std::int32_t Board::add_file(const FileSpec& s) {
   if (s.keys && (s.online == 'Y' || s.online == 'N')) {
     using K = db::IndexKind;
     if (s.area.empty()) {
-      add_key(std::string(db::UPLOAD_IDX), K::uploads, s.name, r);
+      add_key(std::string(db::kUploadIdx), K::uploads, s.name, r);
     } else {
       add_key(db::area_index_name(s.area), K::area_files, s.name, r);
-      add_key(std::string(db::DATE_IDX), K::dates, db::date_key(f.DATEKEY), r);
-      if (s.backup_disk == -1) add_key(std::string(db::NOT_BACKED_IDX), K::not_backed, s.name, r);
+      add_key(std::string(db::kDateIdx), K::dates, db::date_key(f.DATEKEY), r);
+      if (s.backup_disk == -1) add_key(std::string(db::kNotBackedIdx), K::not_backed, s.name, r);
     }
     for (const std::string& x : s.xrefs) add_key(db::area_index_name(x), K::area_files, s.name, r);
   }
@@ -152,8 +152,8 @@ std::int32_t Board::add_file(const FileSpec& s) {
 std::int16_t Board::add_backup_disk(int group, std::int64_t free_bytes) {
   storage::DATAFILE cat;
   std::string name = db::db_path(dir_, db::backup_data_name(group));
-  storage::OPENFILE(cat, name, db::BACKUPDISKTYPE::RECLEN);
-  if (!storage::OK) storage::MAKEFILE(cat, name, db::BACKUPDISKTYPE::RECLEN);
+  storage::OPENFILE(cat, name, db::BACKUPDISKTYPE::kRecordLength);
+  if (!storage::OK) storage::MAKEFILE(cat, name, db::BACKUPDISKTYPE::kRecordLength);
   db::BACKUPDISKTYPE disk;
   disk.SPACEFREE = db::free_space_key(free_bytes);
   disk.FILERECNUM.fill(-1);
@@ -165,7 +165,7 @@ std::int16_t Board::add_backup_disk(int group, std::int64_t free_bytes) {
 
 void Board::list_on_disk(int group, std::int16_t disk, std::int32_t file_record) {
   storage::DATAFILE cat;
-  storage::OPENFILE(cat, db::db_path(dir_, db::backup_data_name(group)), db::BACKUPDISKTYPE::RECLEN);
+  storage::OPENFILE(cat, db::db_path(dir_, db::backup_data_name(group)), db::BACKUPDISKTYPE::kRecordLength);
   if (!storage::OK) throw std::runtime_error("no catalogue for group " + std::to_string(group));
   db::BACKUPDISKTYPE d;
   db::get_record(cat, disk, d);

@@ -45,13 +45,13 @@ struct Checker {
     }
     std::string bytes = read_file(host(name));
     std::vector<std::string> errors;
-    std::vector<std::int32_t> chain = free_chain_of(host(name), Record::RECLEN, &errors);
+    std::vector<std::int32_t> chain = free_chain_of(host(name), Record::kRecordLength, &errors);
     for (const std::string& e : errors) fail(std::string(name), 0, e);
     std::set<std::int32_t> free(chain.begin(), chain.end());
-    const std::size_t n = bytes.size() / Record::RECLEN;
+    const std::size_t n = bytes.size() / Record::kRecordLength;
     for (std::size_t r = 0; r < n; ++r) {
       Record rec;
-      db::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()) + r * Record::RECLEN, rec);
+      db::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()) + r * Record::kRecordLength, rec);
       recs.emplace_back(rec, free.count(static_cast<std::int32_t>(r)) > 0);
     }
     return recs;
@@ -63,11 +63,11 @@ struct Checker {
   }
 
   void expect_areas(const std::vector<std::pair<db::AREADATATYPE, bool>>& areas) {
-    expected[std::string(db::AREA_IDX)];
+    expected[std::string(db::kAreaIdx)];
     for (std::size_t r = 1; r < areas.size(); ++r) {
       const auto& [a, is_free] = areas[r];
       if (is_free || a.AREAKEY == "\x7F") continue;
-      expect(std::string(db::AREA_IDX), a.AREAKEY, static_cast<std::int32_t>(r), 2);
+      expect(std::string(db::kAreaIdx), a.AREAKEY, static_cast<std::int32_t>(r), 2);
       expected[db::area_index_name(a.AREAKEY)];
     }
   }
@@ -75,11 +75,11 @@ struct Checker {
   void expect_file_keys(const db::FILEDATATYPE& f, std::int32_t r) {
     const std::string& home = f.AREAKEY[0];
     if (home.empty()) {
-      expect(std::string(db::UPLOAD_IDX), f.FILENAM, r, 12);
+      expect(std::string(db::kUploadIdx), f.FILENAM, r, 12);
     } else {
       expect(db::area_index_name(home), f.FILENAM, r, 12);
-      expect(std::string(db::DATE_IDX), db::date_key(f.DATEKEY), r, 5);
-      if (f.BACKUPDISK == -1) expect(std::string(db::NOT_BACKED_IDX), f.FILENAM, r, 12);
+      expect(std::string(db::kDateIdx), db::date_key(f.DATEKEY), r, 5);
+      if (f.BACKUPDISK == -1) expect(std::string(db::kNotBackedIdx), f.FILENAM, r, 12);
     }
     for (std::size_t k = 1; k < f.AREAKEY.size(); ++k) {
       if (!f.AREAKEY[k].empty()) expect(db::area_index_name(f.AREAKEY[k]), f.FILENAM, r, 12);
@@ -99,20 +99,20 @@ struct Checker {
   void check_chain(const db::FILEDATATYPE& f, std::int32_t r, const std::vector<std::pair<db::DESCDATATYPE, bool>>& descs,
                    std::vector<std::int32_t>& owner) {
     std::int32_t d = f.DESCRECNUM;
-    if (d == -1) fail(std::string(db::FILE_DAT), r, "no description line");
+    if (d == -1) fail(std::string(db::kFileDat), r, "no description line");
     for (std::size_t steps = 0; d != -1; ++steps) {
       if (d < 1 || static_cast<std::size_t>(d) >= descs.size()) {
-        return fail(std::string(db::FILE_DAT), r, "description link " + std::to_string(d) + " outside KAVODesc.DAT");
+        return fail(std::string(db::kFileDat), r, "description link " + std::to_string(d) + " outside KAVODesc.DAT");
       }
-      if (steps > descs.size()) return fail(std::string(db::FILE_DAT), r, "description chain loops");
+      if (steps > descs.size()) return fail(std::string(db::kFileDat), r, "description chain loops");
       const auto& [line, is_free] = descs[static_cast<std::size_t>(d)];
-      if (is_free) fail(std::string(db::DESC_DAT), d, "free but in the chain of file record " + std::to_string(r));
+      if (is_free) fail(std::string(db::kDescDat), d, "free but in the chain of file record " + std::to_string(r));
       if (line.FILEINFORECNUM != r) {
-        fail(std::string(db::DESC_DAT), d,
+        fail(std::string(db::kDescDat), d,
              "points back at " + std::to_string(line.FILEINFORECNUM) + ", not at file record " + std::to_string(r));
       }
       if (owner[static_cast<std::size_t>(d)] != 0) {
-        return fail(std::string(db::DESC_DAT), d, "in the chains of two files");
+        return fail(std::string(db::kDescDat), d, "in the chains of two files");
       }
       owner[static_cast<std::size_t>(d)] = r;
       d = line.NEXTDESCRECNUM;
@@ -124,11 +124,11 @@ struct Checker {
     std::string name = db::backup_data_name(f.BACKUPGROUP);
     auto disks = load<db::BACKUPDISKTYPE>(name);
     if (f.BACKUPDISK >= static_cast<std::int16_t>(disks.size())) {
-      return fail(std::string(db::FILE_DAT), r, "backed up on disk " + std::to_string(f.BACKUPDISK) + " of " + name + ", which has no such record");
+      return fail(std::string(db::kFileDat), r, "backed up on disk " + std::to_string(f.BACKUPDISK) + " of " + name + ", which has no such record");
     }
     const auto& slots = disks[static_cast<std::size_t>(f.BACKUPDISK)].first.FILERECNUM;
     if (std::find(slots.begin(), slots.end(), r) == slots.end()) {
-      fail(std::string(db::FILE_DAT), r, "not listed on disk " + std::to_string(f.BACKUPDISK) + " of " + name);
+      fail(std::string(db::kFileDat), r, "not listed on disk " + std::to_string(f.BACKUPDISK) + " of " + name);
     }
   }
 
@@ -144,8 +144,8 @@ struct Checker {
   }
 
   static int key_length_of(const std::string& index) {
-    if (index == db::AREA_IDX) return 2;
-    if (index == db::DATE_IDX) return 5;
+    if (index == db::kAreaIdx) return 2;
+    if (index == db::kDateIdx) return 5;
     if (index.rfind("KAVOBk", 0) == 0) return 7;
     return 12;
   }
@@ -156,7 +156,7 @@ struct Checker {
         fail(index, 0, "index missing");
         continue;
       }
-      bool dups = index == db::DATE_IDX || index.rfind("KAVOBk", 0) == 0;
+      bool dups = index == db::kDateIdx || index.rfind("KAVOBk", 0) == 0;
       TreeReport tree = check_index_file(host(index), key_length_of(index), dups);
       for (const std::string& e : tree.errors) fail(index, 0, e);
       std::set<Item> have;
@@ -180,11 +180,11 @@ struct Checker {
   }
 
   void run() {
-    auto areas = load<db::AREADATATYPE>(db::AREA_DAT);
-    auto files = load<db::FILEDATATYPE>(db::FILE_DAT);
-    auto descs = load<db::DESCDATATYPE>(db::DESC_DAT);
+    auto areas = load<db::AREADATATYPE>(db::kAreaDat);
+    auto files = load<db::FILEDATATYPE>(db::kFileDat);
+    auto descs = load<db::DESCDATATYPE>(db::kDescDat);
     expect_areas(areas);
-    for (std::string_view name : {db::UPLOAD_IDX, db::NOT_BACKED_IDX, db::DATE_IDX}) expected[std::string(name)];
+    for (std::string_view name : {db::kUploadIdx, db::kNotBackedIdx, db::kDateIdx}) expected[std::string(name)];
     std::vector<std::int32_t> owner(descs.size(), 0);
     for (std::size_t r = 1; r < files.size(); ++r) {
       const auto& [f, is_free] = files[r];
@@ -199,7 +199,7 @@ struct Checker {
       check_backup(f, rr);
     }
     for (std::size_t d = 1; d < descs.size(); ++d) {
-      if (!descs[d].second && owner[d] == 0) fail(std::string(db::DESC_DAT), static_cast<std::int32_t>(d), "in no file's chain");
+      if (!descs[d].second && owner[d] == 0) fail(std::string(db::kDescDat), static_cast<std::int32_t>(d), "in no file's chain");
     }
     expect_catalogues();
     compare_indexes();

@@ -41,7 +41,7 @@ class DirSearchTest : public ::testing::Test {
 TEST_F(DirSearchTest, ReportsValidNamesUpperCaseInNameOrder) {
   EXPECT_EQ(names(dir / "*.*", 0), (std::vector<std::string>{"FOO.ZIP", "NEW.ZIP", "README"}));
   EXPECT_EQ(names(dir / "*.ZIP", 0), (std::vector<std::string>{"FOO.ZIP", "NEW.ZIP"}));
-  EXPECT_EQ(names(dir / "*.*", attr::DIRECTORY),
+  EXPECT_EQ(names(dir / "*.*", attr::kDirectory),
             (std::vector<std::string>{"FOO.ZIP", "NEW.ZIP", "README", "SUBDIR"}));
 }
 
@@ -52,10 +52,10 @@ TEST_F(DirSearchTest, EntryCarriesSizeAttributesAndStamp) {
   ASSERT_TRUE(s.find_first(dir / "F*.*", 0).ok());
   EXPECT_EQ(s.entry().name, "FOO.ZIP");
   EXPECT_EQ(s.entry().size, 5);
-  EXPECT_EQ(s.entry().attributes, attr::ARCHIVE | attr::READ_ONLY);
+  EXPECT_EQ(s.entry().attributes, attr::kArchive | attr::kReadOnly);
   EXPECT_EQ(s.entry().stamp, pack_stamp({1994, 6, 15, 13, 45, 30}));
   EXPECT_EQ(s.entry().host_path, dir / "foo.zip");
-  EXPECT_EQ(s.find_next().dos_code(), dos::NO_MORE_FILES);
+  EXPECT_EQ(s.find_next().dos_code(), dos::kNoMoreFiles);
 }
 
 TEST_F(DirSearchTest, ExactNameFindsTheFileWhateverItsCase) {
@@ -63,9 +63,9 @@ TEST_F(DirSearchTest, ExactNameFindsTheFileWhateverItsCase) {
   ASSERT_TRUE(s.find_first(dir / "FOO.ZIP", 0).ok());
   EXPECT_EQ(s.entry().name, "FOO.ZIP");
   EXPECT_EQ(s.entry().host_path, dir / "foo.zip");
-  EXPECT_EQ(s.find_first(dir / "MISSING.ZIP", 0).dos_code(), dos::NO_MORE_FILES);
+  EXPECT_EQ(s.find_first(dir / "MISSING.ZIP", 0).dos_code(), dos::kNoMoreFiles);
   EXPECT_FALSE(s.find_first(dir / "SUBDIR", 0).ok());
-  EXPECT_TRUE(s.find_first(dir / "SUBDIR", attr::DIRECTORY).ok());
+  EXPECT_TRUE(s.find_first(dir / "SUBDIR", attr::kDirectory).ok());
 }
 
 TEST_F(DirSearchTest, NamesDifferingOnlyInCaseAppearOnce) {
@@ -81,14 +81,14 @@ TEST_F(DirSearchTest, NamesDifferingOnlyInCaseAppearOnce) {
 
 TEST_F(DirSearchTest, LongAndInvalidNamesAreNotSeen) {
   DirSearch s;
-  EXPECT_FALSE(s.find_first(dir / "THIS*.*", attr::ANY_FILE).ok());
-  EXPECT_FALSE(s.find_first(dir / "ARCHIVE.*", attr::ANY_FILE).ok());
-  EXPECT_FALSE(s.find_first(dir / "this is a long name.txt", attr::ANY_FILE).ok());
+  EXPECT_FALSE(s.find_first(dir / "THIS*.*", attr::kAnyFile).ok());
+  EXPECT_FALSE(s.find_first(dir / "ARCHIVE.*", attr::kAnyFile).ok());
+  EXPECT_FALSE(s.find_first(dir / "this is a long name.txt", attr::kAnyFile).ok());
 }
 
 TEST_F(DirSearchTest, MissingDirectoryIsPathNotFound) {
   DirSearch s;
-  EXPECT_EQ(s.find_first(dir / "NOWHERE/*.*", 0).dos_code(), dos::PATH_NOT_FOUND);
+  EXPECT_EQ(s.find_first(dir / "NOWHERE/*.*", 0).dos_code(), dos::kPathNotFound);
 }
 
 TEST_F(DirSearchTest, RelativePatternSearchesTheCurrentDirectory) {
@@ -101,7 +101,7 @@ TEST_F(DirSearchTest, StampBefore1980ReadsInvalid) {
   set_mtime(dir / "NEW.ZIP", 1975, 5, 5, 0, 0, 0);
   DirSearch s;
   ASSERT_TRUE(s.find_first(dir / "NEW.ZIP", 0).ok());
-  EXPECT_EQ(s.entry().stamp, INVALID_STAMP);
+  EXPECT_EQ(s.entry().stamp, kInvalidStamp);
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ TEST(DosStamp, OddSecondsFallToTheEvenSecondBelow) {
 }
 
 TEST(DosStamp, HostTimesOutsideDosRangeAreInvalid) {
-  EXPECT_EQ(stamp_from_time(0), INVALID_STAMP);  // 1970
+  EXPECT_EQ(stamp_from_time(0), kInvalidStamp);  // 1970
   std::optional<std::time_t> late = time_from_stamp(pack_stamp({2107, 12, 31, 23, 59, 58}));
   ASSERT_TRUE(late.has_value());
-  EXPECT_EQ(stamp_from_time(*late + 10), INVALID_STAMP);  // 2108
-  EXPECT_NE(stamp_from_time(*late), INVALID_STAMP);
+  EXPECT_EQ(stamp_from_time(*late + 10), kInvalidStamp);  // 2108
+  EXPECT_NE(stamp_from_time(*late), kInvalidStamp);
 }
 
 TEST(DosStamp, RoundTripThroughHostTime) {
@@ -38,7 +38,7 @@ TEST(DosStamp, RoundTripThroughHostTime) {
 }
 
 TEST(DosStamp, StampsNamingNoDayHaveNoHostTime) {
-  EXPECT_FALSE(time_from_stamp(INVALID_STAMP).has_value());
+  EXPECT_FALSE(time_from_stamp(kInvalidStamp).has_value());
   EXPECT_FALSE(time_from_stamp(pack_stamp({1995, 2, 30, 0, 0, 0})).has_value());
   EXPECT_FALSE(time_from_stamp(pack_stamp({1995, 13, 1, 0, 0, 0})).has_value());
   EXPECT_FALSE(time_from_stamp(pack_stamp({1995, 1, 1, 24, 0, 0})).has_value());

@@ -45,14 +45,14 @@ TEST(File, CreateReusesAnEntryDifferingOnlyInCase) {
 TEST(File, OpenFailuresCarryDosCodes) {
   TempDir dir;
   std::filesystem::create_directory(dir / "SUB");
-  EXPECT_EQ(File::open(dir / "NONE.DAT", OpenMode::read_only).status().dos_code(), dos::FILE_NOT_FOUND);
-  EXPECT_EQ(File::open(dir / "NODIR/NONE.DAT", OpenMode::read_only).status().dos_code(), dos::PATH_NOT_FOUND);
-  EXPECT_EQ(File::create(dir / "NODIR/NEW.DAT").status().dos_code(), dos::PATH_NOT_FOUND);
-  EXPECT_EQ(File::open(dir / "SUB", OpenMode::read_write).status().dos_code(), dos::ACCESS_DENIED);
+  EXPECT_EQ(File::open(dir / "NONE.DAT", OpenMode::read_only).status().dos_code(), dos::kFileNotFound);
+  EXPECT_EQ(File::open(dir / "NODIR/NONE.DAT", OpenMode::read_only).status().dos_code(), dos::kPathNotFound);
+  EXPECT_EQ(File::create(dir / "NODIR/NEW.DAT").status().dos_code(), dos::kPathNotFound);
+  EXPECT_EQ(File::open(dir / "SUB", OpenMode::read_write).status().dos_code(), dos::kAccessDenied);
   File closed;
   std::size_t got = 0;
   char c;
-  EXPECT_EQ(closed.read_at(0, &c, 1, &got).dos_code(), dos::FILE_NOT_OPEN);
+  EXPECT_EQ(closed.read_at(0, &c, 1, &got).dos_code(), dos::kFileNotOpen);
 }
 
 TEST(File, InjectedFaultsReachTheCaller) {
@@ -63,7 +63,7 @@ TEST(File, InjectedFaultsReachTheCaller) {
     EXPECT_TRUE(f.write_at(0, "a", 1).ok());
     Status s = f.write_at(1, "b", 1);
     EXPECT_EQ(s.error(), ENOSPC);
-    EXPECT_EQ(s.dos_code(), dos::DISK_WRITE_ERROR);
+    EXPECT_EQ(s.dos_code(), dos::kDiskWriteError);
     EXPECT_TRUE(f.write_at(1, "b", 1).ok());  // one failure only
   }
   {
@@ -73,7 +73,7 @@ TEST(File, InjectedFaultsReachTheCaller) {
     EXPECT_FALSE(f.read_at(0, &c, 1, &got).ok());
   }
   ScopedFault missing(FaultOp::open, ENOENT);
-  EXPECT_EQ(File::open(dir / "A.DAT", OpenMode::read_only).status().dos_code(), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(File::open(dir / "A.DAT", OpenMode::read_only).status().dos_code(), dos::kFileNotFound);
 }
 
 }  // namespace

@@ -35,22 +35,22 @@ TEST(FsOps, RenameRefusesAnExistingTargetButAllowsACaseChange) {
   TempDir dir;
   write_file(dir / "a.txt", "a");
   write_file(dir / "b.txt", "b");
-  EXPECT_EQ(rename_file(dir / "A.TXT", dir / "B.TXT").dos_code(), dos::ACCESS_DENIED);
+  EXPECT_EQ(rename_file(dir / "A.TXT", dir / "B.TXT").dos_code(), dos::kAccessDenied);
   EXPECT_EQ(read_file(dir / "b.txt"), "b");
   EXPECT_TRUE(rename_file(dir / "A.TXT", dir / "a.TXT").ok());
   EXPECT_TRUE(rename_file(dir / "A.TXT", dir / "C.TXT").ok());
   EXPECT_EQ(read_file(dir / "C.TXT"), "a");
-  EXPECT_EQ(rename_file(dir / "A.TXT", dir / "D.TXT").dos_code(), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(rename_file(dir / "A.TXT", dir / "D.TXT").dos_code(), dos::kFileNotFound);
 }
 
 TEST(FsOps, DirectoriesAndRemoval) {
   TempDir dir;
   ASSERT_TRUE(make_dir(dir / "NEWAREA").ok());
-  EXPECT_EQ(make_dir(dir / "newarea").dos_code(), dos::ACCESS_DENIED);
+  EXPECT_EQ(make_dir(dir / "newarea").dos_code(), dos::kAccessDenied);
   write_file(dir / "NEWAREA/f.zip", "x");
-  EXPECT_EQ(remove_dir(dir / "NewArea").dos_code(), dos::ACCESS_DENIED);  // not empty
+  EXPECT_EQ(remove_dir(dir / "NewArea").dos_code(), dos::kAccessDenied);  // not empty
   ASSERT_TRUE(remove_file(dir / "newarea\\F.ZIP").ok());
-  EXPECT_EQ(remove_file(dir / "newarea\\F.ZIP").dos_code(), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(remove_file(dir / "newarea\\F.ZIP").dos_code(), dos::kFileNotFound);
   ASSERT_TRUE(remove_dir(dir / "NewArea").ok());
   EXPECT_FALSE(stdfs::exists(dir / "NEWAREA"));
 }
@@ -61,7 +61,7 @@ TEST(FsOps, CurrentDirectory) {
   ScopedCwd keep(dir.path());
   ASSERT_TRUE(change_dir("WORK").ok());
   EXPECT_EQ(stdfs::path(current_dir().value()).filename(), "Work");
-  EXPECT_EQ(change_dir("NOWHERE").dos_code(), dos::PATH_NOT_FOUND);
+  EXPECT_EQ(change_dir("NOWHERE").dos_code(), dos::kPathNotFound);
 }
 
 TEST(FsOps, FreeSpaceOfTheFileSystemHoldingAPath) {
@@ -80,7 +80,7 @@ TEST(FsOps, StampsSetAndReadBack) {
   std::uint32_t s = pack_stamp({1995, 12, 24, 18, 30, 4});
   ASSERT_TRUE(set_stamp(dir / "f.zip", s).ok());
   EXPECT_EQ(get_stamp(dir / "F.ZIP").value(), s);
-  EXPECT_EQ(set_stamp(dir / "F.ZIP", INVALID_STAMP).dos_code(), dos::INVALID_DATA);
+  EXPECT_EQ(set_stamp(dir / "F.ZIP", kInvalidStamp).dos_code(), dos::kInvalidData);
   EXPECT_EQ(get_stamp(dir / "F.ZIP").value(), s);
   EXPECT_FALSE(get_stamp(dir / "G.ZIP").ok());
 }

@@ -33,7 +33,7 @@ TEST_F(PathTest, UnmappedDriveIsPathNotFound) {
   unsetenv("KAVO_DRIVE_Q");
   Result<std::string> r = resolve("Q:\\FILES");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.status().dos_code(), dos::PATH_NOT_FOUND);
+  EXPECT_EQ(r.status().dos_code(), dos::kPathNotFound);
 }
 
 TEST_F(PathTest, LinuxPathsAreTakenAsTheyAreAndCaseMatched) {
@@ -90,7 +90,7 @@ TEST(PathJoin, NamesThatCouldClimbOutAreRefused) {
   for (const char* bad : {"..", "../etc/passwd", "..\\KAVO.CFG", "SUB/FILE", "SUB\\FILE", "C:FOO", "", "A..B"}) {
     Result<std::string> r = join("/srv/files", bad);
     EXPECT_FALSE(r.ok()) << bad;
-    EXPECT_EQ(r.status().dos_code(), dos::ACCESS_DENIED) << bad;
+    EXPECT_EQ(r.status().dos_code(), dos::kAccessDenied) << bad;
   }
 }
 

@@ -71,7 +71,7 @@ TEST(TextReader, SampleFileIdDizEndsAtCtrlZ) {
 TEST(TextReader, MissingFileIsReturnedNotReported) {
   TempDir dir;
   TextReader r;
-  EXPECT_EQ(r.open(dir / "NONE.TXT").dos_code(), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(r.open(dir / "NONE.TXT").dos_code(), dos::kFileNotFound);
 }
 
 TEST(TextReader, ReadErrorGoesToTheRunTimeErrorReport) {
@@ -105,7 +105,7 @@ TEST(TextWriter, LinesEndInCrLfAndBytesPassUnchanged) {
   w.write_line("more");
   w.close();
   EXPECT_EQ(read_file(dir / "OUT.TXT"), "FOO.ZIP  \xB3 d\x82j\xE0\r\nno end\r\nmore\r\n");
-  EXPECT_EQ(w.append(dir / "NONE.TXT").dos_code(), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(w.append(dir / "NONE.TXT").dos_code(), dos::kFileNotFound);
 }
 
 TEST(TextWriter, ManyLinesSurviveBuffering) {
@@ -132,7 +132,7 @@ TEST(TextWriter, DiskFullGoesToTheRunTimeErrorReport) {
     FAIL() << "no report";
   } catch (const RunTimeErrorThrown& e) {
     EXPECT_EQ(e.error.operation, "writing");
-    EXPECT_EQ(e.error.status.dos_code(), dos::DISK_WRITE_ERROR);
+    EXPECT_EQ(e.error.status.dos_code(), dos::kDiskWriteError);
   }
 }
 

@@ -1,4 +1,6 @@
-#include "storage/status.h"
+#include "storage/io_counters.h"
+#include "storage/kit_constants.h"
+#include "storage/result.h"
 
 namespace storage {
 
