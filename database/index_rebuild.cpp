@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/db_files.h"
+#include "database/key_edits.h"
 #include "database/record_io.h"
 #include "database/records.h"
 #include "database/utilpak.h"
@@ -45,11 +46,7 @@ class Rebuild {
   Uploads uploads_;
   std::array<bool, kGroups + 1> group_done{};  // 1..99
 
-  void make_empty(std::string_view name, IndexKind kind) {
-    storage::INDEXFILE ix;
-    make_index(ix, dir, name, kind);
-    storage::CLOSEINDEX(ix);
-  }
+  void make_empty(std::string_view name, IndexKind kind) { make_empty_index(dir, name, kind); }
 
   enum class Catalogue { missing, cut_short, usable };
 

@@ -9,6 +9,8 @@
 #include "database/config_file.h"
 #include "database/dateunit.h"
 #include "database/db_files.h"
+#include "database/description_chain.h"
+#include "database/key_edits.h"
 #include "database/program_dir.h"
 #include "database/record_files.h"
 #include "database/record_io.h"
@@ -62,31 +64,19 @@ struct Audit {
     write_line(line);
   }
 
-  void delete_key(std::string_view name, db::IndexKind kind, std::string key, std::int32_t r) {
-    storage::INDEXFILE ix;
-    db::open_index(ix, dir, name, kind);
-    if (!storage::OK) return;  // an index that does not open is passed over
-    storage::DELETEKEY(ix, r, key);
-    storage::CLOSEINDEX(ix);
-  }
-
   void drop_cross_references(const db::FILEDATATYPE& f, const std::string& name, std::int32_t r) {
     for (std::size_t slot = 1; slot < f.AREAKEY.size(); ++slot) {
-      if (!f.AREAKEY[slot].empty()) delete_key(db::area_index_name(f.AREAKEY[slot]), db::IndexKind::area_files, name, r);
+      if (f.AREAKEY[slot].empty()) continue;
+      // A cross-reference index that does not open is passed over.
+      db::delete_one_key(dir, db::area_index_name(f.AREAKEY[slot]), db::IndexKind::area_files, name, r,
+                         db::IfMissing::pass_over);
     }
   }
 
   // Frees the file record and its description chain, and flushes both files.
   void free_file(const db::FILEDATATYPE& f, std::int32_t r) {
-    std::vector<std::int32_t> chain;
-    db::DESCDATATYPE line;
     // The chain is collected first; a damaged one that loops or leaves the file ends there.
-    for (std::int32_t d = f.DESCRECNUM; d > 0 && d < storage::FILELEN(rec.descs) &&
-                                        chain.size() < static_cast<std::size_t>(storage::FILELEN(rec.descs));
-         d = line.NEXTDESCRECNUM) {
-      chain.push_back(d);
-      db::get_record(rec.descs, d, line);
-    }
+    const std::vector<std::int32_t> chain = db::description_chain(rec.descs, f.DESCRECNUM);
     // The file record goes first: stopped in between, a program leaves
     // description lines that no file owns (freed by the next start's
     // repair), never a file whose lines are free.
@@ -168,13 +158,8 @@ struct Audit {
     storage::CLOSEINDEX(ix);
   }
 
-  // Opens an index that must be there; one that does not open is the fatal
-  // report naming it (only cross-reference indexes may be passed over).
   void open_required(storage::INDEXFILE& ix, std::string_view name, db::IndexKind kind) {
-    db::open_index(ix, dir, name, kind);
-    if (storage::OK) return;
-    storage::TASTATUS = storage::kFileNotOpen;
-    storage::fatal_error(ix.DATAF.NAME, 0);
+    db::open_required_index(ix, dir, name, kind);
   }
 
   void remove_missing(storage::INDEXFILE& area_ix, const db::AREADATATYPE& area, db::FILEDATATYPE& f,

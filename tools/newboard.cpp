@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "database/config_file.h"
 #include "database/db_files.h"
+#include "database/key_edits.h"
+#include "database/new_database.h"
 #include "database/record_files.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
@@ -43,12 +44,6 @@ db::QCONFIG demo_config(const std::string& bbs, const std::string& upload) {
   return c;
 }
 
-void make_empty(const std::string& dir, std::string_view name, db::IndexKind kind) {
-  storage::INDEXFILE ix;
-  db::make_index(ix, dir, name, kind);
-  storage::CLOSEINDEX(ix);
-}
-
 bool add_area(const std::string& dir, db::RecordFiles& files, storage::INDEXFILE& areas, const std::string& arg) {
   std::vector<std::string> f = split(arg, '|');
   bool xref = f.size() == 4 && f[1] == "XREF";
@@ -62,7 +57,7 @@ bool add_area(const std::string& dir, db::RecordFiles& files, storage::INDEXFILE
   std::int32_t r = db::add_record(files.areas, a);
   std::string key = a.AREAKEY;
   storage::ADDKEY(areas, r, key);
-  make_empty(dir, db::area_index_name(a.AREAKEY), db::IndexKind::area_files);
+  db::make_empty_index(dir, db::area_index_name(a.AREAKEY), db::IndexKind::area_files);
   return true;
 }
 
@@ -74,14 +69,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  db::write_config(db::db_path(dir, db::kConfigFile), demo_config(argv[2], argv[3]));
+  if (std::string failed = db::create_database(dir, demo_config(argv[2], argv[3]), db::ExistingFiles::replace);
+      !failed.empty()) {
+    std::fprintf(stderr, "kavo-newboard: cannot make %s\n", failed.c_str());
+    return 1;
+  }
   db::RecordFiles files;
-  files.make(dir);
-  make_empty(dir, db::kUploadIdx, db::IndexKind::uploads);
-  make_empty(dir, db::kNotBackedIdx, db::IndexKind::not_backed);
-  make_empty(dir, db::kDateIdx, db::IndexKind::dates);
+  if (files.open(dir) != nullptr) return 1;
   storage::INDEXFILE areas;
-  db::make_index(areas, dir, db::kAreaIdx, db::IndexKind::areas);
+  db::open_index(areas, dir, db::kAreaIdx, db::IndexKind::areas);
   for (int i = 4; i < argc; ++i) {
     if (!add_area(dir, files, areas, argv[i])) {
       std::fprintf(stderr, "kavo-newboard: bad area \"%s\"\n", argv[i]);

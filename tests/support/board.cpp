@@ -6,6 +6,8 @@
 #include "database/config_file.h"
 #include "database/dateunit.h"
 #include "database/db_files.h"
+#include "database/key_edits.h"
+#include "database/new_database.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "storage/index_file.h"
@@ -26,15 +28,11 @@ Board::Board() : dir_(tmp_ / "KAVO") {
   config_.COMPRESS[1] = {"ARJ", "ARJ x -y", "ARJ a -e", ""};
   config_.set_backup_drive("A");
   config_.set_version(db::QCONFIG::kCurrentVersion);
-  save_config();
-  db_.make(dir_);
-  open_ = true;
-  storage::INDEXFILE ix;
-  for (auto [name, kind] : {std::pair{db::kAreaIdx, db::IndexKind::areas}, {db::kUploadIdx, db::IndexKind::uploads},
-                            {db::kNotBackedIdx, db::IndexKind::not_backed}, {db::kDateIdx, db::IndexKind::dates}}) {
-    db::make_index(ix, dir_, name, kind);
-    storage::CLOSEINDEX(ix);
+  if (std::string failed = db::create_database(dir_, config_, db::ExistingFiles::replace); !failed.empty()) {
+    throw std::runtime_error("cannot make " + failed);
   }
+  if (db_.open(dir_) != nullptr) throw std::runtime_error("record files missing");
+  open_ = true;
 }
 
 Board::~Board() {
@@ -54,20 +52,13 @@ void Board::reopen() {
 }
 
 void Board::add_key(const std::string& index_name, db::IndexKind kind, const std::string& key, std::int32_t ref) {
-  storage::INDEXFILE ix;
-  db::open_index(ix, dir_, index_name, kind);
-  if (!storage::OK) db::make_index(ix, dir_, index_name, kind);
-  std::string k = key;
-  storage::ADDKEY(ix, ref, k);
-  storage::CLOSEINDEX(ix);
+  db::add_one_key(dir_, index_name, kind, key, ref, db::IfMissing::make);
 }
 
 std::int32_t Board::enter_area(const db::AREADATATYPE& a) {
   std::int32_t r = db::add_record(db_.areas, a);
   add_key(std::string(db::kAreaIdx), db::IndexKind::areas, a.AREAKEY, r);
-  storage::INDEXFILE ix;
-  db::make_index(ix, dir_, db::area_index_name(a.AREAKEY), db::IndexKind::area_files);
-  storage::CLOSEINDEX(ix);
+  db::make_empty_index(dir_, db::area_index_name(a.AREAKEY), db::IndexKind::area_files);
   return r;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// A file's description: the chain of lines from its DESCRECNUM along
+// NEXTDESCRECNUM to -1.
+
+#include <cstdint>
+#include <vector>
+
+#include "storage/data_file.h"
+
+namespace database {
+
+// The record numbers of the chain that starts at `first`, in order. A link
+// outside KAVODesc.DAT ends the chain there, and so does a chain longer
+// than the file (a damaged one that loops), so that a walk always ends.
+std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32_t first);
+
+}  // namespace database
