@@ -37,6 +37,7 @@ struct FILEDATATYPE {
   std::uint8_t BACKUPGROUP = 0;
   std::int32_t DESCRECNUM = -1;
   std::string UPLOADEDBY;
+  bool operator==(const FILEDATATYPE&) const = default;
 };
 
 // KAVODesc.DAT, one description line, chained per file.
@@ -50,6 +51,7 @@ struct DESCDATATYPE {
   std::string DESCR;
   std::int32_t NEXTDESCRECNUM = -1;
   std::int32_t FILEINFORECNUM = 0;
+  bool operator==(const DESCDATATYPE&) const = default;
 };
 
 // KAVOArea.DAT, one record per area.
@@ -67,6 +69,7 @@ struct AREADATATYPE {
   std::string PATH;
   std::string DESCR;
   std::uint8_t BKGRP = 0;
+  bool operator==(const AREADATATYPE&) const = default;
 };
 
 inline constexpr const char* kXrefPath = "N/A (XRef Area)";
@@ -85,6 +88,7 @@ struct BACKUPDISKTYPE {
   std::string SPACEFREE;
   std::uint8_t FILECOUNT = 0;
   std::array<std::int32_t, kSlots> FILERECNUM{};
+  bool operator==(const BACKUPDISKTYPE&) const = default;
 };
 
 // REQUIRES for every buffer: kRecordLength bytes. Decoders reuse the strings' storage.

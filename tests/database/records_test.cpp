@@ -95,5 +95,36 @@ TEST(Records, LongTextsKeepTheirFirstCharactersAndLongLengthBytesAreCapped) {
   EXPECT_EQ(back.DESCR, std::string(30, 'd'));
 }
 
+template <class Record>
+Record round_trip(const Record& r) {
+  std::array<std::uint8_t, Record::kRecordLength> buf{};
+  encode(r, buf.data());
+  Record back;
+  decode(buf.data(), back);
+  return back;
+}
+
+// Every field set away from its default, texts at full capacity and empty:
+// a decoder reading any field at the wrong offset changes it.
+TEST(Records, EveryRecordDecodesToWhatWasEncoded) {
+  const FILEDATATYPE files[] = {
+      {"ABCDEFGH.XYZ", "1234567", {"A1", "B2", "C3", "D4", "E5", "F6"}, 'N', 0xFEDC, 0xBA98, -2, 99, 0x12345678,
+       std::string(35, 'u')},
+      {"", "", {"", "", "", "", "", ""}, 'X', 1, 65535, 32767, 255, -1, ""},
+      {"F.Z", "0", {"", "Q", "", "", "", "ZZ"}, 'Y', 28854, 7, 0, 1, 2, "A Caller"},
+  };
+  for (const FILEDATATYPE& f : files) EXPECT_EQ(round_trip(f), f) << f.FILENAM;
+  const DESCDATATYPE descs[] = {{std::string(50, 'd'), 0x7FFFFFFF, -7}, {"", -1, 1}, {"one line", 12, 0x01020304}};
+  for (const DESCDATATYPE& d : descs) EXPECT_EQ(round_trip(d), d) << d.DESCR;
+  const AREADATATYPE areas[] = {{"ZZ", -5, std::string(40, 'p'), std::string(30, 'q'), 99},
+                                {"", 0x7FFFFFFF, "", "", 0},
+                                {"7", 10, kXrefPath, "Cross", 255}};
+  for (const AREADATATYPE& a : areas) EXPECT_EQ(round_trip(a), a) << a.AREAKEY;
+  BACKUPDISKTYPE full{"9999999", 21, {}};
+  for (int k = 0; k < BACKUPDISKTYPE::kSlots; ++k) full.FILERECNUM[static_cast<std::size_t>(k)] = 1000 * k - 1;
+  const BACKUPDISKTYPE disks[] = {full, {"", 0, {}}, {"0000300", 255, {}}};
+  for (const BACKUPDISKTYPE& d : disks) EXPECT_EQ(round_trip(d), d) << d.SPACEFREE;
+}
+
 }  // namespace
 }  // namespace database
