@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build -DKAVO_WERROR=ON
-bash scripts/build.sh build-asan -DKAVO_WERROR=ON -DKAVO_SANITIZE=ON -DKAVO_BENCH=OFF
+# The sanitizer tree is a Debug build: every REQUIRES assert is live there.
+bash scripts/build.sh build-asan -DKAVO_WERROR=ON -DKAVO_SANITIZE=ON -DKAVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 

@@ -3,6 +3,7 @@
 // place where the stored layouts meet C++ values. Every record and page is
 // encoded and decoded field by field through these.
 
+#include <cassert>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,9 @@ inline std::int32_t get_i32(const std::uint8_t* p) { return static_cast<std::int
 
 // A text of capacity n occupies n + 1 bytes: a length byte and n characters.
 // Storing keeps the first n characters; the unused characters are zeroed.
+// REQUIRES: capacity <= 255, so that the length byte can hold every length.
 inline void put_text(std::uint8_t* p, std::size_t capacity, std::string_view text) {
+  assert(capacity <= 255);
   std::size_t len = std::min(text.size(), capacity);
   p[0] = static_cast<std::uint8_t>(len);
   if (len > 0) std::memcpy(p + 1, text.data(), len);
@@ -47,7 +50,9 @@ inline void put_text(std::uint8_t* p, std::size_t capacity, std::string_view tex
 
 // A length byte beyond the capacity is read as the capacity: never past the
 // field. The text goes into `out`, whose storage is reused.
+// REQUIRES: capacity <= 255.
 inline void get_text(const std::uint8_t* p, std::size_t capacity, std::string& out) {
+  assert(capacity <= 255);
   std::size_t len = std::min<std::size_t>(p[0], capacity);
   out.assign(reinterpret_cast<const char*>(p + 1), len);
 }

@@ -9,6 +9,26 @@
 // to an operation is first cut to the index's key length, in the caller's
 // variable. Results are in OK (and TASTATUS for the opens); I/O failures
 // end the program through the fatal report.
+//
+// Invariants of a tree, kept by every operation:
+//   1. Within a page the items ascend: by key, and by DATAREF among equal
+//      keys when duplicates are allowed.
+//   2. Every page but the root holds ORDER (38) to PAGESIZE (76) items; the
+//      root holds 1 to 76. An empty tree has no root (INT1 is 0), so no page
+//      is ever written with no items.
+//   3. All leaves lie at one depth; a leaf's page references are 0, an inner
+//      page's are pages of the same file.
+//   4. The keys of the subtree left of an item are below it, those right of
+//      it above it (BCKWPAGEREF holds those below item 1).
+//   5. Every page is reached from the root exactly once; pages not reached
+//      are on the free chain.
+// What is checked when a page is read from disk, and what a violation
+// becomes: a page reference outside the file, an item count above 76 or of
+// 0, or a descent deeper than kPathLevels ends the program through the
+// fatal report (kReadFailed, 100) naming the index and the page. A key
+// length byte above L is read as L. Order and fill (1, 2, 4) are not
+// checked on reading; a tree broken that way gives wrong answers but never
+// reads or writes outside its pages, and KeyBuild rebuilds it.
 
 #include <array>
 #include <cstdint>

@@ -4,6 +4,7 @@
 // Status carries both the host's errno and the DOS error code that those
 // conventions report.
 
+#include <cassert>
 #include <string>
 #include <utility>
 
@@ -58,8 +59,14 @@ class [[nodiscard]] Result {
   bool ok() const { return status_.ok(); }
   const Status& status() const { return status_; }
   // REQUIRES: ok()
-  const T& value() const& { return value_; }
-  T&& value() && { return std::move(value_); }
+  const T& value() const& {
+    assert(ok());
+    return value_;
+  }
+  T&& value() && {
+    assert(ok());
+    return std::move(value_);
+  }
 
  private:
   Status status_;

@@ -1,5 +1,6 @@
 #include "platform/console/console.h"
 
+#include <cassert>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ void move_cursor(int row, int column) {
 }
 
 void write_at(int row, int column, std::string_view cp437_text) {
+  assert(output_is_terminal());
   move_cursor(row, column);
   put(cp437_to_utf8(cp437_text));
 }
@@ -58,6 +60,7 @@ void clear_screen() {
 void flush() { std::fflush(stdout); }
 
 void wait_key() {
+  assert(input_is_terminal());
   flush();
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;

@@ -5,6 +5,7 @@
 // in case are one entry. Results come in name order so that every run over
 // the same directory does the same thing.
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,7 +44,10 @@ class DirSearch {
   // The next match; kNoMoreFiles after the last one.
   Status find_next();
   // REQUIRES: the last find_first/find_next succeeded.
-  const DirEntry& entry() const { return entries_[pos_]; }
+  const DirEntry& entry() const {
+    assert(pos_ < entries_.size());
+    return entries_[pos_];
+  }
 
  private:
   std::vector<DirEntry> entries_;

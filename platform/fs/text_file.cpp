@@ -1,5 +1,6 @@
 #include "platform/fs/text_file.h"
 
+#include <cassert>
 #include <exception>
 
 #include "platform/fs/run_time_error.h"
@@ -60,6 +61,7 @@ int TextReader::next_byte() {
 bool TextReader::at_eof() { return peek_byte() == kEnd; }
 
 bool TextReader::read_line(std::string& line) {
+  assert(file_.is_open());
   line.clear();
   int c = next_byte();
   if (c == kEnd) return false;
@@ -128,6 +130,7 @@ void TextWriter::flush() {
 }
 
 void TextWriter::close() {
+  assert(is_open());
   flush();
   Status s = file_.close();
   if (!s.ok()) run_time_error("closing", name_, s);

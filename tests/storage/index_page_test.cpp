@@ -92,7 +92,7 @@ TEST(IndexPageImage, SplitRootPointsAtBothLeaves) {
   INDEXFILE ix;
   MAKEINDEX(ix, dir / "S.IDX", 12, NODUPLICATES);
   for (int i = 1; i <= 77; ++i) {
-    char k[8];
+    char k[16];
     std::snprintf(k, sizeof k, "K%03d", i);
     std::string key = k;
     ADDKEY(ix, i, key);
