@@ -1,19 +1,17 @@
 #include "database/index_rebuild.h"
 
 #include <array>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "database/db_files.h"
+#include "database/held_indexes.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
 #include "database/records.h"
 #include "database/utilpak.h"
 #include "platform/console/console.h"
 #include "platform/fs/dir_search.h"
-#include "platform/fs/path.h"
 #include "storage/fatal_report.h"
 #include "storage/index_file.h"
 #include "storage/kit_constants.h"
@@ -97,32 +95,14 @@ class Rebuild {
     storage::CLOSEINDEX(area_index);
   }
 
-  // An area index stays open from its first key to the end of the phase:
-  // opening and closing it around every key gives the same files at twice
-  // the cost. Handles are kept per file on disk, not per key text: keys
-  // that differ only in case name one file (KAVOFLa.IDX is KAVOFLA.IDX on
-  // DOS), and two handles on one file would overwrite each other's pages.
-  // Memory stays bounded by the number of areas.
-  std::map<std::string, std::unique_ptr<storage::INDEXFILE>> area_indexes;  // by host path
-  // The handle each key text met so far leads to, so that the disk is asked
-  // once per key text rather than once per file record.
-  std::map<std::string, storage::INDEXFILE*, std::less<>> handle_of_key;
+  // Each area index stays open from its first key to the end of the phase
+  // (held_indexes.h); memory stays bounded by the number of areas.
+  HeldIndexes area_indexes{dir};
 
   storage::INDEXFILE& area_index(std::string_view area) {
-    auto known = handle_of_key.find(area);
-    if (known != handle_of_key.end()) return *known->second;
-    std::string name = db_path(dir, area_index_name(area));
-    platform::Result<std::string> host = platform::fs::resolve(name);
-    const std::string& file = host.ok() ? host.value() : name;
-    auto it = area_indexes.find(file);
-    if (it == area_indexes.end()) {
-      auto ix = std::make_unique<storage::INDEXFILE>();
-      open_index(*ix, dir, area_index_name(area), IndexKind::area_files);
-      if (!storage::OK) missing_area_index(ix->DATAF.NAME);
-      it = area_indexes.emplace(file, std::move(ix)).first;
-    }
-    handle_of_key.emplace(std::string(area), it->second.get());
-    return *it->second;
+    storage::INDEXFILE* ix = area_indexes.get(area_index_name(area), IndexKind::area_files);
+    if (ix == nullptr) missing_area_index(db_path(dir, area_index_name(area)));
+    return *ix;
   }
 
   void add_to_area(std::string_view area, std::string key, std::int32_t r) {
@@ -142,9 +122,7 @@ class Rebuild {
   storage::INDEXFILE uploads, dates, not_backed;
 
   void close_file_phase_indexes() {
-    for (auto& [file, ix] : area_indexes) storage::CLOSEINDEX(*ix);
-    handle_of_key.clear();
-    area_indexes.clear();
+    area_indexes.close_all();
     storage::CLOSEINDEX(uploads);
     storage::CLOSEINDEX(dates);
     storage::CLOSEINDEX(not_backed);

@@ -9,6 +9,7 @@
 #include "database/config_file.h"
 #include "database/dateunit.h"
 #include "database/db_files.h"
+#include "database/found_file.h"
 #include "database/description_chain.h"
 #include "database/key_edits.h"
 #include "database/program_dir.h"
@@ -283,22 +284,6 @@ struct Audit {
     return true;
   }
 
-  // A stamp that is no valid date gets today's date, on disk as in the record.
-  std::uint16_t date_of(const fs::DirEntry& e) {
-    fs::StampFields s = fs::unpack_stamp(e.stamp);
-    std::uint8_t err = 0;
-    if (db::VALIDDATE(static_cast<std::uint16_t>(s.year), static_cast<std::uint16_t>(s.month),
-                      static_cast<std::uint16_t>(s.day), err)) {
-      return db::PACKEDDATE(static_cast<std::uint16_t>(s.year), static_cast<std::uint16_t>(s.month),
-                            static_cast<std::uint16_t>(s.day));
-    }
-    platform::LocalDateTime t = platform::now();
-    // The record holds today's date whatever happens here; a stamp that
-    // cannot be set only leaves the file looking older than its record.
-    (void)fs::set_stamp(e.host_path, fs::pack_stamp({t.year, t.month, t.day, t.hour, t.minute, t.second}));
-    return db::today_packed();
-  }
-
   static void add_key(storage::INDEXFILE& ix, std::string key, std::int32_t r) {
     storage::ADDKEY(ix, r, key);
     storage::CLOSEINDEX(ix);
@@ -314,10 +299,10 @@ struct Audit {
     both("File " + e.name + ", Dir " + area.PATH + " added to database");
     db::FILEDATATYPE f;
     f.FILENAM = e.name;
-    f.SIZE = std::to_string(e.size).substr(0, 7);
+    f.SIZE = db::size_text(e.size);
     f.AREAKEY[0] = area.AREAKEY;
     f.ONLINE = 'Y';
-    f.DATEKEY = date_of(e);
+    f.DATEKEY = db::date_of_found_file(e);
     f.NUMOFDL = 0;
     f.BACKUPDISK = -1;
     f.BACKUPGROUP = area.BKGRP;

@@ -1,0 +1,34 @@
+#pragma once
+// ADDNEWFILE: everything the database holds for one new file, in the order
+// that leaves a kill or a power loss repairable: the first description
+// record, the file record, its keys, then the description's further lines.
+
+#include <cstdint>
+#include <string_view>
+
+#include "bbslists/session.h"
+#include "database/records.h"
+#include "platform/fs/dir_search.h"
+#include "storage/index_file.h"
+
+namespace bbslists {
+
+// Where the new file goes: kind "IN" into a download area, kind "UP" among
+// the uploads, whose index the caller holds open.
+struct NewFileTarget {
+  std::string_view kind;                          // "IN" or "UP"
+  const database::AREADATATYPE* area = nullptr;   // "IN"
+  storage::INDEXFILE* upload_index = nullptr;     // "UP"
+};
+
+// Adds the file that the directory search `found` has just found (its name,
+// size and stamp) with `description` (cut into lines by SPLITDESC). Returns
+// the new file record's number, or 0 when the file is refused, silently and
+// with nothing changed: a duplicate (for "IN" any file of the same base name
+// among the uploads and the download areas, for "UP" the same name among
+// the uploads), a name shorter than two characters, a ".BBS" or ".BAK" file,
+// or a name without an extension.
+std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+                        std::string_view description);
+
+}  // namespace bbslists

@@ -1,0 +1,108 @@
+#include "bbslists/import_files_bbs.h"
+
+#include <string>
+#include <vector>
+
+#include "bbslists/add_new_file.h"
+#include "bbslists/list_lines.h"
+#include "bbslists/list_paths.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "platform/fs/dir_search.h"
+#include "platform/fs/run_time_error.h"
+#include "platform/fs/text_file.h"
+
+namespace bbslists {
+namespace {
+
+namespace db = database;
+namespace fs = platform::fs;
+
+constexpr std::string_view kNoDescription = "Description Not Available";
+
+// The list an area is imported from, and where its offline list goes.
+struct AreaLists {
+  std::string list;
+  std::string offline;
+};
+
+AreaLists lists_of(const Session& s, const db::AREADATATYPE& area) {
+  const std::string kept = lists_path(s.program_dir, "Files" + area.AREAKEY + ".BBS");
+  if (db::FEXISTS(kept)) return {kept, lists_path(s.program_dir, "OffLn" + area.AREAKEY + ".BBS")};
+  return {in_directory(area.PATH, kFilesBbs), in_directory(area.PATH, kOffLineBbs)};
+}
+
+// The file a list entry names, when it is in the area directory. A name
+// that is no plain file name (a pattern, a path) names no file there.
+bool listed_file(const db::AREADATATYPE& area, const std::string& name, fs::DirEntry& found) {
+  if (!names_plain_file(name)) return false;
+  return fs::find_file(in_directory(area.PATH, name), 0, found).ok();
+}
+
+// Which lines of the list name a file on disk, line by line: found in the
+// first pass and used again by the offline list, which reads the same list.
+using FoundLines = std::vector<bool>;
+
+FoundLines described_files(Session& s, const db::AREADATATYPE& area, const std::string& list) {
+  FoundLines found_lines;
+  fs::TextReader in;
+  if (!in.open(list).ok()) return found_lines;
+  const NewFileTarget target{"IN", &area, nullptr};
+  std::string line;
+  fs::DirEntry found;
+  while (in.read_line(line)) {
+    ListLine entry = read_list_line(line);
+    const bool on_disk = !entry.name.empty() && listed_file(area, entry.name, found);
+    found_lines.push_back(on_disk);
+    if (on_disk) ADDNEWFILE(s, target, found, entry.description);
+  }
+  in.close();
+  return found_lines;
+}
+
+void undescribed_files(Session& s, const db::AREADATATYPE& area) {
+  const NewFileTarget target{"IN", &area, nullptr};
+  fs::DirSearch search;
+  for (platform::Status st = search.find_first(in_directory(area.PATH, "*.*"), 0); st.ok(); st = search.find_next()) {
+    ADDNEWFILE(s, target, search.entry(), kNoDescription);
+  }
+}
+
+void offline_list(const AreaLists& lists, const FoundLines& found_lines) {
+  fs::TextReader in;
+  if (!in.open(lists.list).ok()) return;
+  fs::TextWriter out;
+  if (platform::Status st = out.create(lists.offline); !st.ok()) platform::run_time_error("creating", lists.offline, st);
+  std::string line;
+  for (std::size_t at = 0; in.read_line(line); ++at) {
+    const bool on_disk = at < found_lines.size() && found_lines[at];
+    if (!on_disk && !read_list_line(line).name.empty()) out.write_line(line);
+  }
+  out.close();
+  in.close();
+}
+
+void import_area(Session& s, const db::AREADATATYPE& area) {
+  HoldIndexes hold(s);
+  const AreaLists lists = lists_of(s, area);
+  const FoundLines found_lines = described_files(s, area, lists.list);
+  undescribed_files(s, area);
+  offline_list(lists, found_lines);
+}
+
+}  // namespace
+
+void IMPORTFILESBBS(Session& s, std::string_view scope, const db::AREADATATYPE* chosen) {
+  if (scope == "*") {
+    db::AREADATATYPE area;
+    for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+      db::get_record(s.db.areas, s.areas.AREAARRAY[static_cast<std::size_t>(i)], area);
+      import_area(s, area);
+    }
+  } else if (chosen != nullptr) {
+    import_area(s, *chosen);
+  }
+  s.commit.sync_all();
+}
+
+}  // namespace bbslists

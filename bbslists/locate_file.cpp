@@ -1,0 +1,88 @@
+#include "bbslists/locate_file.h"
+
+#include "database/db_files.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "storage/index_file.h"
+#include "storage/result.h"
+
+namespace bbslists {
+namespace {
+
+namespace db = database;
+
+// The base name of a path text and its dot: "C:\UP\GAME.ZIP" gives "GAME.".
+std::string probe_of(std::string_view name) {
+  std::size_t slash = name.find_last_of("\\/:");
+  std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  std::size_t dot = file.find_last_of('.');
+  return db::UPCASECOPY(file.substr(0, dot)) + ".";
+}
+
+// The first key of the index not below the probe, when it starts with the probe.
+bool first_key_with(storage::INDEXFILE& ix, const std::string& probe, std::string& key, std::int32_t& ref) {
+  key = probe;
+  storage::SEARCHKEY(ix, ref, key);
+  return storage::OK && key.compare(0, probe.size(), probe) == 0;
+}
+
+enum class Hit { none, self, match };
+
+// Looks in one index. A hit on the current file itself (mode "ALL") is no match.
+Hit look_in(Session& s, std::string_view index, db::IndexKind kind, const std::string& probe, bool mode_all,
+            const CurrentFile* current, std::string_view area_key, std::int32_t& ref) {
+  storage::INDEXFILE own;
+  storage::INDEXFILE* ix = s.held != nullptr ? s.held->get(index, kind) : &own;
+  if (s.held == nullptr) db::open_index(own, s.program_dir, index, kind);
+  if (!storage::OK) return Hit::none;  // an area without its index file is passed over
+  std::string key;
+  Hit hit = Hit::none;
+  if (first_key_with(*ix, probe, key, ref)) {
+    const bool self = mode_all && current != nullptr && current->home_area == area_key && current->FILENAM == key;
+    hit = self ? Hit::self : Hit::match;
+  }
+  if (s.held == nullptr) storage::CLOSEINDEX(own);
+  return hit;
+}
+
+bool locate(Session& s, std::string_view mode, std::string_view name, const CurrentFile* current, std::int32_t& ref,
+            std::int32_t& area_at) {
+  const std::string probe = probe_of(name);
+  const bool mode_all = mode == "ALL";
+  area_at = -1;  // the uploads
+  if ((mode_all || mode == "INP") &&
+      look_in(s, db::kUploadIdx, db::IndexKind::uploads, probe, mode_all, current, "", ref) == Hit::match) {
+    return true;
+  }
+  for (area_at = 0; area_at <= s.areas.DIRCOUNT; ++area_at) {
+    const std::string& key = s.areas.KEY2AREAARRAY[static_cast<std::size_t>(area_at)];
+    if (look_in(s, db::area_index_name(key), db::IndexKind::area_files, probe, mode_all, current, key, ref) ==
+        Hit::match) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LOCATEFILE(Session& s, std::string_view mode, std::string_view name, Located& out, const CurrentFile* current) {
+  std::int32_t ref = 0, area_at = -1;
+  if (!locate(s, mode, name, current, ref, area_at)) return false;
+  out.record = ref;
+  if (area_at < 0) {
+    out.location = "Uploads Directory";
+  } else {
+    db::AREADATATYPE area;
+    db::get_record(s.db.areas, s.areas.AREAARRAY[static_cast<std::size_t>(area_at)], area);
+    out.location = area.DESCR;
+  }
+  return true;
+}
+
+bool on_file_by_base_name(Session& s, std::string_view name) {
+  std::int32_t ref = 0, area_at = -1;
+  return locate(s, "INP", name, nullptr, ref, area_at);
+}
+
+}  // namespace bbslists

@@ -1,0 +1,131 @@
+#include "bbslists/new_uploads.h"
+
+#include <string>
+
+#include "bbslists/add_new_file.h"
+#include "bbslists/list_lines.h"
+#include "bbslists/list_paths.h"
+#include "bbslists/locate_file.h"
+#include "database/db_files.h"
+#include "database/key_edits.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "platform/fs/dir_search.h"
+#include "platform/fs/file.h"
+#include "platform/fs/fs_ops.h"
+#include "platform/fs/text_file.h"
+#include "storage/index_file.h"
+
+namespace bbslists {
+namespace {
+
+namespace db = database;
+namespace fs = platform::fs;
+
+constexpr std::string_view kNotProvided = "Not provided by user";
+constexpr std::size_t kUploaderField = 35;
+
+void set_uploader(Session& s, std::int32_t record, std::string_view uploader) {
+  db::FILEDATATYPE f;
+  db::get_record(s.db.files, record, f);
+  f.UPLOADEDBY = std::string(uploader.substr(0, kUploaderField));
+  db::put_record(s.db.files, record, f);
+}
+
+// XferUp.Dat counts only when it names something: the manager leaves an
+// empty one behind after each use, which must not stop every later upload
+// from getting its uploader from the log.
+bool xfer_up_names_files(const Session& s) {
+  fs::TextReader in;
+  if (!in.open(db::db_path(s.program_dir, kXferUpFile)).ok()) return false;
+  std::string line;
+  bool named = false;
+  while (!named && in.read_line(line)) named = !read_xfer_up_line(line).name.empty();
+  in.close();
+  return named;
+}
+
+struct UploadRun {
+  Session& s;
+  storage::INDEXFILE& index;
+  bool look_up_uploaders;
+
+  void add(const fs::DirEntry& found, std::string_view description) {
+    const std::int32_t n = ADDNEWFILE(s, NewFileTarget{"UP", nullptr, &index}, found, description);
+    if (look_up_uploaders && n > 0) GETUPLOADER(s, found.name, n);
+  }
+
+  void described() {
+    fs::TextReader in;
+    if (!in.open(in_directory(s.config.DIRREC.UPLOADDIR, kFilesBbs)).ok()) return;
+    std::string line;
+    fs::DirEntry found;
+    while (in.read_line(line)) {
+      ListLine entry = read_list_line(line);
+      if (!names_plain_file(entry.name)) continue;
+      if (fs::find_file(in_directory(s.config.DIRREC.UPLOADDIR, entry.name), 0, found).ok()) add(found, entry.description);
+    }
+    in.close();
+  }
+
+  void undescribed() {
+    fs::DirSearch search;
+    for (platform::Status st = search.find_first(in_directory(s.config.DIRREC.UPLOADDIR, "*.*"), 0); st.ok();
+         st = search.find_next()) {
+      add(search.entry(), kNotProvided);
+    }
+  }
+};
+
+}  // namespace
+
+void LOADNEWUPLOADS(Session& s) {
+  const bool xfer_up = xfer_up_names_files(s);
+  {
+    HoldIndexes hold(s);
+    UploadRun run{s, s.held->required(db::kUploadIdx, db::IndexKind::uploads), !xfer_up};
+    run.described();
+    run.undescribed();
+  }
+  s.commit.sync_all();
+}
+
+void GETUPLOADER(Session& s, std::string_view name, std::int32_t record) {
+  std::string upper_name(name);
+  db::UPCASESTRING(upper_name);
+  fs::TextReader log;
+  if (!log.open(in_directory(s.config.DIRREC.BBSDIR, kUploadLogFile)).ok()) return;
+  std::string line, upper_line;
+  while (log.read_line(line)) {
+    upper_line = line;
+    db::UPCASESTRING(upper_line);  // the whole line: UPCASECOPY would keep only 80 characters
+    if (log_line_names_file(upper_line, upper_name)) {
+      set_uploader(s, record, upload_log_uploader(line));
+      break;
+    }
+  }
+  log.close();
+}
+
+void READXFERUP(Session& s, XferUpDisposal disposal) {
+  const std::string path = db::db_path(s.program_dir, kXferUpFile);
+  fs::TextReader in;
+  if (!in.open(path).ok()) return;
+  std::string line;
+  while (in.read_line(line)) {
+    XferUpLine entry = read_xfer_up_line(line);
+    Located at;
+    if (!entry.name.empty() && LOCATEFILE(s, "INP", entry.name, at)) set_uploader(s, at.record, entry.uploader);
+  }
+  in.close();
+  // A failure to delete or to make the file again is no reason to stop.
+  (void)fs::remove_file(path);
+  if (disposal == XferUpDisposal::recreate_empty) {
+    platform::Result<fs::File> made = fs::File::create(path);
+    if (made.ok()) (void)std::move(made).value().close();
+  }
+  s.commit.flush(s.db.files);
+  s.commit.sync_all();
+}
+
+}  // namespace bbslists

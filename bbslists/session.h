@@ -1,0 +1,49 @@
+#pragma once
+// What the routines shared by the manager and KAVOBAT work on: the program
+// directory, the configuration, the open record files, the area table, and
+// the group commit that makes their writes durable. The program owns all of
+// it and hands it in.
+
+#include <string>
+
+#include "database/area_table.h"
+#include "database/config.h"
+#include "database/group_commit.h"
+#include "database/held_indexes.h"
+#include "database/record_files.h"
+
+namespace bbslists {
+
+struct Session {
+  std::string program_dir;
+  const database::QCONFIG& config;
+  database::RecordFiles& db;            // all three record files open
+  const database::AreaTable& areas;     // download areas in key order
+  database::GroupCommit& commit;
+  // Set while a long routine (an import, a load of uploads) holds its
+  // indexes open; otherwise each index is opened around its one use.
+  database::HeldIndexes* held = nullptr;
+};
+
+// Holds the session's indexes open while it lives, then writes them back.
+class HoldIndexes {
+ public:
+  explicit HoldIndexes(Session& s) : s_(s), held_(s.program_dir), outer_(s.held) {
+    if (outer_ == nullptr) s_.held = &held_;
+  }
+  ~HoldIndexes() {
+    if (outer_ == nullptr) {
+      held_.close_all();
+      s_.held = nullptr;
+    }
+  }
+  HoldIndexes(const HoldIndexes&) = delete;
+  HoldIndexes& operator=(const HoldIndexes&) = delete;
+
+ private:
+  Session& s_;
+  database::HeldIndexes held_;
+  database::HeldIndexes* outer_;
+};
+
+}  // namespace bbslists
