@@ -14,6 +14,9 @@
 
 namespace bbslists {
 
+// The program a routine runs in, where their forms differ.
+enum class Caller { manager, batch };
+
 struct Session {
   std::string program_dir;
   const database::QCONFIG& config;
@@ -23,6 +26,7 @@ struct Session {
   // Set while a long routine (an import, a load of uploads) holds its
   // indexes open; otherwise each index is opened around its one use.
   database::HeldIndexes* held = nullptr;
+  Caller caller = Caller::batch;
 };
 
 // Holds the session's indexes open while it lives, then writes them back.

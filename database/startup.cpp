@@ -29,6 +29,7 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
     assert(how.record_files == kAllRecords);
     begin_database_work(state.program_dir, how.changes_database, state.db);
   }
+  if (!how.before_areas.empty()) platform::console::write_line(how.before_areas);
   if (how.areas) LOADDIRLIST(state.areas, state.db.areas, state.program_dir, *how.areas);
   return true;
 }

@@ -31,6 +31,9 @@ struct StartUp {
   // the program directory as in work (after repairing what an unclean stop
   // left), and end_console_program clears the mark. REQUIRES: kAllRecords.
   std::string_view changes_database{};
+  // A line the program writes once its record files are open, before the
+  // area table is loaded ("Hold on, work in process").
+  std::string_view before_areas{};
 };
 
 // False when the program must end now with exit code 0; what it has to say

@@ -66,6 +66,15 @@ Status rename_file(std::string_view from_text, std::string_view to_text) {
   return from_call(::rename(from.value().c_str(), to.value().c_str()));
 }
 
+Status replace_file(std::string_view from_text, std::string_view to_text) {
+  if (int e = take_fault(FaultOp::rename)) return Status::from_errno(e);
+  Result<std::string> from = resolve(from_text);
+  if (!from.ok()) return from.status();
+  Result<std::string> to = resolve(to_text);
+  if (!to.ok()) return to.status();
+  return from_call(::rename(from.value().c_str(), to.value().c_str()));
+}
+
 Status remove_file(std::string_view path_text) {
   if (int e = take_fault(FaultOp::remove)) return Status::from_errno(e);
   Result<std::string> host = resolve(path_text);

@@ -18,6 +18,10 @@ bool file_exists(std::string_view path_text);
 // exists already (a change of case only is no change at all).
 Status rename_file(std::string_view from_text, std::string_view to_text);
 Status remove_file(std::string_view path_text);
+// Puts `from_text` in place of `to_text` in one step (the old file, if any,
+// is replaced; its spelling on disk is kept), so that a reader sees either
+// the old file or the new one, never a part of either.
+Status replace_file(std::string_view from_text, std::string_view to_text);
 // True when the path names a directory whose entries can be listed; an
 // empty text is the root, as a DOS concatenation makes it.
 bool directory_readable(std::string_view path_text);

@@ -52,6 +52,8 @@ class TextWriter {
   Status append(std::string_view path_text);
   void write(std::string_view text);
   void write_line(std::string_view text);
+  // The name a failure is reported under (the file's own by default).
+  void report_as(std::string_view name) { name_ = name; }
   void flush();
   // REQUIRES: the file is open.
   void close();

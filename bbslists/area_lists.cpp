@@ -1,0 +1,124 @@
+#include "bbslists/area_lists.h"
+
+#include <string>
+
+#include "bbslists/file_copy.h"
+#include "bbslists/list_entries.h"
+#include "bbslists/list_file.h"
+#include "bbslists/list_paths.h"
+#include "database/db_files.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "platform/console/console.h"
+#include "storage/index_file.h"
+#include "storage/result.h"
+
+namespace bbslists {
+namespace {
+
+namespace db = database;
+
+constexpr std::string_view kFilesBak = "Files.Bak";
+
+std::size_t copy_block(const Session& s) { return s.caller == Caller::manager ? kManagerCopyBlock : kBatchCopyBlock; }
+
+void say(const Session& s, std::string_view text) {
+  if (s.caller == Caller::batch) platform::console::write_line(text);
+}
+
+void write_entries(ListFile& out, const Lines& lines) {
+  for (const std::string& l : lines) out.line(l);
+}
+
+// The upload records in name order, every one of them.
+std::vector<std::int32_t> all_uploads(Session& s) {
+  std::vector<std::int32_t> records;
+  storage::INDEXFILE ix;
+  db::open_index(ix, s.program_dir, db::kUploadIdx, db::IndexKind::uploads);
+  if (!storage::OK) return records;
+  std::int32_t ref = 0;
+  std::string key;
+  for (storage::NEXTKEY(ix, ref, key); storage::OK; storage::NEXTKEY(ix, ref, key)) records.push_back(ref);
+  storage::CLOSEINDEX(ix);
+  return records;
+}
+
+void write_bbs_list(Session& s, const std::string& path, const FileList& list) {
+  ListFile out(path);
+  for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { write_entries(out, WRITEBBSENTRY(s, f)); });
+  out.commit();
+}
+
+void write_area_files_bbs(Session& s, const FileList& list) {
+  const std::string kept = lists_path(s.program_dir, "Files" + list.area.AREAKEY + ".BBS");
+  if (db::FEXISTS(kept)) {
+    write_bbs_list(s, kept, list);  // no backup of a Lists copy
+    return;
+  }
+  const std::string path = in_directory(list.area.PATH, kFilesBbs);
+  // A backup that cannot be made (no list yet, a full disk) does not stop the list.
+  (void)copy_file(path, in_directory(list.area.PATH, kFilesBak), copy_block(s));
+  write_bbs_list(s, path, list);
+}
+
+void write_upload_files_bbs(Session& s) {
+  FileList uploads;
+  uploads.records = all_uploads(s);
+  if (s.caller == Caller::batch && uploads.records.empty()) return;
+  const std::string& dir = s.config.DIRREC.UPLOADDIR;
+  const bool kept_in_lists = s.caller == Caller::batch && db::FEXISTS(lists_path(s.program_dir, "FilesUP.BBS"));
+  if (!kept_in_lists) (void)copy_file(in_directory(dir, kFilesBbs), in_directory(dir, kFilesBak), copy_block(s));
+  write_bbs_list(s, in_directory(dir, kFilesBbs), uploads);
+}
+
+}  // namespace
+
+void WRITEFILESBBS(Session& s, std::string_view kind, const FileList* list) {
+  if (kind == "UP") write_upload_files_bbs(s);
+  else if (list != nullptr) write_area_files_bbs(s, *list);
+}
+
+void write_download_lists(Session& s) {
+  FileList list;
+  for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+    LOADAREAFILES(s, "FI", i, list);
+    if (list.records.empty()) continue;  // an area without files keeps its list
+    say(s, list.area.DESCR);
+    WRITEFILESBBS(s, "DN", &list);
+  }
+}
+
+void WRITEDIRFILES(Session& s, std::string_view prefix) {
+  const std::string c(prefix.substr(0, 1));
+  FileList list;
+  for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+    LOADAREAFILES(s, "FI", i, list);
+    if (list.records.empty()) continue;
+    say(s, list.area.DESCR);
+    ListFile out(lists_path(s.program_dir, c + list.area.AREAKEY + ".DIR"));
+    for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { write_entries(out, WRITELISTENTRY(s, f)); });
+    out.commit();
+  }
+}
+
+void WRITEREFLISTS(Session& s) {
+  FileList list;
+  for (std::int32_t i = 0; i <= s.areas.XREFAREACOUNT; ++i) {
+    LOADAREAFILES(s, "RF", i, list);
+    say(s, list.area.DESCR);  // every reference area, an empty one too
+    if (list.records.empty()) continue;
+    ListFile ascii(lists_path(s.program_dir, list.area.AREAKEY + "Files.ASC"));
+    ListFile color(lists_path(s.program_dir, list.area.AREAKEY + "Files.ANS"));
+    color.line("\x1b[0;1m");
+    for_each_listed(s, list, [&](const db::FILEDATATYPE& f) {
+      ColorEntry e = WRITECOLORENTRY(s, f, f.ONLINE == 'Y' ? "SHOSIZE" : "NOSIZE");
+      write_entries(ascii, e.ascii);
+      write_entries(color, e.ansi);
+    });
+    ascii.commit();
+    color.line("\x1b[0m\x1b[255D");
+    color.commit();
+  }
+}
+
+}  // namespace bbslists

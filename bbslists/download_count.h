@@ -1,0 +1,29 @@
+#pragma once
+// Download counting: XferDn.Dat (KAVOBAT -F) and the BBS's DnLoads.Log
+// after the bookmark in LastDn.Log (-O). A count at 65535 stays there.
+
+#include "bbslists/session.h"
+
+namespace bbslists {
+
+inline constexpr std::string_view kXferDnFile = "XferDn.Dat";
+inline constexpr std::string_view kDownloadLogFile = "DnLoads.Log";
+inline constexpr std::string_view kBookmarkFile = "LastDn.Log";
+
+// Each line's file (first 80 characters, by base name, uploads first) gains
+// one download; then XferDn.Dat is deleted.
+void READXFERDN(Session& s);
+
+// Counts the DnLoads.Log lines after the bookmark into the first download
+// area holding their base name ("Put <name> +1" for each) and keeps the
+// last line as the new bookmark. The bookmark is the whole last line
+// counted: the log resumes after the first line equal to it; a bookmark of
+// 15 characters or fewer, or one no whole line matches, is compared by the
+// 15-character stamp. A bookmark found nowhere (a restarted log) or empty
+// counts the whole log.
+void COUNTDNLOADS(Session& s);
+
+// The log line's path: column 17 up to the first " - " (empty without one).
+std::string download_log_path(std::string_view line);
+
+}  // namespace bbslists

@@ -1,0 +1,16 @@
+#pragma once
+// The file copy of the list writers (Files.Bak): refused when the
+// destination's file system has less free space than the source's size.
+
+#include <cstddef>
+#include <string_view>
+
+namespace bbslists {
+
+inline constexpr std::size_t kManagerCopyBlock = 16384;
+inline constexpr std::size_t kBatchCopyBlock = 50000;
+
+// True when the copy was made whole. No message is shown.
+bool copy_file(std::string_view source, std::string_view destination, std::size_t block);
+
+}  // namespace bbslists

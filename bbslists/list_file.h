@@ -1,0 +1,37 @@
+#pragma once
+// A list the BBS reads, written so that it is never seen half-written: the
+// lines go to a temporary file beside it, which replaces the old list in one
+// step when it is complete. A run killed or failing on the way leaves the
+// previous list whole (and the temporary file, which the next run replaces).
+
+#include <string>
+#include <string_view>
+
+#include "platform/fs/text_file.h"
+
+namespace bbslists {
+
+class ListFile {
+ public:
+  // A failure to create the temporary file is the run-time error report,
+  // naming the list.
+  explicit ListFile(std::string path_text);
+  ~ListFile();
+  ListFile(const ListFile&) = delete;
+  ListFile& operator=(const ListFile&) = delete;
+
+  void line(std::string_view text);  // ends it with CR LF
+  // Closes the list and puts it in place of the old one.
+  void commit();
+
+ private:
+  std::string path_;
+  std::string temp_;
+  platform::fs::TextWriter out_;
+  bool committed_ = false;
+};
+
+// Copies the lines of `path_text`, when it exists, into the list.
+void copy_lines_if_present(std::string_view path_text, ListFile& list);
+
+}  // namespace bbslists

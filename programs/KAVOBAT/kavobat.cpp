@@ -1,0 +1,128 @@
+#include "programs/KAVOBAT/kavobat.h"
+
+#include <cctype>
+
+#include "bbslists/area_lists.h"
+#include "bbslists/download_count.h"
+#include "bbslists/import_files_bbs.h"
+#include "bbslists/new_uploads.h"
+#include "bbslists/summary_lists.h"
+#include "bbslists/upload_list.h"
+#include "database/group_commit.h"
+#include "database/record_io.h"
+#include "database/startup.h"
+#include "platform/clock/clock_object.h"
+#include "platform/console/console.h"
+
+namespace {
+
+namespace db = database;
+namespace bl = bbslists;
+using platform::console::write_line;
+
+class Batch {
+ public:
+  Batch(db::ProgramState& state, db::GroupCommit& commit)
+      : state_(state), s_{state.program_dir, state.config, state.db, state.areas, commit} {}
+
+  void run(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size();) {
+      const std::string& p = args[i++];
+      write_line(p);
+      if (p.size() < 2 || p[0] != '-') continue;  // shown, and nothing more
+      auto next = [&]() { return i < args.size() ? args[i++] : std::string(); };
+      switch (std::toupper(static_cast<unsigned char>(p[1]))) {
+        case 'F': transfers(true); break;
+        case 'O': transfers(false); break;
+        case 'L': {
+          const std::string level = next();
+          write_line("Produce AllFiles List");
+          bl::WRITEALLFILES(s_, level);
+          break;
+        }
+        case 'D': {
+          const std::string prefix = next();
+          write_line("Produce .DIR files");
+          bl::WRITEDIRFILES(s_, prefix);
+          break;
+        }
+        case 'S':
+          special(args, i);
+          i = args.size();  // -S takes every remaining parameter
+          break;
+        case 'R': bl::WRITEREFLISTS(s_); break;
+        case 'I': import(next()); break;
+        default: break;  // an unknown option is only shown
+      }
+    }
+  }
+
+ private:
+  // -F (XferDn.Dat and XferUp.Dat) and -O (DnLoads.Log after the bookmark).
+  void transfers(bool transfer_files) {
+    write_line("Loading new Upload area files info");
+    bl::LOADNEWUPLOADS(s_);
+    write_line("Get Download File Count");
+    if (transfer_files) {
+      bl::READXFERDN(s_);
+      bl::READXFERUP(s_, bl::XferUpDisposal::remove);
+    } else {
+      bl::COUNTDNLOADS(s_);
+    }
+    bl::LOADUPLOADLIST(s_, uploads_);
+    write_line("Produce Upload area Files.BBS files");
+    bl::WRITEFILESBBS(s_, "UP");
+    db::LOADDIRLIST(state_.areas, state_.db.areas, state_.program_dir, db::AreaLoad::every_area());
+    write_line("Produce DownLoad Areas Files.BBS files");
+    bl::write_download_lists(s_);
+  }
+
+  void special(const std::vector<std::string>& args, std::size_t i) {
+    const std::string name = i < args.size() ? args[i++] : std::string();
+    bl::SpecialAreaList list;
+    for (; i < args.size(); ++i) {
+      for (std::int32_t a = 0; a <= state_.areas.DIRCOUNT; ++a) {
+        const auto at = static_cast<std::size_t>(a);
+        if (state_.areas.KEY2AREAARRAY[at] == args[i] && list.records.size() < bl::kSpecialAreas) {
+          list.records.push_back(state_.areas.AREAARRAY[at]);
+        }
+      }
+    }
+    write_line("Produce Special Files Lists");
+    bl::WRITESPECIALLIST(s_, name, list);
+  }
+
+  // -I: an addition for boards that move here without the manager.
+  void import(const std::string& key) {
+    write_line("Import Files.BBS lists");
+    db::AREADATATYPE area;
+    for (std::int32_t a = 0; a <= state_.areas.DIRCOUNT; ++a) {
+      const auto at = static_cast<std::size_t>(a);
+      if (key != "*" && state_.areas.KEY2AREAARRAY[at] != key) continue;
+      db::get_record(state_.db.areas, state_.areas.AREAARRAY[at], area);
+      write_line(area.DESCR);
+      bl::IMPORTFILESBBS(s_, area.AREAKEY, &area);
+    }
+  }
+
+  db::ProgramState& state_;
+  bl::Session s_;
+  bl::UploadList uploads_;
+};
+
+}  // namespace
+
+int run_kavobat(const std::vector<std::string>& args) {
+  const db::StartUp how{.record_files = db::kAllRecords,
+                        .areas = db::AreaLoad::every_area(),
+                        .changes_database = "KAVOBAT",
+                        .before_areas = "Hold on, work in process"};
+  db::ProgramState state;
+  if (!db::start_console_program(how, state)) return 0;
+  platform::HostClock clock;
+  db::GroupCommit commit(clock);
+  Batch(state, commit).run(args);
+  commit.sync_all();
+  db::end_console_program(how, state);
+  return 0;
+}

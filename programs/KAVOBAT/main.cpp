@@ -1,0 +1,9 @@
+// KAVOBAT: batch work from the event schedule. Options: -F, -O, -L level,
+// -D prefix, -S name keys..., -R, and -I key (an addition: imports FILES.BBS).
+
+#include <string>
+#include <vector>
+
+#include "programs/KAVOBAT/kavobat.h"
+
+int main(int argc, char** argv) { return run_kavobat(std::vector<std::string>(argv + 1, argv + argc)); }
