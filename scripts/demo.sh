@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, makes the demo board and runs the main job on
-# it: DbAudit enters the files it finds in the areas, KeyBuild rebuilds every
-# index. Shows their output and DbAudit's log.
+# it: KAVOBAT imports the areas' FILES.BBS lists, DbAudit checks the
+# database against the disks, KeyBuild rebuilds every index, and KAVOBAT
+# loads uploads, counts downloads and writes the lists. Shows their output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,12 +11,28 @@ board=$(realpath -m "${1:-build/demo-board}")
 bash scripts/demo_board.sh "$board"
 export KAVO_DRIVE_D=$board
 cd "$board/KAVO"
+bin=$OLDPWD/build/programs
 echo
-echo "== DbAudit (in $PWD, with KAVO_DRIVE_D=$KAVO_DRIVE_D)"
-"$OLDPWD/build/programs/DbAudit"
+echo "== KAVOBAT -I * (in $PWD, with KAVO_DRIVE_D=$KAVO_DRIVE_D): the areas' FILES.BBS lists taken in"
+"$bin/KAVOBAT" -I '*'
+echo
+echo "== DbAudit"
+"$bin/DbAudit"
 echo
 echo "== DbAudit.Log"
 tr -d '\r' <DbAudit.Log
 echo
 echo "== KeyBuild"
-"$OLDPWD/build/programs/KeyBuild"
+"$bin/KeyBuild"
+echo
+echo "== KAVOBAT -F -O -L 50 -D X -R"
+"$bin/KAVOBAT" -F -O -L 50 -D X -R
+show() {
+  echo
+  echo "== start of $1"
+  head -n "${2:-12}" "$1" | tr -d '\r' | iconv -f CP437 -t UTF-8 2>/dev/null || head -n "${2:-12}" "$1" | tr -d '\r'
+}
+show "$board/FILES/GAMES/FILES.BBS"
+show "$board/UPLOAD/Files.BBS" 6
+show Lists/XD.DIR
+show Lists/AllFiles.Lst 20
