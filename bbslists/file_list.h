@@ -33,7 +33,7 @@ void LOADAREAFILES(Session& s, std::string_view kind, std::int32_t position, Fil
 
 // Calls `each` with the file record of every listed file that is on line,
 // then of every one that is off line ("Y" then "N", each in name order);
-// other records are not listed. Each record is read again for each group.
+// other records are not listed.
 template <class Each>
 void for_each_listed(Session& s, const FileList& list, Each each);
 

@@ -25,12 +25,7 @@ std::string ansi(std::string_view code) { return std::string(kEsc) + "[" + std::
 }  // namespace
 
 Lines description_lines(Session& s, const db::FILEDATATYPE& f) {
-  Lines out;
-  db::DESCDATATYPE d;
-  for (std::int32_t r : db::description_chain(s.db.descs, f.DESCRECNUM)) {
-    db::get_record(s.db.descs, r, d);
-    out.push_back(d.DESCR);
-  }
+  Lines out = db::description_texts(s.db.descs, f.DESCRECNUM);
   if (out.empty()) out.emplace_back();
   return out;
 }

@@ -6,7 +6,9 @@
 //
 //   kavobat_bench [--quick]     (--quick: 10,000 files, 10,000 log lines)
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bbslists/download_count.h"
+#include "database/area_table.h"
 #include "database/config.h"
+#include "database/config_file.h"
+#include "database/group_commit.h"
+#include "platform/clock/clock_object.h"
 #include "database/db_files.h"
 #include "database/new_database.h"
 #include "database/record_files.h"
@@ -124,6 +131,35 @@ double sqlite_update_seconds(int rows) {
   return t;
 }
 
+// COUNTDNLOADS alone, in this process, on the board's database.
+double count_seconds(const std::string& root) {
+  const std::string dir = root + "/KAVO";
+  setenv("KAVO_DRIVE_D", root.c_str(), 1);
+  db::QCONFIG cfg;
+  db::read_config(db::db_path(dir, db::kConfigFile), cfg);
+  db::RecordFiles rf;
+  rf.open(dir);
+  db::AreaTable areas;
+  db::LOADDIRLIST(areas, rf.areas, dir);
+  platform::HostClock clock;
+  db::GroupCommit commit(clock);
+  bbslists::Session s{dir, cfg, rf, areas, commit};
+  // The "Put" lines go to /dev/null while it counts.
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  auto t0 = Clock::now();
+  bbslists::COUNTDNLOADS(s);
+  std::fflush(stdout);
+  const double t = seconds_since(t0);
+  dup2(saved, 1);
+  close(null);
+  close(saved);
+  rf.close();
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +184,7 @@ int main(int argc, char** argv) {
   for (const char* f : {"/Lists/AllFiles.Lst", "/Lists/XRFiles.ASC", "/Lists/XRFiles.ANS"}) written.push_back(dir + f);
   const std::uintmax_t bytes = bytes_of(written);
   testing_support::TempDir copy;
-  std::string cp = "cp";
+  std::string cp = "cp --backup=numbered";
   for (const std::string& p : written) cp += " '" + p + "'";
   cp += " '" + copy.path() + "/'";
   t0 = Clock::now();
@@ -168,11 +204,9 @@ int main(int argc, char** argv) {
   }
   testing_support::write_file(root + "/BBS/DnLoads.Log", log);
   stdfs::remove(dir + "/LastDn.Log");
-  t0 = Clock::now();
-  run = testing_support::run_program(KAVOBAT_EXE, dir, env, {"-O"});
-  const double count_s = seconds_since(t0);
+  const double count_s = count_seconds(root);
   const double sqlite_s = sqlite_update_seconds(files);
-  std::printf("KAVOBAT -O counting %d log lines (and rewriting the lists): %.3f s; SQLite updating %d rows by name: "
+  std::printf("COUNTDNLOADS (KAVOBAT -O's count) of %d log lines: %.3f s; SQLite updating %d rows by name: "
               "%.3f s; ratio %.1f\n",
               files, count_s, files, sqlite_s, count_s / sqlite_s);
   return 0;

@@ -5,16 +5,32 @@
 
 namespace database {
 
-std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32_t first) {
-  std::vector<std::int32_t> chain;
+namespace {
+
+// Walks the chain within its bounds, calling `each` with every record.
+template <class Each>
+void walk(storage::DATAFILE& descs, std::int32_t first, Each each) {
   const std::int32_t records = storage::FILELEN(descs);
   DESCDATATYPE line;
-  for (std::int32_t d = first; d > 0 && d < records && chain.size() < static_cast<std::size_t>(records);
-       d = line.NEXTDESCRECNUM) {
-    chain.push_back(d);
+  std::int32_t steps = 0;
+  for (std::int32_t d = first; d > 0 && d < records && steps < records; d = line.NEXTDESCRECNUM, ++steps) {
     get_record(descs, d, line);
+    each(d, line);
   }
+}
+
+}  // namespace
+
+std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32_t first) {
+  std::vector<std::int32_t> chain;
+  walk(descs, first, [&](std::int32_t d, const DESCDATATYPE&) { chain.push_back(d); });
   return chain;
+}
+
+std::vector<std::string> description_texts(storage::DATAFILE& descs, std::int32_t first) {
+  std::vector<std::string> texts;
+  walk(descs, first, [&](std::int32_t, const DESCDATATYPE& line) { texts.push_back(line.DESCR); });
+  return texts;
 }
 
 }  // namespace database

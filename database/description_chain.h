@@ -3,6 +3,7 @@
 // NEXTDESCRECNUM to -1.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "storage/data_file.h"
@@ -13,5 +14,8 @@ namespace database {
 // outside KAVODesc.DAT ends the chain there, and so does a chain longer
 // than the file (a damaged one that loops), so that a walk always ends.
 std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32_t first);
+
+// The texts of the same chain, each record read once.
+std::vector<std::string> description_texts(storage::DATAFILE& descs, std::int32_t first);
 
 }  // namespace database
