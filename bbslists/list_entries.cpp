@@ -25,6 +25,12 @@ std::string ansi(std::string_view code) { return std::string(kEsc) + "[" + std::
 }  // namespace
 
 Lines description_lines(Session& s, const db::FILEDATATYPE& f) {
+  if (s.cache != nullptr) {
+    auto [it, fresh] = s.cache->descriptions.try_emplace(f.DESCRECNUM);
+    if (fresh) it->second = db::description_texts(s.db.descs, f.DESCRECNUM);
+    if (it->second.empty()) it->second.emplace_back();
+    return it->second;
+  }
   Lines out = db::description_texts(s.db.descs, f.DESCRECNUM);
   if (out.empty()) out.emplace_back();
   return out;

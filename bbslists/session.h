@@ -4,15 +4,31 @@
 // the group commit that makes their writes durable. The program owns all of
 // it and hands it in.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "database/area_table.h"
 #include "database/config.h"
 #include "database/group_commit.h"
 #include "database/held_indexes.h"
 #include "database/record_files.h"
+#include "database/records.h"
 
 namespace bbslists {
+
+// File records and description lines kept for a run of list writers, which
+// read the same records once per list. The program clears it after every
+// step that writes records, so that a list never shows a stale record.
+struct ListCache {
+  std::unordered_map<std::int32_t, database::FILEDATATYPE> files;
+  std::unordered_map<std::int32_t, std::vector<std::string>> descriptions;  // by first description record
+  void clear() {
+    files.clear();
+    descriptions.clear();
+  }
+};
 
 // The program a routine runs in, where their forms differ.
 enum class Caller { manager, batch };
@@ -27,6 +43,7 @@ struct Session {
   // indexes open; otherwise each index is opened around its one use.
   database::HeldIndexes* held = nullptr;
   Caller caller = Caller::batch;
+  ListCache* cache = nullptr;  // set by a program that writes many lists in one run
 };
 
 // Holds the session's indexes open while it lives, then writes them back.

@@ -23,7 +23,9 @@ using platform::console::write_line;
 class Batch {
  public:
   Batch(db::ProgramState& state, db::GroupCommit& commit)
-      : state_(state), s_{state.program_dir, state.config, state.db, state.areas, commit} {}
+      : state_(state), s_{state.program_dir, state.config, state.db, state.areas, commit} {
+    s_.cache = &cache_;
+  }
 
   void run(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size();) {
@@ -70,6 +72,7 @@ class Batch {
       bl::COUNTDNLOADS(s_);
     }
     bl::LOADUPLOADLIST(s_, uploads_);
+    cache_.clear();  // records were written: the lists read them afresh
     write_line("Produce Upload area Files.BBS files");
     bl::WRITEFILESBBS(s_, "UP");
     db::LOADDIRLIST(state_.areas, state_.db.areas, state_.program_dir, db::AreaLoad::every_area());
@@ -103,10 +106,12 @@ class Batch {
       write_line(area.DESCR);
       bl::IMPORTFILESBBS(s_, area.AREAKEY, &area);
     }
+    cache_.clear();
   }
 
   db::ProgramState& state_;
   bl::Session s_;
+  bl::ListCache cache_;
   bl::UploadList uploads_;
 };
 
