@@ -23,4 +23,8 @@ inline constexpr std::string_view kCurrentDir = ".";
 // Host paths are never cut: a cut path names another place.
 std::string find_program_dir(ProgramDirRule rule);
 
+// The program directory as a program shows it: the current directory's
+// path for kCurrentDir, else the text as it is.
+std::string shown_program_dir(std::string_view program_dir);
+
 }  // namespace database

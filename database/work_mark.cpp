@@ -11,6 +11,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/run_time_error.h"
+#include "storage/fatal_report.h"
 
 namespace database {
 namespace {
@@ -52,6 +53,17 @@ void begin_database_work(std::string_view program_dir, std::string_view program,
     platform::console::write_line(kUncleanStopLine);
     repair_descriptions(db);
     rebuild_indexes(program_dir, db.files, db.areas, Uploads::keep);
+  }
+  set_work_mark(program_dir, program);
+}
+
+void begin_database_work(std::string_view program_dir, std::string_view program) {
+  if (work_mark_present(program_dir)) {
+    RecordFiles db;
+    if (const storage::DATAFILE* missing = db.open(program_dir)) storage::fatal_error(missing->NAME, 0);
+    begin_database_work(program_dir, program, db);
+    db.close();
+    return;
   }
   set_work_mark(program_dir, program);
 }

@@ -27,5 +27,8 @@ void clear_work_mark(std::string_view program_dir);
 // records and rebuilds every index; then sets the mark.
 // REQUIRES: all three record files are open.
 void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db);
+// The same for a program that keeps only some record files open: the three
+// are opened for the repair, when there is one to make.
+void begin_database_work(std::string_view program_dir, std::string_view program);
 
 }  // namespace database

@@ -1,0 +1,161 @@
+#include "programs/loaders/transfer_log.h"
+
+#include <string>
+
+#include "database/area_table.h"
+#include "database/bbs_config.h"
+#include "database/config.h"
+#include "database/config_file.h"
+#include "database/db_files.h"
+#include "database/held_indexes.h"
+#include "database/program_dir.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "database/work_mark.h"
+#include "platform/console/console.h"
+#include "platform/fs/run_time_error.h"
+#include "platform/fs/text_file.h"
+#include "storage/data_file.h"
+#include "storage/fatal_report.h"
+#include "storage/index_file.h"
+#include "storage/result.h"
+
+namespace loaders {
+namespace {
+
+namespace db = database;
+namespace fs = platform::fs;
+using platform::console::write_line;
+
+constexpr std::size_t kTextColumn = 17, kTextColumns = 80;  // columns 17 to 96
+constexpr std::size_t kUploaderColumns = 30;
+constexpr std::uint16_t kMaxCount = 65535;
+
+bool separates(unsigned char c) { return c == ' ' || c < 32 || c == 127; }
+
+// The first word of a text, words being separated by blanks and control
+// characters, as a command line is cut into parameters.
+std::string first_word(std::string_view t) {
+  std::size_t start = 0;
+  while (start < t.size() && separates(static_cast<unsigned char>(t[start]))) ++start;
+  std::size_t end = start;
+  while (end < t.size() && !separates(static_cast<unsigned char>(t[end]))) ++end;
+  return std::string(t.substr(start, end - start));
+}
+
+std::string base_name(std::string_view path) {
+  std::size_t slash = path.find_last_of("\\:");
+  std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return std::string(file.substr(0, file.find_last_of('.')));
+}
+
+class Loader {
+ public:
+  Loader(std::string dir, std::string sysdir, const db::AreaTable& areas)
+      : dir_(std::move(dir)), sysdir_(std::move(sysdir)), areas_(areas), indexes_(dir_) {}
+
+  int run(Log log) {
+    storage::OPENFILE(files_, db::db_path(dir_, db::kFileDat), db::FILEDATATYPE::kRecordLength);
+    if (!storage::OK) storage::fatal_error(files_.NAME, 0);
+    const bool uploads = log == Log::uploads;
+    fs::TextReader in;
+    if (!in.open(sysdir_ + (uploads ? "UpLoads.Log" : "DnLoads.Log")).ok()) {
+      write_line(uploads ? "Uploads.Log not Found" : "Dnloads.Log not Found");
+      return 0;
+    }
+    std::string line, last;
+    bool any = false;
+    while (in.read_line(line)) {
+      any = true;
+      last = line;
+      take(line, uploads);
+    }
+    in.close();
+    indexes_.close_all();
+    storage::FLUSHFILE(files_);
+    storage::CLOSEFILE(files_);
+    if (!uploads) write_bookmark(any ? &last : nullptr);
+    return 0;
+  }
+
+ private:
+  void take(const std::string& line, bool uploads) {
+    const std::string_view t = line.size() >= kTextColumn ? std::string_view(line).substr(kTextColumn - 1, kTextColumns)
+                                                          : std::string_view();
+    const std::string path = first_word(t);
+    const std::string base = base_name(path);
+    std::int32_t record = 0;
+    if (path.empty() || !find(base + ".", record)) return;
+    db::FILEDATATYPE f;
+    db::get_record(files_, record, f);
+    if (uploads) {
+      const std::string uploader = path.size() + 3 < t.size() ? std::string(t.substr(path.size() + 3, kUploaderColumns)) : "";
+      f.UPLOADEDBY = uploader;
+      write_line("Put " + base + "  " + uploader);
+    } else {
+      if (f.NUMOFDL < kMaxCount) ++f.NUMOFDL;  // never wraps to 0
+      write_line("Put " + base + " +1");
+    }
+    db::put_record(files_, record, f);
+  }
+
+  // The first download area, in table order, whose index holds a key that
+  // starts with the probe, case and all.
+  bool find(const std::string& probe, std::int32_t& record) {
+    for (std::int32_t i = 0; i <= areas_.DIRCOUNT; ++i) {
+      storage::INDEXFILE* ix =
+          indexes_.get(db::area_index_name(areas_.KEY2AREAARRAY[static_cast<std::size_t>(i)]), db::IndexKind::area_files);
+      if (ix == nullptr) continue;  // an area without its index file is passed over
+      std::string key = probe;
+      storage::SEARCHKEY(*ix, record, key);
+      if (storage::OK && key.compare(0, std::min(probe.size(), std::size_t{12}), probe, 0, 12) == 0) return true;
+    }
+    return false;
+  }
+
+  void write_bookmark(const std::string* last) {
+    const std::string path = db::db_path(dir_, "LastDn.Log");
+    fs::TextWriter out;
+    if (platform::Status s = out.create(path); !s.ok()) platform::run_time_error("creating", path, s);
+    if (last != nullptr) out.write_line(*last);
+    out.close();
+  }
+
+  std::string dir_, sysdir_;
+  const db::AreaTable& areas_;
+  db::HeldIndexes indexes_;
+  storage::DATAFILE files_;
+};
+
+}  // namespace
+
+int run_loader(Log log) {
+  storage::OK = true;
+  storage::TASTATUS = 0;
+  const bool uploads = log == Log::uploads;
+  const std::string dir = db::find_program_dir(db::ProgramDirRule::current_or_environment);
+  if (uploads) write_line("KAVO Dir=" + db::shown_program_dir(dir));
+  if (!db::FEXISTS(db::db_path(dir, db::kConfigFile))) {
+    write_line("KAVO.CFG not found");
+    return 0;
+  }
+  db::QCONFIG cfg;
+  if (!db::GETTHEFILESCFG(dir, cfg)) return 0;
+  if (uploads) write_line("Hold On");
+  const std::string sysdir = cfg.DIRREC.BBSDIR + "\\";
+  write_line("Sysdir=" + sysdir);
+  db::BbsConfig bbs;
+  if (!db::GETCONFIG(sysdir, bbs)) {
+    write_line(" Unable to load BBS Config, IO Error=" + db::INT2ASTR(bbs.io_error));
+    return 0;
+  }
+  db::begin_database_work(dir, uploads ? "UPLDNAME" : "DLCOUNTR");
+  db::AreaTable areas;
+  storage::DATAFILE area_file;  // the loaders' variant opens KAVOArea.DAT itself
+  db::LOADDIRLIST(areas, area_file, dir, db::AreaLoad::loaders());
+  const int code = Loader(dir, sysdir, areas).run(log);
+  db::clear_work_mark(dir);
+  return code;
+}
+
+}  // namespace loaders

@@ -1,0 +1,134 @@
+// UPLDNAME and DLCOUNTR run as programs on builder boards.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database/bbs_config.h"
+#include "database/record_io.h"
+#include "tests/support/board.h"
+#include "tests/support/db_checker.h"
+#include "tests/support/run_program.h"
+#include "tests/support/storage_support.h"
+
+namespace {
+
+using testing_support::Board;
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::write_file;
+namespace db = database;
+namespace stdfs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// A log line: columns 1 to 16 are not read, the path starts at column 17.
+std::string log_line(const std::string& rest) { return "12-20-26 10:00  " + rest + "\r\n"; }
+
+class LoadersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    b.add_area("A");
+    b.add_area("B");
+    game = b.add_file({.name = "GAME.ZIP", .area = "B"});
+    b.close();
+    std::string qbbs(db::kQuickCfgLength, '\0');
+    write_file(b.bbs_dir() + "/QuickCfg.DAT", qbbs);
+  }
+  testing_support::ProgramRun run(const char* exe) {
+    auto r = run_program(exe, b.dir());
+    EXPECT_EQ(testing_support::check_database(b.dir()), Lines{});
+    EXPECT_FALSE(stdfs::exists(b.path("KAVO.RUN")));
+    return r;
+  }
+  db::FILEDATATYPE record(std::int32_t r) {
+    b.reopen();
+    db::FILEDATATYPE f;
+    db::get_record(b.db().files, r, f);
+    b.close();
+    return f;
+  }
+  std::string sysdir() { return b.bbs_dir() + "\\"; }
+  Board b;
+  std::int32_t game = 0;
+};
+
+TEST_F(LoadersTest, UploaderNamesTheLaterLineWins) {
+  write_file(b.bbs_dir() + "/UpLoads.Log", log_line("C:\\UP\\GAME.ZIP - JOHN DOE") + log_line("c:\\up\\game.zip - lower case") +
+                                               log_line("NOSUCH.ZIP - NOBODY") + log_line("GAME.ARJ - " + std::string(40, 'Z')));
+  auto r = run(UPLDNAME_EXE);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.lines(), (Lines{"KAVO Dir=" + b.dir(), "Hold On", "Sysdir=" + sysdir(), "Put GAME  JOHN DOE",
+                              "Put GAME  " + std::string(30, 'Z')}));
+  EXPECT_EQ(record(game).UPLOADEDBY, std::string(30, 'Z'));  // the last line naming it; 30 characters
+}
+
+TEST_F(LoadersTest, DownloadsAreCountedOnEveryRunAndTheLastLineKept) {
+  const std::string log = log_line("D:\\B\\GAME.ZIP - Joe") + log_line("GAME.EXE") + log_line("game.zip - lower");
+  write_file(b.bbs_dir() + "/DnLoads.Log", log);
+  auto r = run(DLCOUNTR_EXE);
+  EXPECT_EQ(r.lines(), (Lines{"Sysdir=" + sysdir(), "Put GAME +1", "Put GAME +1"}));
+  EXPECT_EQ(record(game).NUMOFDL, 2);
+  EXPECT_EQ(read_file(b.path("LastDn.Log")), log_line("game.zip - lower"));
+  run(DLCOUNTR_EXE);
+  EXPECT_EQ(record(game).NUMOFDL, 4);  // no bookmark is read: counted again
+}
+
+TEST_F(LoadersTest, ACountAtItsMaximumStaysThere) {
+  b.reopen();
+  db::FILEDATATYPE f;
+  db::get_record(b.db().files, game, f);
+  f.NUMOFDL = 65535;
+  db::put_record(b.db().files, game, f);
+  b.close();
+  write_file(b.bbs_dir() + "/DnLoads.Log", log_line("GAME.ZIP - Joe"));
+  run(DLCOUNTR_EXE);
+  EXPECT_EQ(record(game).NUMOFDL, 65535);
+}
+
+TEST_F(LoadersTest, MissingLogsAndConfigurations) {
+  EXPECT_EQ(run(UPLDNAME_EXE).line(-1), "Uploads.Log not Found");
+  EXPECT_EQ(run(DLCOUNTR_EXE).line(-1), "Dnloads.Log not Found");
+  stdfs::remove(b.bbs_dir() + "/QuickCfg.DAT");
+  EXPECT_EQ(run(DLCOUNTR_EXE).lines(), (Lines{"Sysdir=" + sysdir(), " Unable to load BBS Config, IO Error=2"}));
+  write_file(b.bbs_dir() + "/Config.RA", std::string(db::kConfigRaLength, '\0'));
+  EXPECT_EQ(run(DLCOUNTR_EXE).line(-1), "Dnloads.Log not Found");  // RemoteAccess will do
+  // A configuration shorter than its record is the run-time error report.
+  write_file(b.bbs_dir() + "/QuickCfg.DAT", "short");
+  auto r = run_program(DLCOUNTR_EXE, b.dir());
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("QuickCfg.DAT"), std::string::npos) << r.err;
+  stdfs::remove(b.path("KAVO.RUN"));
+  // Started elsewhere, with KAVO naming the program directory.
+  write_file(b.bbs_dir() + "/QuickCfg.DAT", std::string(db::kQuickCfgLength, '\0'));
+  testing_support::TempDir elsewhere;
+  EXPECT_EQ(run_program(UPLDNAME_EXE, elsewhere.path(), {{"KAVO", b.dir()}}).lines(),
+            (Lines{"KAVO Dir=" + b.dir(), "Hold On", "Sysdir=" + sysdir(), "Uploads.Log not Found"}));
+}
+
+TEST(BbsConfig, QuickBbsIsChosenWhenBothArePresent) {
+  testing_support::TempDir dir;
+  std::string q(db::kQuickCfgLength, '\0'), ra(db::kConfigRaLength, '\0');
+  q[1479] = 4;
+  q.replace(1480, 4, "QBBS");
+  q[1547] = 1;
+  ra[1258] = 2;
+  ra.replace(1259, 2, "RA");
+  ra[995] = 3;
+  ra.replace(996, 3, "MSG");
+  write_file(dir / "QuickCfg.DAT", q);
+  write_file(dir / "Config.RA", ra);
+  db::BbsConfig c;
+  ASSERT_TRUE(db::GETCONFIG(dir.path() + "/", c));
+  EXPECT_EQ(c.BBS, db::BbsPackage::QBBS);
+  EXPECT_EQ(c.BBSSYSNAME, "QBBS");
+  EXPECT_TRUE(c.BBSGRAPHICS);
+  EXPECT_EQ(c.MSGPATH, dir.path() + "/");
+  stdfs::remove(dir / "QuickCfg.DAT");
+  ASSERT_TRUE(db::GETCONFIG(dir.path() + "/", c));
+  EXPECT_EQ(c.BBS, db::BbsPackage::RA);
+  EXPECT_EQ(c.BBSSYSNAME, "RA");
+  EXPECT_EQ(c.MSGPATH, "MSG");
+  EXPECT_TRUE(c.BBSGRAPHICS);  // MONOMODE false
+}
+
+}  // namespace
