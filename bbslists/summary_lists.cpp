@@ -32,10 +32,10 @@ class SummaryWriter {
   void area(const FileList& list) {
     if (s_.caller == Caller::batch) platform::console::write_line(list.area.DESCR);
     const std::string& d = list.area.DESCR;
-    rule_ = std::string(kHeadingWidth > d.size() ? kHeadingWidth - d.size() : 0, kDoubleLine) + kRightJoint;
+    rule_ = std::string(kHeadingWidth > d.size() ? kHeadingWidth - d.size() : 0, kDoubleLine);
     out_.line("");
     out_.line("");
-    out_.line(db::PADR(list.area.AREAKEY, 4) + d + "  " + rule_);
+    out_.line(db::PADR(list.area.AREAKEY, 4) + d + "  " + rule_ + kRightJoint);
     out_.line("");
     int online = 0, offline = 0;
     for_each_listed(s_, list, [&](const db::FILEDATATYPE& f) {
@@ -56,7 +56,7 @@ class SummaryWriter {
       out_.line("");
       out_.line("      Total Files all Areas :" + db::INT2ASTR(total_));
     } else {
-      out_.line(rule_);  // empty when no area was written
+      out_.line(rule_);  // the last heading's run of double lines; empty when no area was written
       out_.line("");
       out_.line("  BBS Total Files:" + db::INT2ASTR(total_));
     }

@@ -119,7 +119,7 @@ TEST_F(ListsTest, AllFilesInBothFormsAndAListEndWithNoArea) {
   EXPECT_EQ(read_file(b.path("Lists/AllFiles.Lst")),
             crlf({"", "", heading, ""}) + entries +
                 crlf({"", "The following Archive Area files are offline  ", "", "OFF.ZIP          1000  Gone offline"}) +
-                trailer + crlf({"", std::string(54, '\xCD') + "\xB5", "", "  BBS Total Files:3"}));
+                trailer + crlf({"", std::string(54, '\xCD'), "", "  BBS Total Files:3"}));
   // A level no area is at or below; a level that is no number counts as 0.
   for (const char* level : {"5", "", "ten"}) {
     with_session([&](Session& s) { WRITEALLFILES(s, level); }, Caller::manager);
