@@ -13,6 +13,7 @@ void for_each_listed(Session& s, const FileList& list, Each each) {
   // the off-line ones kept for the second group.
   database::FILEDATATYPE read;
   std::vector<database::FILEDATATYPE> offline;
+  if (s.cache != nullptr && !s.cache->filled) s.cache->fill(s.db);
   for (std::int32_t r : list.records) {
     const database::FILEDATATYPE* f = &read;
     if (s.cache != nullptr) {

@@ -24,21 +24,26 @@ std::string ansi(std::string_view code) { return std::string(kEsc) + "[" + std::
 
 }  // namespace
 
-Lines description_lines(Session& s, const db::FILEDATATYPE& f) {
+const Lines& description_lines(Session& s, const db::FILEDATATYPE& f, Lines& scratch) {
+  Lines* lines = &scratch;
   if (s.cache != nullptr) {
     auto [it, fresh] = s.cache->descriptions.try_emplace(f.DESCRECNUM);
-    if (fresh) it->second = db::description_texts(s.db.descs, f.DESCRECNUM);
-    if (it->second.empty()) it->second.emplace_back();
-    return it->second;
+    lines = &it->second;
+    if (fresh) *lines = db::description_texts(s.db.descs, f.DESCRECNUM);
+  } else {
+    scratch = db::description_texts(s.db.descs, f.DESCRECNUM);
   }
-  Lines out = db::description_texts(s.db.descs, f.DESCRECNUM);
-  if (out.empty()) out.emplace_back();
-  return out;
+  if (lines->empty()) lines->emplace_back();
+  return *lines;
 }
 
 Lines WRITEBBSENTRY(Session& s, const db::FILEDATATYPE& f) {
   std::string line = name_column(f);
-  for (const std::string& d : description_lines(s, f)) line += d + " ";
+  Lines scratch;
+  for (const std::string& d : description_lines(s, f, scratch)) {
+    line += d;
+    line += ' ';
+  }
   Lines out{line};
   if (f.UPLOADEDBY.size() >= kMinUploader) {
     out.push_back(std::string(kUploaderLineIndent, ' ') + "<Uploaded by: " + f.UPLOADEDBY + ">");
@@ -47,14 +52,16 @@ Lines WRITEBBSENTRY(Session& s, const db::FILEDATATYPE& f) {
 }
 
 Lines WRITELISTENTRY(Session& s, const db::FILEDATATYPE& f) {
-  Lines d = description_lines(s, f);
+  Lines scratch;
+  const Lines& d = description_lines(s, f, scratch);
   Lines out{name_column(f) + size_column(f) + d[0]};
   for (std::size_t i = 1; i < d.size(); ++i) out.push_back(kIndent + d[i]);
   return out;
 }
 
 ColorEntry WRITECOLORENTRY(Session& s, const db::FILEDATATYPE& f, std::string_view size_mode) {
-  const Lines d = description_lines(s, f);
+  Lines scratch;
+  const Lines& d = description_lines(s, f, scratch);
   const std::string middle = size_mode == "SHOSIZE" ? size_column(f) : std::string(kOffLine);
   ColorEntry e;
   e.ascii.push_back(name_column(f) + middle + d[0]);

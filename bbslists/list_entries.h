@@ -13,8 +13,9 @@ namespace bbslists {
 
 using Lines = std::vector<std::string>;
 
-// The file's description lines, in chain order (every file has one at least).
-Lines description_lines(Session& s, const database::FILEDATATYPE& f);
+// The file's description lines, in chain order (every file has one at
+// least): the run's cached lines, or `scratch` filled from the disk.
+const Lines& description_lines(Session& s, const database::FILEDATATYPE& f, Lines& scratch);
 
 // FILENAM in 13 columns, then every description line and one blank, all on
 // one line; then, when UPLOADEDBY has three characters or more, 31 blanks

@@ -24,10 +24,16 @@ namespace bbslists {
 struct ListCache {
   std::unordered_map<std::int32_t, database::FILEDATATYPE> files;
   std::unordered_map<std::int32_t, std::vector<std::string>> descriptions;  // by first description record
+  bool filled = false;  // every file in use, read in one pass over the record files
   void clear() {
     files.clear();
     descriptions.clear();
+    filled = false;
   }
+  // Reads KAVOFile.DAT and KAVODesc.DAT whole and keeps every file in use
+  // ("Y" or "N") with its description lines, walked as description_texts
+  // walks a chain on disk.
+  void fill(database::RecordFiles& db);
 };
 
 // The program a routine runs in, where their forms differ.

@@ -203,6 +203,18 @@ void GETREC(DATAFILE& f, std::int32_t r, void* buffer) {
   ++io_counters().record_reads;
 }
 
+void read_records(DATAFILE& f, std::int32_t first, std::int32_t count, void* buffer) {
+  if (!f.F.is_open()) fail(f, kFileNotOpen, first);
+  if (count <= 0) return;
+  if (first < 0 || first > f.NUMREC - count) fail(f, kReadFailed, first);
+  const std::size_t bytes = static_cast<std::size_t>(count) * f.ITEMSIZE;
+  std::size_t got = 0;
+  Status s = f.F.read_at(offset_of(f, first), buffer, bytes, &got);
+  if (!s.ok()) fail_io(f, s, first);
+  if (got < bytes) fail(f, kReadFailed, first + static_cast<std::int32_t>(got / f.ITEMSIZE));
+  io_counters().record_reads += static_cast<std::uint64_t>(count);
+}
+
 void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, r);
   write_record(f, r, buffer);

@@ -53,6 +53,9 @@ void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer);
 void DELETEREC(DATAFILE& f, std::int32_t r);
 // Fatal 100 when r is not a record of the file.
 void GETREC(DATAFILE& f, std::int32_t r, void* buffer);
+// Reads `count` records from record `first` on in one read, for a program
+// that goes through a whole file. Fatal 100 when they are not all there.
+void read_records(DATAFILE& f, std::int32_t first, std::int32_t count, void* buffer);
 // r equal to NUMREC extends the file; beyond that is fatal 101.
 void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer);
 

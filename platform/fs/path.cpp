@@ -34,9 +34,15 @@ std::string lookup_key(std::string_view name) {
 
 // Case-insensitive lookups scan a directory; a board of many files does many
 // lookups in few directories, so listings are kept. A kept listing is only a
-// hint: a hit is checked on disk and a miss reads the directory again, so a
-// change made a moment ago is never missed.
-using Listing = std::unordered_map<std::string, std::string>;  // lookup key -> first host name
+// hint: a hit is checked on disk, and a miss is believed only while the
+// directory's modification time is the one the listing was read at (every
+// entry made, renamed or removed changes it), else the directory is read
+// again. So a change made a moment ago is never missed, and a miss in a
+// large directory that did not change costs one stat, not a listing.
+struct Listing {
+  std::unordered_map<std::string, std::string> names;  // lookup key -> first host name
+  struct timespec mtime {};
+};
 
 constexpr std::size_t kMaxListings = 64;
 std::unordered_map<std::string, Listing> g_listings;
@@ -44,14 +50,30 @@ std::unordered_map<std::string, Listing> g_listings;
 bool exists_exactly(const std::string& p);
 std::string with_slash(std::string dir);
 
+bool modified_at(const std::string& dir, struct timespec& mtime) {
+  struct stat st {};
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
+  mtime = st.st_mtim;
+  return true;
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 const Listing* read_listing(const std::string& dir) {
+  struct timespec before {};
+  if (!modified_at(dir, before)) return nullptr;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return nullptr;
   if (g_listings.size() >= kMaxListings) g_listings.clear();
   Listing& l = g_listings[dir];
-  l.clear();
-  while (dirent* e = readdir(d)) l.emplace(lookup_key(e->d_name), e->d_name);
+  l.names.clear();
+  while (dirent* e = readdir(d)) l.names.emplace(lookup_key(e->d_name), e->d_name);
   closedir(d);
+  // A change while the directory was being read leaves no time to trust.
+  struct timespec after {};
+  l.mtime = modified_at(dir, after) && same_time(before, after) ? before : timespec{-1, 0};
   return &l;
 }
 
@@ -59,9 +81,9 @@ const Listing* read_listing(const std::string& dir) {
 // Linux path text), also as the characters it spells.
 const std::string* lookup(const Listing* l, std::string_view name) {
   if (l == nullptr) return nullptr;
-  auto it = l->find(upper_ascii(name));
-  if (it == l->end()) it = l->find(lookup_key(name));
-  return it == l->end() ? nullptr : &it->second;
+  auto it = l->names.find(upper_ascii(name));
+  if (it == l->names.end()) it = l->names.find(lookup_key(name));
+  return it == l->names.end() ? nullptr : &it->second;
 }
 
 const std::string* find_case_insensitive(const std::string& dir, std::string_view name) {
@@ -69,6 +91,11 @@ const std::string* find_case_insensitive(const std::string& dir, std::string_vie
   if (kept != g_listings.end()) {
     const std::string* hit = lookup(&kept->second, name);
     if (hit != nullptr && exists_exactly(with_slash(dir) + *hit)) return hit;
+    struct timespec now {};
+    if (hit == nullptr && kept->second.mtime.tv_sec != -1 && modified_at(dir, now) &&
+        same_time(now, kept->second.mtime)) {
+      return nullptr;  // the directory is as it was listed
+    }
   }
   return lookup(read_listing(dir), name);
 }
