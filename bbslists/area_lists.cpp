@@ -26,10 +26,6 @@ void say(const Session& s, std::string_view text) {
   if (s.caller == Caller::batch) platform::console::write_line(text);
 }
 
-void write_entries(ListFile& out, const Lines& lines) {
-  for (const std::string& l : lines) out.line(l);
-}
-
 // The upload records in name order, every one of them.
 std::vector<std::int32_t> all_uploads(Session& s) {
   std::vector<std::int32_t> records;
@@ -45,7 +41,7 @@ std::vector<std::int32_t> all_uploads(Session& s) {
 
 void write_bbs_list(Session& s, const std::string& path, const FileList& list) {
   ListFile out(path);
-  for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { write_entries(out, WRITEBBSENTRY(s, f)); });
+  for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { WRITEBBSENTRY(s, f, out); });
   out.commit();
 }
 
@@ -96,7 +92,7 @@ void WRITEDIRFILES(Session& s, std::string_view prefix) {
     if (list.records.empty()) continue;
     say(s, list.area.DESCR);
     ListFile out(lists_path(s.program_dir, c + list.area.AREAKEY + ".DIR"));
-    for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { write_entries(out, WRITELISTENTRY(s, f)); });
+    for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { WRITELISTENTRY(s, f, out); });
     out.commit();
   }
 }
@@ -111,9 +107,7 @@ void WRITEREFLISTS(Session& s) {
     ListFile color(lists_path(s.program_dir, list.area.AREAKEY + "Files.ANS"));
     color.line("\x1b[0;1m");
     for_each_listed(s, list, [&](const db::FILEDATATYPE& f) {
-      ColorEntry e = WRITECOLORENTRY(s, f, f.ONLINE == 'Y' ? "SHOSIZE" : "NOSIZE");
-      write_entries(ascii, e.ascii);
-      write_entries(color, e.ansi);
+      WRITECOLORENTRY(s, f, f.ONLINE == 'Y' ? "SHOSIZE" : "NOSIZE", ascii, color);
     });
     ascii.commit();
     color.line("\x1b[0m\x1b[255D");

@@ -2,25 +2,39 @@
 
 #include "database/description_chain.h"
 #include "database/record_io.h"
-#include "database/utilpak.h"
 
 namespace bbslists {
 namespace {
 
 namespace db = database;
 
-constexpr int kNameColumns = 13;
-constexpr int kSizeColumns = 8;
+constexpr std::size_t kNameColumns = 13;
+constexpr std::size_t kSizeColumns = 8;
 constexpr std::size_t kUploaderLineIndent = 31;
 constexpr std::size_t kMinUploader = 3;
-const std::string kIndent(23, ' ');
+constexpr std::string_view kBlanks = "                                        ";  // 40
+constexpr std::string_view kIndent = kBlanks.substr(0, 23);
 constexpr std::string_view kOffLine = "OffLine   ";
-constexpr std::string_view kEsc = "\x1b";
+constexpr std::string_view kYellow = "\x1b[33m", kGreen = "\x1b[32m", kCyan = "\x1b[36m";
 
-std::string name_column(const db::FILEDATATYPE& f) { return db::PADR(f.FILENAM, kNameColumns); }
-std::string size_column(const db::FILEDATATYPE& f) { return db::PADL(f.SIZE, kSizeColumns) + "  "; }
+// The text left-aligned in n columns (cut to n), as PADR makes it.
+void left(ListFile& out, std::string_view text, std::size_t n) {
+  text = text.substr(0, n);
+  out.text(text);
+  out.text(kBlanks.substr(0, n - text.size()));
+}
 
-std::string ansi(std::string_view code) { return std::string(kEsc) + "[" + std::string(code) + "m"; }
+// The text right-aligned in n columns (its first n characters), as PADL makes it.
+void right(ListFile& out, std::string_view text, std::size_t n) {
+  text = text.substr(0, n);
+  out.text(kBlanks.substr(0, n - text.size()));
+  out.text(text);
+}
+
+void size_column(ListFile& out, const db::FILEDATATYPE& f) {
+  right(out, f.SIZE, kSizeColumns);
+  out.text("  ");
+}
 
 }  // namespace
 
@@ -37,40 +51,56 @@ const Lines& description_lines(Session& s, const db::FILEDATATYPE& f, Lines& scr
   return *lines;
 }
 
-Lines WRITEBBSENTRY(Session& s, const db::FILEDATATYPE& f) {
-  std::string line = name_column(f);
+void WRITEBBSENTRY(Session& s, const db::FILEDATATYPE& f, ListFile& out) {
   Lines scratch;
+  left(out, f.FILENAM, kNameColumns);
   for (const std::string& d : description_lines(s, f, scratch)) {
-    line += d;
-    line += ' ';
+    out.text(d);
+    out.text(" ");
   }
-  Lines out{line};
-  if (f.UPLOADEDBY.size() >= kMinUploader) {
-    out.push_back(std::string(kUploaderLineIndent, ' ') + "<Uploaded by: " + f.UPLOADEDBY + ">");
-  }
-  return out;
+  out.end_line();
+  if (f.UPLOADEDBY.size() < kMinUploader) return;
+  out.text(kBlanks.substr(0, kUploaderLineIndent));
+  out.text("<Uploaded by: ");
+  out.text(f.UPLOADEDBY);
+  out.line(">");
 }
 
-Lines WRITELISTENTRY(Session& s, const db::FILEDATATYPE& f) {
+void WRITELISTENTRY(Session& s, const db::FILEDATATYPE& f, ListFile& out) {
   Lines scratch;
   const Lines& d = description_lines(s, f, scratch);
-  Lines out{name_column(f) + size_column(f) + d[0]};
-  for (std::size_t i = 1; i < d.size(); ++i) out.push_back(kIndent + d[i]);
-  return out;
-}
-
-ColorEntry WRITECOLORENTRY(Session& s, const db::FILEDATATYPE& f, std::string_view size_mode) {
-  Lines scratch;
-  const Lines& d = description_lines(s, f, scratch);
-  const std::string middle = size_mode == "SHOSIZE" ? size_column(f) : std::string(kOffLine);
-  ColorEntry e;
-  e.ascii.push_back(name_column(f) + middle + d[0]);
-  e.ansi.push_back(ansi("33") + name_column(f) + ansi("32") + middle + ansi("36") + d[0]);
+  left(out, f.FILENAM, kNameColumns);
+  size_column(out, f);
+  out.line(d[0]);
   for (std::size_t i = 1; i < d.size(); ++i) {
-    e.ascii.push_back(kIndent + d[i]);
-    e.ansi.push_back(kIndent + ansi("36") + d[i]);
+    out.text(kIndent);
+    out.line(d[i]);
   }
-  return e;
+}
+
+void WRITECOLORENTRY(Session& s, const db::FILEDATATYPE& f, std::string_view size_mode, ListFile& ascii,
+                     ListFile& ansi) {
+  Lines scratch;
+  const Lines& d = description_lines(s, f, scratch);
+  const bool size = size_mode == "SHOSIZE";
+  left(ascii, f.FILENAM, kNameColumns);
+  ansi.text(kYellow);
+  left(ansi, f.FILENAM, kNameColumns);
+  ansi.text(kGreen);
+  for (ListFile* out : {&ascii, &ansi}) {
+    if (size) size_column(*out, f);
+    else out->text(kOffLine);
+  }
+  ansi.text(kCyan);
+  ascii.line(d[0]);
+  ansi.line(d[0]);
+  for (std::size_t i = 1; i < d.size(); ++i) {
+    ascii.text(kIndent);
+    ascii.line(d[i]);
+    ansi.text(kIndent);
+    ansi.text(kCyan);
+    ansi.line(d[i]);
+  }
 }
 
 }  // namespace bbslists

@@ -1,6 +1,7 @@
 #include "bbslists/list_file.h"
 
 #include "platform/fs/fs_ops.h"
+#include "platform/fs/path.h"
 #include "platform/fs/run_time_error.h"
 
 namespace bbslists {
@@ -9,8 +10,14 @@ namespace fs = platform::fs;
 
 // The temporary name is no DOS name, so that neither the BBS nor a
 // directory search of the system ever sees it.
-ListFile::ListFile(std::string path_text) : path_(std::move(path_text)), temp_(path_ + ".kavo-new") {
-  if (platform::Status s = out_.create(temp_); !s.ok()) platform::run_time_error("creating", path_, s);
+ListFile::ListFile(std::string path_text) : path_(std::move(path_text)) {
+  // Beside the list as it is on disk (its spelling resolved once); made at
+  // that exact host path, so that no directory is searched for a case twin
+  // of a name nobody else uses.
+  platform::Result<std::string> host = fs::resolve(path_);
+  if (!host.ok()) platform::run_time_error("creating", path_, host.status());
+  temp_ = host.value() + ".kavo-new";
+  if (platform::Status s = out_.create_at(temp_); !s.ok()) platform::run_time_error("creating", path_, s);
   out_.report_as(path_);
 }
 

@@ -21,6 +21,9 @@ class ListFile {
   ListFile& operator=(const ListFile&) = delete;
 
   void line(std::string_view text);  // ends it with CR LF
+  // A line in pieces: text without a line end, then the end.
+  void text(std::string_view piece) { out_.write(piece); }
+  void end_line() { out_.write("\r\n"); }
   // Closes the list and puts it in place of the old one.
   void commit();
 

@@ -40,7 +40,7 @@ class SummaryWriter {
     int online = 0, offline = 0;
     for_each_listed(s_, list, [&](const db::FILEDATATYPE& f) {
       if (f.ONLINE == 'N' && offline == 0) offline_heading(d);
-      for (const std::string& l : WRITELISTENTRY(s_, f)) out_.line(l);
+      WRITELISTENTRY(s_, f, out_);
       (f.ONLINE == 'Y' ? online : offline) += 1;
     });
     total_ += online + offline;

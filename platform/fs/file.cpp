@@ -68,6 +68,13 @@ Result<File> File::create(std::string_view path_text) {
   return File(fd, host.value());
 }
 
+Result<File> File::create_at(const std::string& host_path) {
+  if (Status s = injected_or(FaultOp::create); !s.ok()) return s;
+  int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return missing_or(errno, host_path);
+  return File(fd, host_path);
+}
+
 Status File::read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) const {
   *got = 0;
   if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);

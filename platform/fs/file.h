@@ -27,6 +27,9 @@ class File {
   // Creates the file, or empties the existing one (an entry whose name differs
   // only in case is reused), opened for reading and writing.
   static Result<File> create(std::string_view path_text);
+  // Creates (or empties) the file at exactly this host path, without looking
+  // for a case twin: for the system's own temporary files.
+  static Result<File> create_at(const std::string& host_path);
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& host_path() const { return host_path_; }

@@ -98,6 +98,16 @@ Status TextWriter::create(std::string_view path_text) {
   return Status();
 }
 
+Status TextWriter::create_at(const std::string& host_path) {
+  Result<File> f = File::create_at(host_path);
+  if (!f.ok()) return f.status();
+  file_ = std::move(f).value();
+  name_ = host_path;
+  offset_ = 0;
+  buf_.clear();
+  return Status();
+}
+
 Status TextWriter::append(std::string_view path_text) {
   Result<File> f = File::open(path_text, OpenMode::read_write);
   if (!f.ok()) return f.status();

@@ -48,6 +48,8 @@ class TextWriter {
 
   // Creates (or empties) the file.
   Status create(std::string_view path_text);
+  // The same at exactly this host path (File::create_at).
+  Status create_at(const std::string& host_path);
   // Opens an existing file to add lines at its end.
   Status append(std::string_view path_text);
   void write(std::string_view text);
