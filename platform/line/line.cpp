@@ -1,0 +1,175 @@
+#include "platform/line/line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/sys/environment.h"
+
+namespace platform::line {
+namespace {
+
+// Terminal settings to put back on the way out, whatever the way.
+struct Saved {
+  int fd;
+  termios settings;
+  int flags;
+};
+std::vector<Saved> g_saved;
+bool g_hooks = false;
+
+void restore_all() {
+  for (const Saved& s : g_saved) {
+    tcsetattr(s.fd, TCSANOW, &s.settings);
+    fcntl(s.fd, F_SETFL, s.flags);
+  }
+  g_saved.clear();
+}
+
+void on_signal(int sig) {
+  restore_all();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void install_hooks() {
+  if (g_hooks) return;
+  g_hooks = true;
+  std::atexit(restore_all);  // the fatal report and run-time errors end through exit()
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) signal(sig, on_signal);
+}
+
+void forget(int fd) {
+  for (auto it = g_saved.begin(); it != g_saved.end(); ++it) {
+    if (it->fd == fd) {
+      tcsetattr(fd, TCSANOW, &it->settings);
+      fcntl(fd, F_SETFL, it->flags);
+      g_saved.erase(it);
+      return;
+    }
+  }
+}
+
+// Raw mode on a terminal, its speed and framing as they were; non-blocking.
+void make_raw(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  termios t{};
+  if (isatty(fd) && tcgetattr(fd, &t) == 0) {
+    g_saved.push_back({fd, t, flags});
+    install_hooks();
+    termios raw = t;
+    raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+    // With VMIN 1 a read of an empty line is EAGAIN (the descriptor does not
+    // block), so that a read of 0 bytes means the end of the connection.
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+  } else if (flags >= 0) {
+    g_saved.push_back({fd, t, flags});
+    install_hooks();
+  }
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+bool has_modem_status(int fd) {
+  int bits = 0;
+  return isatty(fd) && ioctl(fd, TIOCMGET, &bits) == 0;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Line>> Line::open_port(int port) {
+  if (port < 1 || port > 4) return Status::dos_error(EINVAL, dos::kInvalidData);
+  std::string device = environment("KAVO_COM" + std::to_string(port));
+  if (device.empty()) device = "/dev/ttyS" + std::to_string(port - 1);
+  return open_device(device);
+}
+
+Result<std::unique_ptr<Line>> Line::open_device(const std::string& device) {
+  std::unique_ptr<Line> line(new Line());
+  line->device_ = device;
+  if (device == "stdio") {
+    line->in_ = STDIN_FILENO;
+    line->out_ = STDOUT_FILENO;
+    make_raw(line->in_);
+    if (line->out_ != line->in_) make_raw(line->out_);
+  } else {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Status::from_errno(errno);
+    line->in_ = line->out_ = fd;
+    line->owns_fds_ = true;
+    make_raw(fd);
+    line->modem_status_ = has_modem_status(fd);
+  }
+  return line;
+}
+
+Line::~Line() {
+  if (in_ >= 0) forget(in_);
+  if (out_ >= 0 && out_ != in_) forget(out_);
+  if (owns_fds_ && in_ >= 0) ::close(in_);
+}
+
+Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
+  if (out_ < 0) return Status::from_errno(EIO);
+  const ssize_t w = ::write(out_, data, n);
+  if (w >= 0) return static_cast<std::size_t>(w);
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::size_t{0};
+  hung_up_ = true;
+  return Status::from_errno(errno);
+}
+
+Result<std::size_t> Line::read_some(void* data, std::size_t n) {
+  if (hung_up_ || in_ < 0) return std::size_t{0};
+  const ssize_t r = ::read(in_, data, n);
+  if (r > 0) return static_cast<std::size_t>(r);
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return std::size_t{0};
+  hung_up_ = true;  // end of input, or the other side closed (EIO on a pty)
+  return std::size_t{0};
+}
+
+bool Line::carrier() {
+  if (hung_up_ || in_ < 0) return false;
+  if (modem_status_) {
+    int bits = 0;
+    if (ioctl(in_, TIOCMGET, &bits) == 0 && (bits & TIOCM_CD) == 0) return false;
+  }
+  // A hang-up shows as an event; what arrived before it is still to be read.
+  pollfd p{in_, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLIN)) {
+    hung_up_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Line::hang_up() {
+  if (modem_status_) {
+    int dtr = TIOCM_DTR;
+    ioctl(in_, TIOCMBIC, &dtr);
+    usleep(500000);  // long enough for any modem to see it
+    ioctl(in_, TIOCMBIS, &dtr);
+  } else if (owns_fds_ && in_ >= 0) {
+    forget(in_);
+    ::close(in_);
+    in_ = out_ = -1;
+  }
+  hung_up_ = true;
+}
+
+void Line::wait_input(int ms) {
+  if (in_ < 0) return;
+  pollfd p{in_, POLLIN, 0};
+  poll(&p, 1, ms);
+}
+
+}  // namespace platform::line

@@ -1,0 +1,58 @@
+#pragma once
+// The caller's line of a door: a serial device (a modem on /dev/ttyS*, a
+// USB adapter, or a pty of a telnet gateway) or standard input and output
+// (doors of telnet boards). Port n is the device named by the environment
+// variable KAVO_COM<n>, /dev/ttyS<n-1> by default; the value "stdio" uses
+// standard input and output.
+//
+// The line is put in raw mode (no echo, no line editing, no translation,
+// eight bits) with its speed and framing left as found; reads and writes
+// never block. The settings found are restored when the line is closed and
+// on every way out of the program (normal end, fatal report, run-time error,
+// a terminating signal).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/status.h"
+
+namespace platform::line {
+
+class Line {
+ public:
+  // Opens port 1 to 4. A port outside 1..4 is "invalid data".
+  static Result<std::unique_ptr<Line>> open_port(int port);
+  // Opens the line on a device path or "stdio" directly (tests).
+  static Result<std::unique_ptr<Line>> open_device(const std::string& device);
+  ~Line();
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  // What could be sent now (possibly nothing); an error once the peer is gone.
+  Result<std::size_t> write_some(const void* data, std::size_t n);
+  // What has arrived (possibly nothing); 0 also when the peer is gone, which
+  // carrier() then tells.
+  Result<std::size_t> read_some(void* data, std::size_t n);
+  // Whether the caller is still there: the modem's carrier detect where the
+  // device reports one, else the peer not having hung up (end of input, an
+  // error, a hang-up). Bytes that arrived before a hang-up are read first.
+  bool carrier();
+  // Hangs up: drops DTR where the device has it, else closes the connection.
+  void hang_up();
+  // Waits up to `ms` milliseconds for input (a short sleep of a door's wait).
+  void wait_input(int ms);
+
+  const std::string& device() const { return device_; }
+
+ private:
+  Line() = default;
+  std::string device_;
+  int in_ = -1, out_ = -1;
+  bool owns_fds_ = false;
+  bool modem_status_ = false;  // the device reports carrier detect
+  bool hung_up_ = false;
+};
+
+}  // namespace platform::line
