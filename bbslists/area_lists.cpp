@@ -7,11 +7,10 @@
 #include "bbslists/list_file.h"
 #include "bbslists/list_paths.h"
 #include "database/db_files.h"
+#include "database/key_edits.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "platform/console/console.h"
-#include "storage/index_file.h"
-#include "storage/result.h"
 
 namespace bbslists {
 namespace {
@@ -24,19 +23,6 @@ std::size_t copy_block(const Session& s) { return s.caller == Caller::manager ? 
 
 void say(const Session& s, std::string_view text) {
   if (s.caller == Caller::batch) platform::console::write_line(text);
-}
-
-// The upload records in name order, every one of them.
-std::vector<std::int32_t> all_uploads(Session& s) {
-  std::vector<std::int32_t> records;
-  storage::INDEXFILE ix;
-  db::open_index(ix, s.program_dir, db::kUploadIdx, db::IndexKind::uploads);
-  if (!storage::OK) return records;
-  std::int32_t ref = 0;
-  std::string key;
-  for (storage::NEXTKEY(ix, ref, key); storage::OK; storage::NEXTKEY(ix, ref, key)) records.push_back(ref);
-  storage::CLOSEINDEX(ix);
-  return records;
 }
 
 void write_bbs_list(Session& s, const std::string& path, const FileList& list) {
@@ -59,7 +45,7 @@ void write_area_files_bbs(Session& s, const FileList& list) {
 
 void write_upload_files_bbs(Session& s) {
   FileList uploads;
-  uploads.records = all_uploads(s);
+  uploads.records = db::data_refs_in_key_order(s.program_dir, db::kUploadIdx, db::IndexKind::uploads);
   if (s.caller == Caller::batch && uploads.records.empty()) return;
   const std::string& dir = s.config.DIRREC.UPLOADDIR;
   const bool kept_in_lists = s.caller == Caller::batch && db::FEXISTS(lists_path(s.program_dir, "FilesUP.BBS"));

@@ -61,12 +61,6 @@ std::size_t first_new_line(const std::vector<std::string>& log, const std::strin
   return 0;  // not found: the log was restarted, and every line in it is new
 }
 
-std::string base_name(std::string_view path) {
-  std::size_t slash = path.find_last_of("\\/:");
-  std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return std::string(file.substr(0, file.find_last_of('.')));
-}
-
 // The first download area (table order) whose index holds a key starting
 // with the base name and a dot, as an in-memory map built by walking each
 // index once; the answer is the one an index search per line gives.
@@ -152,7 +146,7 @@ void COUNTDNLOADS(Session& s) {
   for (std::size_t i = start; i < log.size(); ++i) {
     const std::string path = download_log_path(log[i]);
     if (path.empty()) continue;
-    const std::string base = base_name(path);
+    const std::string base = db::base_name_of(path);
     std::int32_t record = 0;
     if (base.empty() || !record_for(s, names, base, record)) continue;
     count_download(s, record);

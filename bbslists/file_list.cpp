@@ -3,9 +3,8 @@
 #include <string>
 
 #include "database/db_files.h"
+#include "database/key_edits.h"
 #include "database/record_io.h"
-#include "storage/index_file.h"
-#include "storage/result.h"
 
 namespace bbslists {
 
@@ -19,14 +18,9 @@ void LOADAREAFILES(Session& s, std::string_view kind, std::int32_t position, Fil
   else if (kind == "SP" && special != nullptr) record = special->records[at];
   else record = s.areas.AREAARRAY[at];
   db::get_record(s.db.areas, record, list.area);
-  list.records.clear();
-  storage::INDEXFILE ix;
-  db::open_index(ix, s.program_dir, db::area_index_name(list.area.AREAKEY), db::IndexKind::area_files);
-  if (!storage::OK) return;  // no files were ever added to the area
-  std::int32_t ref = 0;
-  std::string key;
-  for (storage::NEXTKEY(ix, ref, key); storage::OK; storage::NEXTKEY(ix, ref, key)) list.records.push_back(ref);
-  storage::CLOSEINDEX(ix);
+  // An area whose index does not exist (no files were ever added) is empty.
+  list.records =
+      db::data_refs_in_key_order(s.program_dir, db::area_index_name(list.area.AREAKEY), db::IndexKind::area_files);
 }
 
 }  // namespace bbslists

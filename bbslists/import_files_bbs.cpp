@@ -32,13 +32,6 @@ AreaLists lists_of(const Session& s, const db::AREADATATYPE& area) {
   return {in_directory(area.PATH, kFilesBbs), in_directory(area.PATH, kOffLineBbs)};
 }
 
-// The file a list entry names, when it is in the area directory. A name
-// that is no plain file name (a pattern, a path) names no file there.
-bool listed_file(const db::AREADATATYPE& area, const std::string& name, fs::DirEntry& found) {
-  if (!names_plain_file(name)) return false;
-  return fs::find_file(in_directory(area.PATH, name), 0, found).ok();
-}
-
 // Which lines of the list name a file on disk, line by line: found in the
 // first pass and used again by the offline list, which reads the same list.
 using FoundLines = std::vector<bool>;
@@ -52,7 +45,7 @@ FoundLines described_files(Session& s, const db::AREADATATYPE& area, const std::
   fs::DirEntry found;
   while (in.read_line(line)) {
     ListLine entry = read_list_line(line);
-    const bool on_disk = !entry.name.empty() && listed_file(area, entry.name, found);
+    const bool on_disk = !entry.name.empty() && find_listed_file(area.PATH, entry.name, found);
     found_lines.push_back(on_disk);
     if (on_disk) ADDNEWFILE(s, target, found, entry.description);
   }

@@ -12,12 +12,7 @@ namespace {
 namespace db = database;
 
 // The base name of a path text and its dot: "C:\UP\GAME.ZIP" gives "GAME.".
-std::string probe_of(std::string_view name) {
-  std::size_t slash = name.find_last_of("\\/:");
-  std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  std::size_t dot = file.find_last_of('.');
-  return db::UPCASECOPY(file.substr(0, dot)) + ".";
-}
+std::string probe_of(std::string_view name) { return db::UPCASECOPY(db::base_name_of(name)) + "."; }
 
 // The first key of the index not below the probe, when it starts with the probe.
 bool first_key_with(storage::INDEXFILE& ix, const std::string& probe, std::string& key, std::int32_t& ref) {

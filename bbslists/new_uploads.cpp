@@ -62,8 +62,7 @@ struct UploadRun {
     fs::DirEntry found;
     while (in.read_line(line)) {
       ListLine entry = read_list_line(line);
-      if (!names_plain_file(entry.name)) continue;
-      if (fs::find_file(in_directory(s.config.DIRREC.UPLOADDIR, entry.name), 0, found).ok()) add(found, entry.description);
+      if (find_listed_file(s.config.DIRREC.UPLOADDIR, entry.name, found)) add(found, entry.description);
     }
     in.close();
   }

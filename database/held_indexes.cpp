@@ -39,8 +39,7 @@ storage::INDEXFILE* HeldIndexes::get(std::string_view name, IndexKind kind) {
 storage::INDEXFILE& HeldIndexes::required(std::string_view name, IndexKind kind) {
   if (storage::INDEXFILE* ix = get(name, kind)) return *ix;
   close_all();
-  storage::TASTATUS = storage::kFileNotOpen;
-  storage::fatal_error(db_path(dir_, name), 0);
+  storage::fatal_error(storage::kFileNotOpen, db_path(dir_, name), 0);
 }
 
 void HeldIndexes::close_all() {

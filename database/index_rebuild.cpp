@@ -70,8 +70,7 @@ class Rebuild {
     // A catalogue that cannot be made is reported here, naming it, rather
     // than as a file not open when its disks are keyed.
     if (!storage::OK) {
-      storage::TASTATUS = storage::kFileNotOpen;
-      storage::fatal_error(cat.NAME, 0);
+      storage::fatal_error(storage::kFileNotOpen, cat.NAME, 0);
     }
     storage::CLOSEFILE(cat);
   }
@@ -114,8 +113,7 @@ class Rebuild {
   // back first, so that they stay readable.
   [[noreturn]] void missing_area_index(const std::string& name) {
     close_file_phase_indexes();
-    storage::TASTATUS = storage::kFileNotOpen;
-    storage::fatal_error(name, 0);
+    storage::fatal_error(storage::kFileNotOpen, name, 0);
   }
 
   // The three global indexes of the file phase, open for the whole phase.

@@ -18,14 +18,25 @@ bool open_for_edit(storage::INDEXFILE& ix, std::string_view program_dir, std::st
     case IfMissing::make: make_index(ix, program_dir, name, kind); return true;
     case IfMissing::fatal: break;
   }
-  storage::TASTATUS = storage::kFileNotOpen;
-  storage::fatal_error(ix.DATAF.NAME, 0);
+  storage::fatal_error(storage::kFileNotOpen, ix.DATAF.NAME, 0);
 }
 
 }  // namespace
 
 void open_required_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {
   open_for_edit(ix, program_dir, name, kind, IfMissing::fatal);
+}
+
+std::vector<std::int32_t> data_refs_in_key_order(std::string_view program_dir, std::string_view name, IndexKind kind) {
+  std::vector<std::int32_t> refs;
+  storage::INDEXFILE ix;
+  open_index(ix, program_dir, name, kind);
+  if (!storage::OK) return refs;
+  std::int32_t ref = 0;
+  std::string key;
+  for (storage::NEXTKEY(ix, ref, key); storage::OK; storage::NEXTKEY(ix, ref, key)) refs.push_back(ref);
+  storage::CLOSEINDEX(ix);
+  return refs;
 }
 
 void make_empty_index(std::string_view program_dir, std::string_view name, IndexKind kind) {

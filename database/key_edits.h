@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/db_files.h"
 #include "storage/index_file.h"
@@ -24,6 +25,10 @@ void open_required_index(storage::INDEXFILE& ix, std::string_view program_dir, s
 
 // Makes the index anew, empty, and closes it.
 void make_empty_index(std::string_view program_dir, std::string_view name, IndexKind kind);
+
+// The data references of every item of the index, in key order; none when
+// the index does not open (OK false then).
+std::vector<std::int32_t> data_refs_in_key_order(std::string_view program_dir, std::string_view name, IndexKind kind);
 
 // Adds or removes one item. Both return false when the index did not open
 // (IfMissing::pass_over); otherwise OK says whether the change was made.

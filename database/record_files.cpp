@@ -2,6 +2,7 @@
 
 #include "database/db_files.h"
 #include "database/records.h"
+#include "storage/fatal_report.h"
 #include "storage/result.h"
 
 namespace database {
@@ -30,6 +31,10 @@ const storage::DATAFILE* RecordFiles::open(std::string_view program_dir, unsigne
     open_set |= m.bit;
   }
   return nullptr;
+}
+
+void RecordFiles::open_required(std::string_view program_dir, unsigned which) {
+  if (const storage::DATAFILE* missing = open(program_dir, which)) storage::fatal_error(missing->NAME, 0);
 }
 
 void RecordFiles::make(std::string_view program_dir, unsigned which) {

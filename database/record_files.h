@@ -24,6 +24,9 @@ struct RecordFiles {
   // Opens the files of `which` from the program directory. Returns the file
   // that could not be opened (OK false, TASTATUS its I/O result), or nullptr.
   const storage::DATAFILE* open(std::string_view program_dir, unsigned which = kAllRecords);
+  // The same for files the program cannot do without: one that does not
+  // open is the fatal report with its I/O result, naming it.
+  void open_required(std::string_view program_dir, unsigned which = kAllRecords);
   // Creates them empty (the manager's first run, and tests).
   void make(std::string_view program_dir, unsigned which = kAllRecords);
   void close();

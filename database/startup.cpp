@@ -8,7 +8,6 @@
 #include "database/utilpak.h"
 #include "database/work_mark.h"
 #include "platform/console/console.h"
-#include "storage/fatal_report.h"
 #include "storage/result.h"
 
 namespace database {
@@ -22,9 +21,7 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
     return false;
   }
   if (!GETTHEFILESCFG(state.program_dir, state.config)) return false;
-  if (const storage::DATAFILE* missing = state.db.open(state.program_dir, how.record_files)) {
-    storage::fatal_error(missing->NAME, 0);
-  }
+  state.db.open_required(state.program_dir, how.record_files);
   if (!how.changes_database.empty()) {
     assert(how.record_files == kAllRecords);
     begin_database_work(state.program_dir, how.changes_database, state.db);

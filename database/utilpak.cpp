@@ -31,6 +31,12 @@ void UPCASESTRING(std::string& text) {
   }
 }
 
+std::string base_name_of(std::string_view path, std::string_view separators) {
+  std::size_t slash = path.find_last_of(separators);
+  std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return std::string(file.substr(0, file.find_last_of('.')));
+}
+
 std::string UPCASECOPY(std::string_view text) {
   std::string out(lstring(text));
   UPCASESTRING(out);

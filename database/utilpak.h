@@ -14,7 +14,10 @@ inline constexpr std::size_t kLStringMax = 80;
 void UPCASESTRING(std::string& text);  // "a".."z" to upper case, in place
 std::string UPCASECOPY(std::string_view text);
 char LOCASECHAR(char c);
-std::string TRIMR(std::string_view text);  // trailing blanks (32 only)
+std::string TRIMR(std::string_view text);
+// The base name of a path text: after the last of `separators`, up to the
+// last dot ("C:\UP\GAME.ZIP" gives "GAME").
+std::string base_name_of(std::string_view path, std::string_view separators = "\\/:");  // trailing blanks (32 only)
 std::string TRIML(std::string_view text);  // leading blanks
 // n above 80 counts as 80; longer texts keep their first n characters.
 std::string PADL(std::string_view text, int n);      // blanks in front

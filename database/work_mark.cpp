@@ -11,7 +11,6 @@
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/run_time_error.h"
-#include "storage/fatal_report.h"
 
 namespace database {
 namespace {
@@ -60,7 +59,7 @@ void begin_database_work(std::string_view program_dir, std::string_view program,
 void begin_database_work(std::string_view program_dir, std::string_view program) {
   if (work_mark_present(program_dir)) {
     RecordFiles db;
-    if (const storage::DATAFILE* missing = db.open(program_dir)) storage::fatal_error(missing->NAME, 0);
+    db.open_required(program_dir);
     begin_database_work(program_dir, program, db);
     db.close();
     return;

@@ -96,8 +96,7 @@ struct Audit {
   }
 
   [[noreturn]] static void damaged(const storage::INDEXFILE& ix, std::int32_t r) {
-    storage::TASTATUS = storage::kReadFailed;
-    storage::fatal_error(ix.DATAF.NAME, r);
+    storage::fatal_error(storage::kReadFailed, ix.DATAF.NAME, r);
   }
 
   // The walk goes on at the first key after one just removed: the items
@@ -159,17 +158,14 @@ struct Audit {
     storage::CLOSEINDEX(ix);
   }
 
-  void open_required(storage::INDEXFILE& ix, std::string_view name, db::IndexKind kind) {
-    db::open_required_index(ix, dir, name, kind);
-  }
 
   void remove_missing(storage::INDEXFILE& area_ix, const db::AREADATATYPE& area, db::FILEDATATYPE& f,
                       std::string& name, std::int32_t r) {
     // Both global indexes are opened before anything is removed or logged,
     // so a missing one stops the run with this file untouched.
     storage::INDEXFILE not_backed, dates;
-    open_required(not_backed, db::kNotBackedIdx, db::IndexKind::not_backed);
-    open_required(dates, db::kDateIdx, db::IndexKind::dates);
+    db::open_required_index(not_backed, dir, db::kNotBackedIdx, db::IndexKind::not_backed);
+    db::open_required_index(dates, dir, db::kDateIdx, db::IndexKind::dates);
     write_line("File " + name + " Dir " + area.PATH + " deleted from database");
     to_log("File " + name + ", Dir " + area.PATH + " deleted from database");
     drop_cross_references(f, name, r);
@@ -293,9 +289,9 @@ struct Audit {
     // The three indexes are opened first: a missing one stops the run
     // before a record is made that no index would hold.
     storage::INDEXFILE area_ix, not_backed, dates;
-    open_required(area_ix, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
-    open_required(not_backed, db::kNotBackedIdx, db::IndexKind::not_backed);
-    open_required(dates, db::kDateIdx, db::IndexKind::dates);
+    db::open_required_index(area_ix, dir, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
+    db::open_required_index(not_backed, dir, db::kNotBackedIdx, db::IndexKind::not_backed);
+    db::open_required_index(dates, dir, db::kDateIdx, db::IndexKind::dates);
     both("File " + e.name + ", Dir " + area.PATH + " added to database");
     db::FILEDATATYPE f;
     f.FILENAM = e.name;
@@ -345,7 +341,7 @@ struct Audit {
     }
     dir = db::find_program_dir(db::ProgramDirRule::current_directory);
     db::read_config(db::db_path(dir, db::kConfigFile), cfg);
-    if (const storage::DATAFILE* missing = rec.open(dir)) storage::fatal_error(missing->NAME, 0);
+    rec.open_required(dir);
     db::begin_database_work(dir, "DbAudit", rec);
     write_line("Open LogFile");
     platform::Status s = log.create(kLogFile);

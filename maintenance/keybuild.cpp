@@ -8,24 +8,16 @@
 #include "database/db_files.h"
 #include "database/index_rebuild.h"
 #include "database/program_dir.h"
+#include "database/record_files.h"
 #include "database/records.h"
 #include "database/utilpak.h"
 #include "database/work_mark.h"
-#include "storage/data_file.h"
-#include "storage/fatal_report.h"
 #include "storage/result.h"
 
 namespace maintenance {
 namespace {
 
 namespace db = database;
-
-void open_record_file(storage::DATAFILE& f, const std::string& dir, std::string_view name, int record_length) {
-  storage::OPENFILE(f, db::db_path(dir, name), record_length);
-  // Without the records there is nothing to build from: stop before any
-  // index is emptied.
-  if (!storage::OK) storage::fatal_error(f.NAME, 0);
-}
 
 }  // namespace
 
@@ -37,15 +29,15 @@ int run_keybuild() {
   // The version byte is set before any index is touched, so it is current
   // even if a later step fails.
   db::set_config_version(db::db_path(dir, db::kConfigFile), db::QCONFIG::kCurrentVersion);
-  storage::DATAFILE files, areas;
-  open_record_file(files, dir, db::kFileDat, db::FILEDATATYPE::kRecordLength);
-  open_record_file(areas, dir, db::kAreaDat, db::AREADATATYPE::kRecordLength);
+  // Without the records there is nothing to build from: stop before any
+  // index is emptied.
+  db::RecordFiles rf;
+  rf.open_required(dir, db::kFileRecords | db::kAreaRecords);
   // KeyBuild is the repair itself: a mark left by an unclean stop needs no
   // rebuild first, and this run's own mark stays if it is stopped too.
   db::set_work_mark(dir, "KeyBuild");
-  db::rebuild_indexes(dir, files, areas, db::Uploads::drop);
-  storage::CLOSEFILE(files);
-  storage::CLOSEFILE(areas);
+  db::rebuild_indexes(dir, rf.files, rf.areas, db::Uploads::drop);
+  rf.close();
   db::clear_work_mark(dir);
   return 0;
 }

@@ -118,6 +118,11 @@ FatalHandler set_fatal_handler(FatalHandler handler) {
   return old;
 }
 
+void fatal_error(std::uint16_t code, std::string_view file_name, std::int32_t record) {
+  TASTATUS = code;
+  fatal_error(file_name, record);
+}
+
 void fatal_error(std::string_view file_name, std::int32_t record) {
   FatalError e{TASTATUS, std::string(file_name), record};
   if (g_handler != nullptr) g_handler(e);

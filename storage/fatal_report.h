@@ -21,6 +21,9 @@ struct FatalError {
 
 // Ends the program through the report, with TASTATUS as the code.
 [[noreturn]] void fatal_error(std::string_view file_name, std::int32_t record);
+// The same with `code` put into TASTATUS first, for the checks of the
+// layer's callers (a file not open, a damaged item).
+[[noreturn]] void fatal_error(std::uint16_t code, std::string_view file_name, std::int32_t record);
 
 // Replaces the report, for unit tests that observe what failed. A handler
 // must not return (tests throw); when one does the program ends anyway.

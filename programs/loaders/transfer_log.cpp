@@ -9,14 +9,13 @@
 #include "database/db_files.h"
 #include "database/held_indexes.h"
 #include "database/program_dir.h"
+#include "database/record_files.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "database/work_mark.h"
 #include "platform/console/console.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
-#include "storage/data_file.h"
-#include "storage/fatal_report.h"
 #include "storage/index_file.h"
 #include "storage/result.h"
 
@@ -43,20 +42,13 @@ std::string first_word(std::string_view t) {
   return std::string(t.substr(start, end - start));
 }
 
-std::string base_name(std::string_view path) {
-  std::size_t slash = path.find_last_of("\\:");
-  std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return std::string(file.substr(0, file.find_last_of('.')));
-}
-
 class Loader {
  public:
   Loader(std::string dir, std::string sysdir, const db::AreaTable& areas)
       : dir_(std::move(dir)), sysdir_(std::move(sysdir)), areas_(areas), indexes_(dir_) {}
 
   int run(Log log) {
-    storage::OPENFILE(files_, db::db_path(dir_, db::kFileDat), db::FILEDATATYPE::kRecordLength);
-    if (!storage::OK) storage::fatal_error(files_.NAME, 0);
+    records_.open_required(dir_, db::kFileRecords);
     const bool uploads = log == Log::uploads;
     fs::TextReader in;
     if (!in.open(sysdir_ + (uploads ? "UpLoads.Log" : "DnLoads.Log")).ok()) {
@@ -73,7 +65,7 @@ class Loader {
     in.close();
     indexes_.close_all();
     storage::FLUSHFILE(files_);
-    storage::CLOSEFILE(files_);
+    records_.close();
     if (!uploads) write_bookmark(any ? &last : nullptr);
     return 0;
   }
@@ -83,7 +75,7 @@ class Loader {
     const std::string_view t = line.size() >= kTextColumn ? std::string_view(line).substr(kTextColumn - 1, kTextColumns)
                                                           : std::string_view();
     const std::string path = first_word(t);
-    const std::string base = base_name(path);
+    const std::string base = db::base_name_of(path, "\\:");  // cut at backslashes and colons only, as DOS splits a path
     std::int32_t record = 0;
     if (path.empty() || !find(base + ".", record)) return;
     db::FILEDATATYPE f;
@@ -124,7 +116,8 @@ class Loader {
   std::string dir_, sysdir_;
   const db::AreaTable& areas_;
   db::HeldIndexes indexes_;
-  storage::DATAFILE files_;
+  db::RecordFiles records_;
+  storage::DATAFILE& files_ = records_.files;
 };
 
 }  // namespace
