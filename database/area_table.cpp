@@ -48,9 +48,9 @@ bool AreaTable::select(std::string_view key) {
 
 void LOADDIRLIST(AreaTable& t, storage::DATAFILE& area_file, std::string_view program_dir, const AreaLoad& how) {
   t.DIRCOUNT = t.XREFAREACOUNT = t.ALLAREACOUNT = t.INDEXKEY = -1;
-  if (how.open_area_file) storage::OPENFILE(area_file, db_path(program_dir, kAreaDat), AREADATATYPE::kRecordLength);
+  if (how.open_area_file) storage::OPENFILE(area_file, db_path(program_dir, kAreaDat), AREADATATYPE::kRecordLength, how.access);
   storage::INDEXFILE ix;
-  open_index(ix, program_dir, kAreaIdx, IndexKind::areas);
+  open_index(ix, program_dir, kAreaIdx, IndexKind::areas, how.access);
   std::string key;
   AREADATATYPE area;
   for (storage::NEXTKEY(ix, t.INDEXKEY, key); storage::OK; storage::NEXTKEY(ix, t.INDEXKEY, key)) {

@@ -44,9 +44,17 @@ struct AreaLoad {
   std::int32_t caller_level = 0;
   bool open_area_file = false;  // opens and closes KAVOArea.DAT itself
   bool announce = false;        // a console line per download area: record, two blanks, key
+  storage::Access access = storage::Access::read_write;  // of KAVOArea.IDX (and KAVOArea.DAT when opened here)
 
-  static AreaLoad every_area() { return {}; }  // KAVOSRCH, KAVOBAT
-  static AreaLoad doors(std::int32_t level) { return {true, true, true, true, level, false, false}; }
+  static AreaLoad every_area() { return {}; }  // KAVOBAT
+  static AreaLoad doors(std::int32_t level) {
+    return {true, true, true, true, level, false, false, storage::Access::read_only};
+  }
+  static AreaLoad every_area_reading() {  // KAVOSRCH
+    AreaLoad how;
+    how.access = storage::Access::read_only;
+    return how;
+  }
   static AreaLoad loaders() { return {false, false, false, false, 0, true, false}; }  // UPLDNAME, DLCOUNTR
   static AreaLoad verifier() { return {false, true, false, false, 0, false, true}; }  // DbAudit
 };

@@ -11,6 +11,8 @@ namespace {
 
 namespace c = storage::coding;
 
+constexpr int kQbbsPort = 3, kQbbsMsgPath = 822, kQbbsMsgPathCap = 66;
+constexpr int kRaPort = 2;
 constexpr int kQbbsSystemName = 1479, kQbbsSystemNameCap = 40, kQbbsGraphics = 1547;
 constexpr int kRaMsgPath = 995, kRaMsgPathCap = 60, kRaSystemName = 1258, kRaSystemNameCap = 30, kRaMonoMode = 1473;
 
@@ -42,12 +44,16 @@ bool GETCONFIG(std::string_view sysdir, BbsConfig& out) {
     out.BBSSYSNAME = c::get_text(r.data() + kQbbsSystemName, kQbbsSystemNameCap);
     out.BBSGRAPHICS = r[kQbbsGraphics] != 0;
     out.MSGPATH = dir;
+    out.message_path = c::get_text(r.data() + kQbbsMsgPath, kQbbsMsgPathCap);
+    out.COMMPORT = r[kQbbsPort];
     return true;
   }
   if (read_record(dir + std::string(kConfigRaFile), kConfigRaLength, r, out.io_error)) {
     out.BBS = BbsPackage::RA;
     out.BBSSYSNAME = c::get_text(r.data() + kRaSystemName, kRaSystemNameCap);
     out.MSGPATH = c::get_text(r.data() + kRaMsgPath, kRaMsgPathCap);
+    out.message_path = out.MSGPATH;
+    out.COMMPORT = r[kRaPort];
     out.BBSGRAPHICS = r[kRaMonoMode] == 0;
     return true;
   }

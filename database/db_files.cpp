@@ -41,9 +41,10 @@ std::string free_space_key(std::int64_t bytes) {
   return PADLZERO(INT2ASTR(static_cast<std::int32_t>(bytes)), 7);
 }
 
-void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {
+void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind,
+                storage::Access access) {
   IndexKeying k = index_keying(kind);
-  storage::OPENINDEX(ix, db_path(program_dir, name), k.key_length, k.duplicates);
+  storage::OPENINDEX(ix, db_path(program_dir, name), k.key_length, k.duplicates, access);
 }
 
 void make_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {

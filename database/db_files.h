@@ -68,7 +68,8 @@ inline std::string area_key(const AREADATATYPE& a) { return a.AREAKEY; }
 std::string free_space_key(std::int64_t bytes);
 
 // Opens (or makes) an index of the database with the key length and duplicate flag of its kind.
-void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind);
+void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind,
+                storage::Access access = storage::Access::read_write);
 void make_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind);
 
 }  // namespace database

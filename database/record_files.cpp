@@ -26,7 +26,7 @@ constexpr Member kMembers[] = {
 const storage::DATAFILE* RecordFiles::open(std::string_view program_dir, unsigned which) {
   for (const Member& m : kMembers) {
     if (!(which & m.bit)) continue;
-    storage::OPENFILE(this->*m.file, db_path(program_dir, m.name), m.record_length);
+    storage::OPENFILE(this->*m.file, db_path(program_dir, m.name), m.record_length, access);
     if (!storage::OK) return &(this->*m.file);
     open_set |= m.bit;
   }

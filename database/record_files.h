@@ -20,6 +20,7 @@ struct RecordFiles {
   storage::DATAFILE descs;  // KAVODesc.DAT
   storage::DATAFILE areas;  // KAVOArea.DAT
   unsigned open_set = 0;
+  storage::Access access = storage::Access::read_write;  // how open() opens them
 
   // Opens the files of `which` from the program directory. Returns the file
   // that could not be opened (OK false, TASTATUS its I/O result), or nullptr.

@@ -46,6 +46,10 @@ struct FILEDATATYPE {
 //   0      51   DESCR           string[50]: the line
 //   51     4    NEXTDESCRECNUM  longint: next line, -1 after the last
 //   55     4    FILEINFORECNUM  longint: the file's record in KAVOFile.DAT
+// Where a whole-file scan finds a description line's owner and text.
+inline constexpr int kDescFileInfoOffset = 55;
+inline constexpr int kDescTextMax = 50;
+
 struct DESCDATATYPE {
   static constexpr int kRecordLength = 59;
   std::string DESCR;

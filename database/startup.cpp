@@ -21,6 +21,7 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
     return false;
   }
   if (!GETTHEFILESCFG(state.program_dir, state.config)) return false;
+  if (how.read_only) state.db.access = storage::Access::read_only;
   state.db.open_required(state.program_dir, how.record_files);
   if (!how.changes_database.empty()) {
     assert(how.record_files == kAllRecords);

@@ -34,6 +34,8 @@ struct StartUp {
   // A line the program writes once its record files are open, before the
   // area table is loaded ("Hold on, work in process").
   std::string_view before_areas{};
+  // A program that only reads (the searches) opens its files read-only.
+  bool read_only = false;
 };
 
 // False when the program must end now with exit code 0; what it has to say

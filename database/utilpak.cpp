@@ -99,4 +99,19 @@ std::int32_t ASTR2INT(std::string_view text) {
 
 bool ERASEFILE(std::string_view file_name) { return platform::fs::remove_file(file_name).ok(); }
 
+namespace {
+bool separates_words(unsigned char c) { return c == ' ' || c < 32 || c == 127; }
+}  // namespace
+
+std::string nth_word(std::string_view text, int n) {
+  std::size_t start = 0, end = 0;
+  for (int i = 0; i <= n; ++i) {
+    start = end;
+    while (start < text.size() && separates_words(static_cast<unsigned char>(text[start]))) ++start;
+    end = start;
+    while (end < text.size() && !separates_words(static_cast<unsigned char>(text[end]))) ++end;
+  }
+  return std::string(text.substr(start, end - start));
+}
+
 }  // namespace database

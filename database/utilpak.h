@@ -28,6 +28,9 @@ bool FEXISTS(std::string_view file_name);            // a directory search finds
 std::string INT2ASTR(std::int32_t value);
 // A whole number (optional sign, then digits) yields its value, any other text 0.
 std::int32_t ASTR2INT(std::string_view text);
+// Word n (from 0) of a text cut as a command line is cut into parameters:
+// words are separated by blanks and control characters. "" when there is none.
+std::string nth_word(std::string_view text, int n);
 bool ERASEFILE(std::string_view file_name);  // true when the file was deleted
 
 }  // namespace database

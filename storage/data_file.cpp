@@ -92,9 +92,11 @@ int make_record_file(DATAFILE& f, std::string_view name, int record_length) {
   return 0;
 }
 
-bool open_record_file(DATAFILE& f, std::string_view name) {
+bool open_record_file(DATAFILE& f, std::string_view name, Access access) {
   f.NAME = name;
-  platform::Result<File> opened = File::open(name, platform::fs::OpenMode::read_write);
+  f.read_only = access == Access::read_only;
+  platform::Result<File> opened =
+      File::open(name, f.read_only ? platform::fs::OpenMode::read_only : platform::fs::OpenMode::read_write);
   if (!opened.ok()) {
     OK = false;
     TASTATUS = static_cast<std::uint16_t>(opened.status().dos_code());
@@ -133,21 +135,22 @@ void MAKEFILE(DATAFILE& f, std::string_view name, int record_length) {
   if (!OK) TASTATUS = 0;
 }
 
-void OPENFILE(DATAFILE& f, std::string_view name, int record_length) {
+void OPENFILE(DATAFILE& f, std::string_view name, int record_length, Access access) {
   check_data_length(name, record_length);
-  if (!detail::open_record_file(f, name)) return;
+  if (!detail::open_record_file(f, name, access)) return;
   if (f.ITEMSIZE != record_length) fail(f, RECSIZEMISMATCH, 0);
 }
 
 void CLOSEFILE(DATAFILE& f) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
-  write_header(f);
+  if (!f.read_only) write_header(f);
   Status s = f.F.close();
   if (!s.ok()) fail_io(f, s, 0);
 }
 
 void FLUSHFILE(DATAFILE& f) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
+  if (f.read_only) return;
   write_header(f);
   Status s = f.F.sync();
   if (!s.ok()) fail_io(f, s, 0);

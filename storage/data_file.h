@@ -24,6 +24,11 @@
 
 namespace storage {
 
+// How a record file is opened. A reader (the doors) opens read-only and
+// writes nothing back, not even the header, so that it can never undo what
+// a program updating the database at the same time has written.
+enum class Access { read_write, read_only };
+
 struct DATAFILE {
   platform::fs::File F;
   std::string NAME;             // as opened, for the fatal report
@@ -32,6 +37,7 @@ struct DATAFILE {
   std::int32_t INT1 = 0;
   std::uint16_t ITEMSIZE = 0;
   std::int32_t NUMREC = 0;
+  bool read_only = false;  // opened with Access::read_only: the header is never written
 };
 
 // Creates the file (an existing one is emptied) with an empty header.
@@ -41,8 +47,8 @@ void MAKEFILE(DATAFILE& f, std::string_view name, int record_length);
 // Opens an existing file. OK false with the I/O result in TASTATUS when it
 // cannot be opened. Fatal: R out of range, an empty file (100), or R unequal
 // to the stored ITEMSIZE (1003).
-void OPENFILE(DATAFILE& f, std::string_view name, int record_length);
-// Write the header; CLOSEFILE closes, FLUSHFILE makes everything current on disk.
+void OPENFILE(DATAFILE& f, std::string_view name, int record_length, Access access = Access::read_write);
+// Write the header (not for a read-only file); CLOSEFILE closes, FLUSHFILE makes everything current on disk.
 void CLOSEFILE(DATAFILE& f);
 void FLUSHFILE(DATAFILE& f);
 
@@ -67,7 +73,7 @@ namespace detail {
 // Returns 0, or the DOS code of the failure to create the file.
 int make_record_file(DATAFILE& f, std::string_view name, int record_length);
 // OK false when the file cannot be opened; fatal 100 when it is empty.
-bool open_record_file(DATAFILE& f, std::string_view name);
+bool open_record_file(DATAFILE& f, std::string_view name, Access access = Access::read_write);
 // The number for a new record, taken as ADDREC takes it, without writing it.
 std::int32_t take_record_number(DATAFILE& f);
 }  // namespace detail

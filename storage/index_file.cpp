@@ -35,10 +35,10 @@ void MAKEINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplica
   OK = true;
 }
 
-void OPENINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplicates) {
+void OPENINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplicates, Access access) {
   check_key_length(name, key_length);
   page_cache::drop_index(f);
-  if (!detail::open_record_file(f.DATAF, name)) return;
+  if (!detail::open_record_file(f.DATAF, name, access)) return;
   if (f.DATAF.ITEMSIZE != index_record_length(key_length)) {
     TASTATUS = KEYSIZEMISMATCH;
     fatal_error(name, 0);

@@ -73,7 +73,8 @@ void MAKEINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplica
 // OK false with the I/O result in TASTATUS when the file cannot be opened.
 // Fatal: L above 12 (1002), a record length other than 76 * L + 689 (1004),
 // an empty file (100).
-void OPENINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplicates);
+void OPENINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplicates,
+               Access access = Access::read_write);
 // Writes this index's modified cached pages and the root, then closes.
 void CLOSEINDEX(INDEXFILE& f);
 

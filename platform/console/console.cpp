@@ -59,6 +59,54 @@ void clear_screen() {
 }
 void flush() { std::fflush(stdout); }
 
+namespace {
+
+std::optional<char> read_byte() {
+  char c;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<char> read_key() {
+  flush();
+  termios saved{};
+  const bool tty = input_is_terminal() && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (tty) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  std::optional<char> c = read_byte();
+  if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  // A terminal's Enter is a line feed; the program asks for a carriage return.
+  if (c == '\n') c = '\r';
+  return c;
+}
+
+std::optional<std::string> read_line() {
+  flush();
+  std::string line;
+  for (;;) {
+    std::optional<char> c = read_byte();
+    if (!c) {
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    if (*c == '\n') break;
+    if (line.size() < 255) line.push_back(*c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 void wait_key() {
   assert(input_is_terminal());
   flush();

@@ -3,6 +3,8 @@
 // places that draw on the 80 x 25 screen (the storage layer's error box),
 // text at a row and column in the host terminal. Texts are code page 437.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform::console {
@@ -32,6 +34,12 @@ void beep();
 
 // Waits for one key press without echo. REQUIRES: input_is_terminal()
 void wait_key();
+
+// The console search's input. A key without echo, nullopt at the end of
+// input; a line up to its line end (echoed by a terminal as it is typed),
+// nullopt at the end of input. Bytes as they arrive.
+std::optional<char> read_key();
+std::optional<std::string> read_line();
 
 void flush();
 

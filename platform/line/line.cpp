@@ -87,6 +87,14 @@ bool has_modem_status(int fd) {
 
 }  // namespace
 
+bool stdio_line_is_terminal() {
+  if (!isatty(STDIN_FILENO)) return false;
+  for (int port = 1; port <= 4; ++port) {
+    if (environment("KAVO_COM" + std::to_string(port)) == "stdio") return true;
+  }
+  return false;
+}
+
 Result<std::unique_ptr<Line>> Line::open_port(int port) {
   if (port < 1 || port > 4) return Status::dos_error(EINVAL, dos::kInvalidData);
   std::string device = environment("KAVO_COM" + std::to_string(port));

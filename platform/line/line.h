@@ -20,6 +20,11 @@
 
 namespace platform::line {
 
+// True when a port is set to "stdio" and standard input is a terminal: the
+// caller's line is then the terminal the program was started on, and the
+// door must not draw its local screen on it as well.
+bool stdio_line_is_terminal();
+
 class Line {
  public:
   // Opens port 1 to 4. A port outside 1..4 is "invalid data".

@@ -30,18 +30,6 @@ constexpr std::size_t kTextColumn = 17, kTextColumns = 80;  // columns 17 to 96
 constexpr std::size_t kUploaderColumns = 30;
 constexpr std::uint16_t kMaxCount = 65535;
 
-bool separates(unsigned char c) { return c == ' ' || c < 32 || c == 127; }
-
-// The first word of a text, words being separated by blanks and control
-// characters, as a command line is cut into parameters.
-std::string first_word(std::string_view t) {
-  std::size_t start = 0;
-  while (start < t.size() && separates(static_cast<unsigned char>(t[start]))) ++start;
-  std::size_t end = start;
-  while (end < t.size() && !separates(static_cast<unsigned char>(t[end]))) ++end;
-  return std::string(t.substr(start, end - start));
-}
-
 class Loader {
  public:
   Loader(std::string dir, std::string sysdir, const db::AreaTable& areas)
@@ -74,7 +62,7 @@ class Loader {
   void take(const std::string& line, bool uploads) {
     const std::string_view t = line.size() >= kTextColumn ? std::string_view(line).substr(kTextColumn - 1, kTextColumns)
                                                           : std::string_view();
-    const std::string path = first_word(t);
+    const std::string path = db::nth_word(t, 0);
     const std::string base = db::base_name_of(path, "\\:");  // cut at backslashes and colons only, as DOS splits a path
     std::int32_t record = 0;
     if (path.empty() || !find(base + ".", record)) return;

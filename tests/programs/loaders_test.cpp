@@ -111,6 +111,11 @@ TEST(BbsConfig, QuickBbsIsChosenWhenBothArePresent) {
   q[1479] = 4;
   q.replace(1480, 4, "QBBS");
   q[1547] = 1;
+  q[3] = 2;  // COMMPORT, a word: only its low byte is the port
+  q[4] = 1;
+  q[822] = 4;
+  q.replace(823, 4, "QMSG");
+  ra[2] = 3;
   ra[1258] = 2;
   ra.replace(1259, 2, "RA");
   ra[995] = 3;
@@ -123,11 +128,15 @@ TEST(BbsConfig, QuickBbsIsChosenWhenBothArePresent) {
   EXPECT_EQ(c.BBSSYSNAME, "QBBS");
   EXPECT_TRUE(c.BBSGRAPHICS);
   EXPECT_EQ(c.MSGPATH, dir.path() + "/");
+  EXPECT_EQ(c.message_path, "QMSG");
+  EXPECT_EQ(c.COMMPORT, 2);
   stdfs::remove(dir / "QuickCfg.DAT");
   ASSERT_TRUE(db::GETCONFIG(dir.path() + "/", c));
   EXPECT_EQ(c.BBS, db::BbsPackage::RA);
   EXPECT_EQ(c.BBSSYSNAME, "RA");
   EXPECT_EQ(c.MSGPATH, "MSG");
+  EXPECT_EQ(c.message_path, "MSG");
+  EXPECT_EQ(c.COMMPORT, 3);
   EXPECT_TRUE(c.BBSGRAPHICS);  // MONOMODE false
 }
 

@@ -1,0 +1,149 @@
+#pragma once
+// The door layer: one console that is both the caller's terminal on the
+// serial line and the sysop's local screen. Every character written goes to
+// the line (unless the door runs locally) and to the local screen; every key
+// comes from either side. The door sends ANSI colours to a caller who has
+// them, keeps two status lines on the local screen, and ends (DUMP_USER)
+// when carrier drops, the caller's time or the input time runs out, or the
+// sysop hangs up.
+//
+// The serial line's interrupt work (receiving into RXQUE, handing TXQUE to
+// the line) runs whenever the door looks at the line: in SERVICEPORT,
+// REMOTEREADY and the waits.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "database/bbs_config.h"
+#include "doors/colours.h"
+#include "platform/clock/clock_object.h"
+#include "platform/line/line.h"
+#include "platform/line/local_screen.h"
+
+namespace doors {
+
+inline constexpr char CARRIER_LOST = static_cast<char>(227);
+inline constexpr char kCtrlS = 19, kCtrlK = 11;
+inline constexpr std::uint16_t QUEUE_SIZE = 300;
+inline constexpr std::uint16_t kHighWater = 255, kLowWater = 100;
+inline constexpr int kInputMinutes = 5;
+// Keys typed ahead on the local keyboard (and the caller's Ctrl-K answers)
+// are kept up to this many.
+inline constexpr std::size_t kPendingKeysMax = 80;
+
+// A ring of QUEUE_SIZE characters, positions 1 to 300.
+struct QUEUE_REC {
+  std::uint16_t NEXT_IN = 1, NEXT_OUT = 1, COUNT = 0;
+  std::array<char, QUEUE_SIZE + 1> DATA{};
+  void clear() { NEXT_IN = NEXT_OUT = 1, COUNT = 0; }
+  bool full() const { return COUNT >= QUEUE_SIZE; }
+  void put(char c);   // REQUIRES: !full()
+  char take();        // REQUIRES: COUNT > 0
+};
+
+// Which BBS package described the caller; DORINFO is a DORINFO1.DEF read.
+enum class BbsKind : std::uint8_t { RA = 0, QBBS = 1, NONE = 2, DORINFO = 3 };
+
+struct DoorVars {
+  BbsKind BBS = BbsKind::NONE;
+  std::string SYSDIR;
+  std::string USERNAME, FIRSTNAME, LASTNAME;
+  std::uint16_t USERLEVEL = 0;
+  std::uint16_t THEBAUD = 0;
+  std::string THECITY;
+  std::string LASTDATEON;
+  int TLIMIT = 15, TLEFT = 15;
+  int ONTIME = 0;  // minutes since midnight
+  bool GRAPHICS = false, BBSGRAPHICS = false, LOCAL = false;
+  std::uint8_t THEPORT = 0;
+  std::uint16_t COM_CHAN = 0;
+  bool DUMP_USER = false;
+  int ON_INPUT_TIME = 0;
+  bool NOTIFIED = false, NOTIF2 = false;
+  std::string PENDING_KEYS;
+  std::array<std::string, 16> THECOLOR;
+  int current_colour = 15;
+  std::string BBSSYSNAME, MSGPATH;
+  std::uint8_t config_port = 0;  // COMMPORT of the BBS configuration
+};
+
+// How the door gets its line for a port (tests hand in a pty).
+using LineOpener = std::function<platform::Result<std::unique_ptr<platform::line::Line>>(int port)>;
+
+class Door {
+ public:
+  Door(platform::Clock& clock, platform::line::LocalScreen& screen, LineOpener opener = {});
+  ~Door();
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  DoorVars v;
+
+  // Start of the door.
+  void DOORINIT();
+  void set_sysdir(std::string current_dir);  // SYSDIR: the directory and a separator
+  void READBBSCONFIG();
+  void READEXITINFO();
+  void READDORINFO();
+  void LOCALDEFAULTS(std::string_view reason);
+  void OPENPORT(int port);
+  void CLOSEPORT();
+
+  // Output.
+  void WRITECOLOR(int colour, std::string_view text);
+  void WRITELNCOLOR(int colour, std::string_view text);
+  void NEWLINE();
+  void WRITECHAR(char c);
+  void CLEARSCREEN();
+  void SHOWSTATUS();
+
+  // Input. A result of CARRIER_LOST alone means the door is ending.
+  std::optional<char> POLLKEY();
+  std::string INPUTTEXT(std::string_view valid, bool accept_empty, int max_length);
+  std::string INPUTCHOICE(std::string_view valid) { return INPUTTEXT(valid, false, 0); }
+  std::string INPUTLINE(int max_length) { return INPUTTEXT("", true, max_length); }
+
+  // Limits and hang-up.
+  void CHECKCARRIER();
+  void CHECKCALLTIME();
+  void CHECKINPUTTIME();
+  void HANGUP();
+  void GIVESLICE();
+
+  // Serial primitives.
+  void SERVICEPORT();
+  void SENDTEXT(std::string_view text);
+  void THROTTLEOUTPUT();
+  void DRAINOUTPUT();
+  bool REMOTEREADY();
+  char READREMOTE();
+
+  int GET_MINS();
+  platform::Clock& clock() { return clock_; }
+  const QUEUE_REC& tx_queue() const { return TXQUE; }
+  bool XOFF_ACTIVE = false, XMIT_ACTIVE = false;
+
+ private:
+  void receive();
+  void transmit();
+  void interrupt_work();
+  bool line_gone();
+  void wait_output(std::uint16_t until);
+  void add_pending_key(char c);
+  int minutes_since(int then);
+  void read_exit_record(const std::string& path, std::size_t size);
+  void exit_info_missing();
+
+  platform::Clock& clock_;
+  platform::line::LocalScreen& screen_;
+  LineOpener opener_;
+  std::unique_ptr<platform::line::Line> line_;
+  QUEUE_REC RXQUE, TXQUE;
+};
+
+}  // namespace doors

@@ -1,0 +1,163 @@
+// The serial side of the door: the two rings, flow control and the line.
+
+#include "doors/door.h"
+
+#include "platform/fs/run_time_error.h"
+
+namespace doors {
+
+namespace {
+constexpr int kSliceMs = 10;
+}
+
+void QUEUE_REC::put(char c) {
+  DATA[NEXT_IN] = c;
+  NEXT_IN = NEXT_IN == QUEUE_SIZE ? 1 : NEXT_IN + 1;
+  ++COUNT;
+}
+
+char QUEUE_REC::take() {
+  const char c = DATA[NEXT_OUT];
+  NEXT_OUT = NEXT_OUT == QUEUE_SIZE ? 1 : NEXT_OUT + 1;
+  --COUNT;
+  return c;
+}
+
+Door::Door(platform::Clock& clock, platform::line::LocalScreen& screen, LineOpener opener)
+    : clock_(clock), screen_(screen), opener_(std::move(opener)) {
+  if (!opener_) opener_ = [](int port) { return platform::line::Line::open_port(port); };
+}
+
+Door::~Door() = default;
+
+void Door::OPENPORT(int port) {
+  v.COM_CHAN = static_cast<std::uint16_t>(port);
+  if (port < 1 || port > 4) return;
+  RXQUE.clear();
+  TXQUE.clear();
+  XOFF_ACTIVE = XMIT_ACTIVE = false;
+  if (v.LOCAL) return;
+  const std::string what = "COM" + std::to_string(port);
+  platform::Result<std::unique_ptr<platform::line::Line>> line = opener_(port);
+  // A BBS that names a port the door cannot open has a caller waiting on a
+  // line nobody answers: end at once, so that the BBS takes the line back.
+  if (!line.ok()) platform::run_time_error("opening", what, line.status());
+  line_ = std::move(line).value();
+  RXQUE.clear();
+}
+
+void Door::CLOSEPORT() {
+  if (v.LOCAL || !line_) return;
+  DRAINOUTPUT();
+  line_.reset();  // the line's settings go back as they were found
+}
+
+// Receives what has arrived: Ctrl-S stops the output until the next
+// character (which is not kept), Ctrl-K drops the output and answers the
+// waiting prompt with a carriage return, the carrier mark is never data,
+// and a full ring drops what comes.
+void Door::receive() {
+  char buf[QUEUE_SIZE];
+  platform::Result<std::size_t> got = line_->read_some(buf, sizeof buf);
+  if (!got.ok()) return;
+  for (std::size_t i = 0; i < got.value(); ++i) {
+    const char c = buf[i];
+    if (XOFF_ACTIVE) {
+      XOFF_ACTIVE = false;
+    } else if (c == kCtrlS) {
+      XOFF_ACTIVE = true;
+    } else if (c == kCtrlK) {
+      TXQUE.clear();
+      add_pending_key('\r');
+    } else if (c != CARRIER_LOST && !RXQUE.full()) {
+      RXQUE.put(c);
+    }
+  }
+}
+
+// Hands the ring to the line as far as the line takes it.
+void Door::transmit() {
+  XMIT_ACTIVE = TXQUE.COUNT > 0 && !XOFF_ACTIVE;
+  while (XMIT_ACTIVE) {
+    char buf[QUEUE_SIZE];
+    std::uint16_t n = 0;
+    // Contiguous run from NEXT_OUT, taken out only as far as the line accepts.
+    std::uint16_t at = TXQUE.NEXT_OUT;
+    while (n < TXQUE.COUNT) {
+      buf[n++] = TXQUE.DATA[at];
+      at = at == QUEUE_SIZE ? 1 : at + 1;
+    }
+    platform::Result<std::size_t> sent = line_->write_some(buf, n);
+    if (!sent.ok()) {
+      TXQUE.clear();  // the peer is gone: nothing more can be delivered
+      return;
+    }
+    for (std::size_t i = 0; i < sent.value(); ++i) TXQUE.take();
+    if (sent.value() == 0) return;
+    XMIT_ACTIVE = TXQUE.COUNT > 0 && !XOFF_ACTIVE;
+  }
+}
+
+void Door::interrupt_work() {
+  if (!line_) return;
+  receive();
+  transmit();
+}
+
+bool Door::line_gone() { return !line_ || !line_->carrier(); }
+
+void Door::SERVICEPORT() {
+  if (TXQUE.COUNT > 0 && !v.LOCAL) interrupt_work();
+}
+
+void Door::SENDTEXT(std::string_view text) {
+  if (TXQUE.COUNT > kHighWater) THROTTLEOUTPUT();
+  for (char c : text) {
+    // A text longer than the ring's room waits for the line, never overwrites.
+    if (TXQUE.full()) wait_output(kLowWater);
+    if (TXQUE.full()) return;  // the line is gone
+    TXQUE.put(c);
+  }
+  SERVICEPORT();
+}
+
+// Waits until no more than `until` characters are pending. A lost carrier
+// ends the wait (a caller who stopped the output with Ctrl-S and hung up
+// would otherwise hold the door and the BBS's line for ever).
+void Door::wait_output(std::uint16_t until) {
+  while (TXQUE.COUNT > until) {
+    if (v.LOCAL || line_gone()) {
+      TXQUE.clear();
+      return;
+    }
+    SERVICEPORT();
+    if (TXQUE.COUNT > until) GIVESLICE();
+  }
+}
+
+void Door::THROTTLEOUTPUT() { wait_output(kLowWater); }
+void Door::DRAINOUTPUT() { wait_output(0); }
+
+bool Door::REMOTEREADY() {
+  interrupt_work();
+  return RXQUE.COUNT > 0;
+}
+
+char Door::READREMOTE() {
+  while (!REMOTEREADY()) {
+    GIVESLICE();
+    if (line_gone()) {
+      XOFF_ACTIVE = false;
+      return CARRIER_LOST;
+    }
+  }
+  return RXQUE.take();
+}
+
+void Door::GIVESLICE() { clock_.sleep_ms(kSliceMs); }
+
+void Door::add_pending_key(char c) {
+  if (v.PENDING_KEYS.size() < kPendingKeysMax) v.PENDING_KEYS.push_back(c);
+}
+
+}  // namespace doors
