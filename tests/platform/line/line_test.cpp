@@ -14,50 +14,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform::line {
 namespace {
 
-class Pty {
- public:
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master);
-    unlockpt(master);
-    slave = ptsname(master);
-    // The settings the line must leave as it found them.
-    int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfsetspeed(&t, B2400);
-    tcsetattr(fd, TCSANOW, &t);
-    held = fd;
-  }
-  ~Pty() {
-    if (master >= 0) ::close(master);
-    if (held >= 0) ::close(held);
-  }
-  std::string read_all() {
-    std::string out;
-    char buf[256];
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-  void type(const std::string& keys) { ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
-  termios settings() {
-    termios t{};
-    tcgetattr(held, &t);
-    return t;
-  }
-  int master = -1, held = -1;
-  std::string slave;
-};
+using testing_support::Pty;
 
 std::string read_line(Line& line) {
   std::string got;

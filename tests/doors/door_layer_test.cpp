@@ -1,0 +1,183 @@
+// The door layer over a pty: the test is the caller on the master side, the
+// local screen is a memory screen, and the clock is a fake one that the
+// door's own waits move on.
+
+#include "doors/door.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/pty.h"
+
+namespace doors {
+namespace {
+
+using platform::line::Line;
+using platform::line::MemoryScreen;
+
+class DoorOnPty : public ::testing::Test {
+ protected:
+  void start(bool graphics, int hour = 10, int minute = 0) {
+    clock.set({1994, 3, 31, 4, hour, minute, 30, 0});
+    door.DOORINIT();
+    door.v.LOCAL = false;
+    door.v.GRAPHICS = graphics;
+    door.v.BBSGRAPHICS = true;
+    door.v.TLIMIT = door.v.TLEFT = 60;
+    door.v.ONTIME = door.GET_MINS();
+    door.OPENPORT(1);
+  }
+  std::string sent() {
+    door.DRAINOUTPUT();
+    return pty.read_all();
+  }
+
+  testing_support::Pty pty;
+  platform::FakeClock clock{{1994, 3, 31, 4, 10, 0, 0, 0}};
+  MemoryScreen screen;
+  Door door{clock, screen, [this](int) { return Line::open_device(pty.slave); }};
+};
+
+TEST_F(DoorOnPty, AnsiGoesOnlyToACallerWhoHasItAndOnlyWhenTheColourChanges) {
+  start(true);
+  door.WRITECOLOR(CWHITE, "w");  // the colour a door starts in: nothing to send
+  door.WRITECOLOR(CRED, "a");
+  door.WRITECOLOR(CRED, "b");
+  door.WRITELNCOLOR(CBLUE, "c");
+  door.CLEARSCREEN();
+  door.WRITECOLOR(CBLACK, "d");
+  EXPECT_EQ(sent(), "w\x1b[1;31mab\x1b[1;34mc\r\n\x1b[1;30m\x1b[2Jd");
+  door.SHOWSTATUS();  // the status lines make the next colour go out again
+  door.WRITECOLOR(CBLACK, "e");
+  EXPECT_EQ(sent(), "\x1b[1;30me");
+  EXPECT_EQ(screen.row_text(1).substr(0, 2), "de");  // never a sequence on the local screen
+  EXPECT_EQ(screen.attribute(1, 1), 0x00);
+
+  door.v.GRAPHICS = false;
+  door.WRITECOLOR(CRED, "a");
+  door.WRITELNCOLOR(CYELLOW, "b");
+  door.CLEARSCREEN();
+  EXPECT_EQ(sent(), "ab\r\n\x1b[2J");
+}
+
+TEST_F(DoorOnPty, CtrlSHoldsTheOutputUntilTheNextKeyWhichIsNoInput) {
+  start(false);
+  pty.type("\x13");
+  EXPECT_FALSE(door.REMOTEREADY());
+  door.SENDTEXT("held");
+  EXPECT_EQ(pty.read_all(), "");
+  pty.type("x");
+  EXPECT_EQ(sent(), "held");
+  EXPECT_FALSE(door.REMOTEREADY());  // the key that went on is not taken as input
+}
+
+TEST_F(DoorOnPty, CtrlKDropsTheOutputAndAnswersThePrompt) {
+  start(false);
+  pty.type("\x13");
+  EXPECT_FALSE(door.REMOTEREADY());
+  door.SENDTEXT("dropped");
+  EXPECT_GT(door.tx_queue().COUNT, 0);
+  pty.type("\x0b\x0b");  // the first goes on after the Ctrl-S, the second cancels
+  EXPECT_EQ(door.INPUTLINE(0), "");
+  EXPECT_EQ(door.tx_queue().COUNT, 0);
+  EXPECT_EQ(pty.read_all(), "");
+}
+
+TEST_F(DoorOnPty, AFullReceiveRingDropsWhatComes) {
+  start(false);
+  pty.type(std::string(QUEUE_SIZE, 'a') + std::string(100, 'b'));
+  clock.sleep_ms(1);
+  int taken = 0;
+  for (int i = 0; i < 20; ++i) {
+    while (door.REMOTEREADY()) {
+      EXPECT_EQ(door.READREMOTE(), 'a');
+      ++taken;
+    }
+    if (taken == QUEUE_SIZE) break;
+  }
+  EXPECT_EQ(taken, QUEUE_SIZE);
+}
+
+TEST_F(DoorOnPty, TypingIsEchoedBoundedAndEdited) {
+  start(false);
+  pty.type("ab\x08" "cdefgh\r");
+  EXPECT_EQ(door.INPUTLINE(4), "acde");
+  EXPECT_EQ(pty.read_all(), "ab\b \bcde");
+  pty.type("\rx3q");
+  EXPECT_EQ(door.INPUTCHOICE("12Qq"), "q");  // Enter and keys outside the choice are ignored
+  EXPECT_EQ(pty.read_all(), "q");
+  pty.type("\x03");
+  EXPECT_EQ(door.INPUTLINE(10), std::string(1, CARRIER_LOST));
+  EXPECT_TRUE(door.v.DUMP_USER);
+  EXPECT_EQ(door.INPUTLINE(10), std::string(1, CARRIER_LOST));  // at once, once ending
+}
+
+// Started two minutes before midnight, so the minutes wrap on the way.
+TEST_F(DoorOnPty, AnIdleCallerHearsBellsAtThreeAndFourMinutesAndIsLetGoAtFive) {
+  start(false, 23, 58);
+  EXPECT_EQ(door.INPUTLINE(10), std::string(1, CARRIER_LOST));
+  EXPECT_EQ(clock.local_time().hour * 60 + clock.local_time().minute, 3);  // 00:03 is five minutes on
+  const std::string out = pty.read_all();
+  EXPECT_EQ(out, std::string(20, '\a') + "\r\nInput Time limit exceeded!\r\n\r\n");
+  EXPECT_EQ(screen.bells(), 20);
+  EXPECT_TRUE(door.v.DUMP_USER);
+}
+
+TEST_F(DoorOnPty, TheCallersMinutesRunOutEvenDuringALongListing) {
+  start(true);
+  door.v.TLIMIT = door.v.TLEFT = 10;
+  door.WRITECOLOR(CGREEN, "listing");
+  clock.advance_ms(10 * 60 * 1000);  // the listing took ten minutes
+  EXPECT_EQ(door.INPUTLINE(0), std::string(1, CARRIER_LOST));
+  EXPECT_EQ(sent(), "\x1b[1;32mlisting\x1b[1;31m\r\nTime limit exceeded!\r\n\r\n");
+  EXPECT_EQ(door.v.TLEFT, 0);
+}
+
+TEST_F(DoorOnPty, ALostCarrierEndsTheDoor) {
+  start(false);
+  pty.hang_up();
+  ::close(pty.held);
+  pty.held = -1;
+  EXPECT_EQ(door.INPUTLINE(5), std::string(1, CARRIER_LOST));
+  EXPECT_TRUE(door.v.DUMP_USER);
+  EXPECT_NE(screen.row_text(2).find("Carrier lost!"), std::string::npos);
+}
+
+TEST_F(DoorOnPty, AltHSendsLineNoiseThenHangsUp) {
+  start(false);
+  screen.push_key({0, 35});
+  EXPECT_EQ(door.INPUTLINE(5), std::string(1, CARRIER_LOST));
+  const std::string noise = pty.read_all();
+  ASSERT_EQ(noise.size(), 166u);
+  for (char c : noise) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(u >= 1 && u <= 249) << int(u);
+  }
+  EXPECT_TRUE(door.v.DUMP_USER);
+}
+
+TEST_F(DoorOnPty, TheStatusLinesOfALocalSysop) {
+  start(false);
+  door.LOCALDEFAULTS("No ExitInfo.BBS");
+  door.SHOWSTATUS();
+  std::string row24(80, ' '), row25(80, ' ');
+  row24.replace(0, 5, "Sysop");
+  row24.replace(30, 11, "Level=32000");
+  row24.replace(44, 6, "Baud=0");
+  row24.replace(61, 12, "Graphics=Off");
+  row25.replace(0, 22, "Local, No ExitInfo.BBS");
+  row25.replace(30, 14, "Min's Left=150");
+  row25.replace(61, 13, "Alt-H= Hangup");
+  EXPECT_EQ(screen.row_text(24), row24);
+  EXPECT_EQ(screen.row_text(25), row25);
+  EXPECT_EQ(screen.attribute(24, 1), 0x78);  // dark grey on light grey
+  door.WRITECOLOR(CGREEN, "local only");
+  EXPECT_EQ(pty.read_all(), "");  // a local door sends nothing
+  clock.advance_ms(200 * 60 * 1000);
+  door.CHECKCALLTIME();
+  EXPECT_FALSE(door.v.DUMP_USER);  // and no time limit ends it
+}
+
+}  // namespace
+}  // namespace doors
