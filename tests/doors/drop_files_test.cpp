@@ -1,0 +1,196 @@
+// What the door takes from the BBS's configuration and drop files, and what
+// it does without them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "database/dateunit.h"
+#include "doors/door.h"
+#include "storage/coding.h"
+#include "tests/support/temp_dir.h"
+
+namespace doors {
+namespace {
+
+namespace c = storage::coding;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+struct ExitFields {
+  std::size_t size, last_date, attribute, security, time_limit, login_sec;
+};
+constexpr ExitFields kRa1{1493, 351, 360, 373, 435, 437}, kRa2{2363, 666, 675, 691, 1293, 1295},
+    kQbbs{644, 351, 360, 373, 435, 437};
+
+std::string pascal_text(std::string_view t) { return std::string(1, static_cast<char>(t.size())) + std::string(t); }
+
+// An exit record of a caller at 2400 baud, logged on at 09:50 with 30 minutes.
+std::string exit_record(const ExitFields& f, std::uint16_t level, bool ansi, std::size_t size = 0) {
+  std::string r(size ? size : f.size, '\0');
+  auto* p = reinterpret_cast<std::uint8_t*>(r.data());
+  c::put_u16(p, 2400);
+  r.replace(241, 11, pascal_text("JOHN SMITH"));
+  r.replace(277, 8, pascal_text("Seattle"));
+  r.replace(f.last_date, 9, pascal_text("03-29-94"));
+  p[f.attribute] = ansi ? 8 : 0;
+  c::put_u16(p + f.security, level);
+  c::put_u16(p + f.time_limit, 30);
+  c::put_i32(p + f.login_sec, 9 * 3600 + 50 * 60);
+  return r;
+}
+
+class DropFiles : public ::testing::Test {
+ protected:
+  DropFiles() {
+    door.DOORINIT();
+    door.set_sysdir(dir.path());
+  }
+  void config_ra(std::uint8_t port) {
+    std::string cfg(3186, '\0');
+    cfg[2] = static_cast<char>(port);
+    write_file(dir / "Config.RA", cfg);
+  }
+  void config_qbbs(std::uint8_t port) {
+    std::string cfg(2084, '\0');
+    cfg[3] = static_cast<char>(port);
+    write_file(dir / "QuickCfg.DAT", cfg);
+  }
+  void start_exit_info() {
+    door.READBBSCONFIG();
+    door.READEXITINFO();
+  }
+
+  TempDir dir;
+  platform::FakeClock clock{{1994, 3, 31, 4, 10, 0, 0, 0}};  // 10 minutes after the logon
+  platform::line::MemoryScreen screen;
+  Door door{clock, screen};
+};
+
+TEST_F(DropFiles, EachExitRecordIsReadAtItsOwnOffsets) {
+  struct Case {
+    const char* what;
+    const ExitFields* layout;
+    bool qbbs;
+    std::size_t size;
+  } cases[] = {{"RemoteAccess 1.x", &kRa1, false, 0},
+               {"RemoteAccess 2.x", &kRa2, false, 0},
+               {"QuickBBS", &kQbbs, true, 0},
+               {"QuickBBS, a later release's longer record", &kQbbs, true, 700}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove(dir / "Config.RA");
+    std::filesystem::remove(dir / "QuickCfg.DAT");
+    if (k.qbbs) config_qbbs(2);
+    else config_ra(2);
+    write_file(dir / "ExitInfo.BBS", exit_record(*k.layout, 50, true, k.size));
+    start_exit_info();
+    EXPECT_EQ(door.v.BBS, k.qbbs ? BbsKind::QBBS : BbsKind::RA);
+    EXPECT_EQ(door.v.USERNAME, "JOHN SMITH");
+    EXPECT_EQ(door.v.FIRSTNAME, "JOHN");
+    EXPECT_EQ(door.v.LASTNAME, "SMITH");
+    EXPECT_EQ(door.v.THECITY, "Seattle");
+    EXPECT_EQ(door.v.LASTDATEON, "03-29-94");
+    EXPECT_TRUE(door.v.GRAPHICS);
+    EXPECT_EQ(door.v.USERLEVEL, 50);
+    EXPECT_EQ(door.v.THEBAUD, 2400);
+    EXPECT_EQ(door.v.TLIMIT, 20);  // 30 minutes less the 10 since the logon
+    EXPECT_EQ(door.v.TLEFT, 20);
+    EXPECT_EQ(door.v.THEPORT, 2);
+    EXPECT_FALSE(door.v.LOCAL);
+  }
+}
+
+TEST_F(DropFiles, RemoteAccessTwoKeepsItsPortInModemRa) {
+  config_ra(2);
+  write_file(dir / "ExitInfo.BBS", exit_record(kRa2, 50, false));
+  write_file(dir / "MODEM.RA", std::string("\x03\x00\x00", 3));
+  start_exit_info();
+  EXPECT_EQ(door.v.THEPORT, 3);
+  write_file(dir / "MODEM.RA", "");  // too short to hold a port: as if absent
+  start_exit_info();
+  EXPECT_EQ(door.v.THEPORT, 2);
+}
+
+TEST_F(DropFiles, AnExitFileOfAnUnknownSizeIsNeverReadAtAGuess) {
+  config_ra(1);
+  write_file(dir / "ExitInfo.BBS", exit_record(kRa1, 50, false, 1600));
+  start_exit_info();
+  EXPECT_TRUE(door.v.LOCAL);
+  EXPECT_EQ(door.v.THEPORT, 0);
+  EXPECT_EQ(door.v.THECITY, "Local, Bad ExitInfo.BBS");
+  std::filesystem::remove(dir / "Config.RA");
+  config_qbbs(1);
+  write_file(dir / "ExitInfo.BBS", exit_record(kQbbs, 50, false, 600));
+  start_exit_info();
+  EXPECT_EQ(door.v.THECITY, "Local, Bad ExitInfo.BBS");
+}
+
+TEST_F(DropFiles, WithoutFilesTheSysopIsAtTheConsole) {
+  door.READBBSCONFIG();
+  EXPECT_EQ(door.v.BBS, BbsKind::NONE);
+  EXPECT_TRUE(door.v.LOCAL);
+  EXPECT_EQ(door.v.THECITY, "Local, No BBS Sys Files");
+  config_ra(1);
+  start_exit_info();
+  EXPECT_TRUE(door.v.LOCAL);
+  EXPECT_EQ(door.v.USERNAME, "Sysop");
+  EXPECT_EQ(door.v.USERLEVEL, 32000);
+  EXPECT_EQ(door.v.TLIMIT, 150);
+  EXPECT_EQ(door.v.THECITY, "Local, No ExitInfo.BBS");
+  EXPECT_EQ(door.v.LASTDATEON, database::DAYSAGOTEXT(2));
+  // Speed 0: a sysop logged on locally keeps the file's name and level.
+  std::string r = exit_record(kRa1, 80, false);
+  r[0] = r[1] = 0;
+  write_file(dir / "ExitInfo.BBS", r);
+  start_exit_info();
+  EXPECT_TRUE(door.v.LOCAL);
+  EXPECT_EQ(door.v.THEPORT, 0);
+  EXPECT_EQ(door.v.USERNAME, "JOHN SMITH");
+  EXPECT_EQ(door.v.USERLEVEL, 80);
+}
+
+TEST_F(DropFiles, APortBeyondFourRunsTheDoorLocally) {
+  config_ra(7);
+  write_file(dir / "ExitInfo.BBS", exit_record(kRa1, 50, false));
+  start_exit_info();
+  EXPECT_EQ(door.v.THEPORT, 7);
+  EXPECT_TRUE(door.v.LOCAL);
+}
+
+TEST_F(DropFiles, DorinfoOfARealBoard) {
+  std::filesystem::copy_file(std::string(KAVO_SAMPLES) + "/dorinfo/jezebel_DORINFO1.DEF", dir / "DORINFO1.DEF");
+  door.READDORINFO();
+  EXPECT_EQ(door.v.BBS, BbsKind::DORINFO);
+  EXPECT_EQ(door.v.BBSSYSNAME, "Planet Zod");
+  EXPECT_EQ(door.v.THEPORT, 2);
+  EXPECT_EQ(door.v.THEBAUD, 38400);
+  EXPECT_EQ(door.v.USERNAME, "Jason Kessler");
+  EXPECT_EQ(door.v.THECITY, "Port Orchard, WA");
+  EXPECT_TRUE(door.v.GRAPHICS);
+  EXPECT_EQ(door.v.USERLEVEL, 10);
+  EXPECT_EQ(door.v.TLIMIT, 60);
+  EXPECT_FALSE(door.v.LOCAL);
+  EXPECT_EQ(door.v.LASTDATEON, database::DAYSAGOTEXT(2));
+}
+
+TEST_F(DropFiles, DorinfoLinesThatAreMissingOrNoNumbers) {
+  write_file(dir / "DORINFO1.DEF",
+             "BBS\r\nA\r\nB\r\nCOM0\r\n2400 BAUD,N,8,1\r\n0\r\nJOHN   \r\nSMITH\r\nTown\r\n2\r\n-1\r\n");
+  door.READDORINFO();
+  EXPECT_EQ(door.v.THEPORT, 0);
+  EXPECT_TRUE(door.v.LOCAL);
+  EXPECT_EQ(door.v.USERNAME, "JOHN SMITH");
+  EXPECT_FALSE(door.v.GRAPHICS);
+  EXPECT_EQ(door.v.USERLEVEL, 0);  // "-1" is no level, never the highest one
+  EXPECT_EQ(door.v.TLIMIT, 0);     // no twelfth line
+  std::filesystem::remove(dir / "DORINFO1.DEF");
+  door.READDORINFO();
+  EXPECT_EQ(door.v.BBS, BbsKind::NONE);
+  EXPECT_EQ(door.v.THECITY, "Local, No DorInfo1.Def");
+  EXPECT_EQ(door.v.USERLEVEL, 32000);
+}
+
+}  // namespace
+}  // namespace doors

@@ -1,0 +1,162 @@
+// The searches on a small board, written to a recorder that answers the
+// page prompts.
+
+#include "doors/searches.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "database/dateunit.h"
+#include "database/utilpak.h"
+#include "tests/support/board.h"
+
+namespace doors {
+namespace {
+
+namespace db = database;
+using testing_support::Board;
+
+class Recorder final : public SearchOutput {
+ public:
+  void write(int, std::string_view text) override { current += text; }
+  void new_line() override {
+    lines.push_back(current);
+    current.clear();
+  }
+  bool ASKUSER() override {
+    pages.push_back(lines.size());
+    if (answers.empty()) return false;
+    const bool quit = answers.front();
+    answers.pop_front();
+    return quit;
+  }
+  bool ASKPRESS() override {
+    ++end_prompts;
+    return false;
+  }
+  bool stopping() const override { return false; }
+
+  std::vector<std::string> lines;
+  std::string current;
+  std::vector<std::size_t> pages;  // lines written when each page prompt came
+  std::deque<bool> answers;        // Q or not, prompt by prompt
+  int end_prompts = 0;
+};
+
+std::string entry_s(const std::string& name, const std::string& size_or_offline, const std::string& desc) {
+  return db::PADL(name, 13) + "  " + size_or_offline + db::PADR(desc, 50);
+}
+
+class SearchBoard : public ::testing::Test {
+ protected:
+  SearchBoard() {
+    board.add_area("A1", 10);
+    board.add_area("A2", 10);
+    board.add_area("HI", 100);
+    board.add_file({.name = "FOO.ZIP", .area = "A1", .description = {"Foo for you"}});
+    board.add_file({.name = "FOO.ARJ", .area = "A1", .online = 'N', .on_disk = false});
+    board.add_file({.name = "FOOBAR.ZIP", .area = "A1", .year = 1994, .month = 3, .day = 1,
+                    .description = {"The bar of foo", "a second LINE"}});
+    board.add_file({.name = "BAR.ZIP", .area = "A1", .description = {"Not this one"}});
+    board.add_file({.name = "FOOD.ZIP", .area = "A2", .year = 1994, .month = 2, .day = 27});
+    board.add_file({.name = "FOOL.ZIP", .area = "HI", .description = {"For the high level only"}});
+    board.add_file({.name = "FOOUP.ZIP", .description = {"An upload: no area"}});
+    board.close();
+    board.reopen();
+  }
+  Searches& searches(std::int32_t level) {
+    db::LOADDIRLIST(areas, board.db().areas, board.dir(), db::AreaLoad::doors(level));
+    search.emplace(out, board.db(), areas, board.dir());
+    search->LIN = 3;
+    return *search;
+  }
+
+  Board board;
+  db::AreaTable areas;
+  Recorder out;
+  std::optional<Searches> search;
+};
+
+TEST_F(SearchBoard, ANameSearchListsOnLineThenOffLineUnderOneHeaderPerArea) {
+  for (const char* typed : {"FOO.ZIP", "foo*", "FOO"}) {
+    SCOPED_TRACE(typed);
+    out = Recorder{};
+    searches(50).FINDFILE(typed);
+    const std::vector<std::string> want = {
+        "A1  Files of area A1",
+        entry_s("FOO.ZIP", "   1000 ", "Foo for you"),
+        entry_s("FOOBAR.ZIP", "   1000 ", "The bar of foo"),
+        std::string(24, ' ') + db::PADR("a second LINE", 50),
+        entry_s("FOO.ARJ", "OffLine ", "A file for the board"),
+        "A2  Files of area A2",  // FOOD.ZIP, the last key of its area's index
+        entry_s("FOOD.ZIP", "   1000 ", "A file for the board"),
+    };
+    EXPECT_EQ(out.lines, want);  // never FOOL.ZIP of the level-100 area, nor the upload
+    EXPECT_EQ(out.end_prompts, 1);
+  }
+}
+
+TEST_F(SearchBoard, NamesTooShortAndNamesNotThere) {
+  for (const char* typed : {"F.ZIP", "F*", "QQQ"}) {
+    out = Recorder{};
+    searches(50).FINDFILE(typed);
+    EXPECT_EQ(out.lines, std::vector<std::string>{"File not Found"}) << typed;
+  }
+  out = Recorder{};
+  searches(100).FINDFILE("FOOL");
+  EXPECT_EQ(out.lines.size(), 2u);  // a caller of level 100 sees the area
+}
+
+TEST_F(SearchBoard, NewFilesFromADateInDateOrder) {
+  searches(50).NEWFILES(db::PACKEDDATE(1994, 2, 28));
+  ASSERT_EQ(out.lines.size(), 5u);
+  EXPECT_EQ(out.lines[0], "A1 " + entry_s("FOOBAR.ZIP", "   1000 ", "The bar of foo"));
+  EXPECT_EQ(out.lines[1], std::string(27, ' ') + db::PADR("a second LINE", 50));
+  EXPECT_EQ(out.lines[2].substr(0, 19), "A1       FOO.ZIP   ");
+  out = Recorder{};
+  searches(50).NEWFILES(db::PACKEDDATE(1995, 1, 1));
+  EXPECT_EQ(out.lines, std::vector<std::string>{"No Files Found"});
+}
+
+TEST_F(SearchBoard, AKeywordIsFoundWithinOneLineAndEachFileListedOnce) {
+  searches(50).WORDSEARCH("foo");
+  ASSERT_EQ(out.lines.size(), 3u);  // FOO.ZIP, then FOOBAR.ZIP with its two lines
+  EXPECT_EQ(out.lines[0], "A1 " + entry_s("FOO.ZIP", "   1000 ", "Foo for you"));
+  EXPECT_EQ(out.lines[1].substr(0, 17), "A1    FOOBAR.ZIP ");
+  out = Recorder{};
+  searches(50).WORDSEARCH("FOO A SECOND");  // spans two lines: not found
+  EXPECT_EQ(out.lines, std::vector<std::string>{"No Files Found"});
+}
+
+TEST(SearchPaging, FortyLinesPageAfterSeventeenThenTwentyAndQStops) {
+  Board board;
+  board.add_area("A1", 10);
+  std::vector<std::string> forty;
+  for (int i = 1; i <= 40; ++i) forty.push_back("Line " + std::to_string(i));
+  board.add_file({.name = "LONG.ZIP", .area = "A1", .description = forty});
+  board.close();
+  board.reopen();
+  db::AreaTable areas;
+  db::LOADDIRLIST(areas, board.db().areas, board.dir(), db::AreaLoad::doors(10));
+  Recorder out;
+  Searches s(out, board.db(), areas, board.dir());
+  s.LIN = 3;
+  s.WORDSEARCH("LINE 1");
+  EXPECT_EQ(out.pages, (std::vector<std::size_t>{17, 37}));
+  EXPECT_EQ(out.lines.size(), 40u);
+  EXPECT_EQ(out.end_prompts, 1);
+
+  out = Recorder{};
+  out.answers = {false, true};
+  s.LIN = 3;
+  s.WORDSEARCH("LINE 1");
+  EXPECT_EQ(out.lines.size(), 37u);
+  EXPECT_EQ(out.end_prompts, 0);  // Q: the menu comes back without the end prompt
+  EXPECT_TRUE(s.DONE);
+}
+
+}  // namespace
+}  // namespace doors
