@@ -42,13 +42,15 @@ std::string ProgramRun::line(int i) const {
 std::vector<std::string> file_lines(const std::string& path) { return split_lines(read_file(path)); }
 
 ProgramRun run_program(const std::string& executable, const std::string& cwd,
-                       const std::map<std::string, std::string>& env, const std::vector<std::string>& args) {
+                       const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
+                       const std::string& input) {
   TempDir capture;
-  const std::string out_path = capture / "out", err_path = capture / "err";
+  const std::string out_path = capture / "out", err_path = capture / "err", in_path = capture / "in";
+  write_file(in_path, input);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(in_path.c_str(), O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);

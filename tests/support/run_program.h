@@ -1,7 +1,8 @@
 #pragma once
 // Runs one of the system's executables as a user would: in a chosen
 // directory, with chosen environment variables, standard input empty, and
-// its standard output and error captured.
+// its standard output and error captured. Standard input is empty, or the
+// bytes of `input`.
 
 #include <map>
 #include <string>
@@ -20,7 +21,7 @@ struct ProgramRun {
 
 ProgramRun run_program(const std::string& executable, const std::string& cwd,
                        const std::map<std::string, std::string>& env = {},
-                       const std::vector<std::string>& args = {});
+                       const std::vector<std::string>& args = {}, const std::string& input = "");
 
 // Lines of a text file with CR LF or LF line ends.
 std::vector<std::string> file_lines(const std::string& path);

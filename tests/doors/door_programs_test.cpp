@@ -1,0 +1,226 @@
+// The three search programs as a BBS and a sysop run them: the doors in the
+// BBS's directory with the drop files, the test as the caller on a pty, and
+// KAVOSRCH with the sysop's keys on standard input.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/utilpak.h"
+#include "storage/coding.h"
+#include "tests/support/board.h"
+#include "tests/support/pty.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace db = database;
+using testing_support::Board;
+using testing_support::Pty;
+using testing_support::write_file;
+
+const std::string kBin = KAVO_PROGRAMS;
+
+// A door started as a BBS starts it: in its own session (no controlling
+// terminal, so no local screen), in the BBS's directory.
+class DoorRun {
+ public:
+  DoorRun(const std::string& program, const std::string& cwd, const std::map<std::string, std::string>& env,
+          const std::vector<std::string>& args) {
+    out_path_ = capture_ / "out";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      int in = open("/dev/null", O_RDONLY), out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(out, 2);
+      for (int fd = 3; fd < 1024; ++fd) close(fd);  // the caller's side of the pty stays with the test
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      alarm(60);
+      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+      const std::string exe = kBin + "/" + program;
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~DoorRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string console() const { return testing_support::read_file(out_path_); }
+
+ private:
+  testing_support::TempDir capture_;
+  std::string out_path_;
+  pid_t pid_ = -1;
+};
+
+std::string pascal_text(std::string_view t) { return std::string(1, static_cast<char>(t.size())) + std::string(t); }
+
+// A RemoteAccess board answering on port 2, and a caller of level 50 who
+// logged on a minute ago with an hour to go.
+void remote_access_caller(const std::string& bbs_dir, bool ansi) {
+  std::string cfg(3186, '\0');
+  cfg[2] = 2;
+  write_file(bbs_dir + "/Config.RA", cfg);
+  std::string r(1493, '\0');
+  auto* p = reinterpret_cast<std::uint8_t*>(r.data());
+  storage::coding::put_u16(p, 2400);
+  r.replace(241, 11, pascal_text("JOHN SMITH"));
+  p[360] = ansi ? 8 : 0;
+  storage::coding::put_u16(p + 373, 50);
+  storage::coding::put_u16(p + 435, 60);
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  storage::coding::put_i32(p + 437, local.tm_hour * 3600 + local.tm_min * 60);
+  write_file(bbs_dir + "/ExitInfo.BBS", r);
+}
+
+const std::string kH(72, '\xCD');
+std::string border(char l, char r) { return "   " + std::string(1, l) + kH + std::string(1, r) + "\r\n"; }
+std::string option(const std::string& key, const std::string& text) {
+  return "   \xBA" + std::string(19, ' ') + key + db::PADR("    " + text, 52) + "\xBA\r\n";
+}
+
+class DoorPrograms : public ::testing::Test {
+ protected:
+  DoorPrograms() {
+    board.add_area("A1", 10);
+    board.add_area("A2", 10);
+    board.add_area("HI", 100);
+    board.add_file({.name = "FOO.ZIP", .area = "A1", .description = {"Foo for you"}});
+    board.add_file({.name = "FOO.ARJ", .area = "A1", .online = 'N', .on_disk = false});
+    board.add_file({.name = "FOOD.ZIP", .area = "A2"});
+    board.add_file({.name = "FOOL.ZIP", .area = "HI"});
+    std::vector<std::string> forty;
+    for (int i = 1; i <= 40; ++i) forty.push_back("Line " + std::to_string(i));
+    board.add_file({.name = "LONG.ZIP", .area = "A1", .description = forty});
+    board.close();
+  }
+  std::map<std::string, std::string> env() const { return {{"KAVO", board.dir()}, {"KAVO_COM2", pty.slave}}; }
+
+  Board board;
+  Pty pty;
+};
+
+TEST_F(DoorPrograms, ACallerSearchesOneAreaByNameAndLeaves) {
+  remote_access_caller(board.bbs_dir(), false);
+  const termios before = pty.settings();
+  DoorRun door("DOORSRCH", board.bbs_dir(), env(), {"M", "S", "A1"});
+  const std::string menu = pty.read_until("Input :");
+  const std::string want_menu = "\x1b[2J" + border('\xC9', '\xBB') + "   \xBA" + db::PADC("Search for a File", 72) +
+                                "\xBA\r\n" + border('\xCC', '\xB9') + option("1", "File Name Search") +
+                                option("2", "Description Key Word Search") + option("Q", "Exit New File Search") +
+                                border('\xCC', '\xB9') + border('\xC8', '\xBC') + "\r\nInput :";
+  EXPECT_EQ(menu, want_menu);
+  pty.type("1");
+  EXPECT_EQ(pty.read_until("FileName :"), "1\r\nFileName :");
+  pty.type("foo.zip\r");
+  const std::string list = pty.read_until("continue :");
+  const std::string want_list = "foo.zip\r\n\r\nA1  Files of area A1\r\n" + db::PADL("FOO.ZIP", 13) + "     1000 " +
+                                db::PADR("Foo for you", 50) + "\r\n" + db::PADL("FOO.ARJ", 13) + "  OffLine " +
+                                db::PADR("A file for the board", 50) + "\r\nThat`s it, Press Return to continue :";
+  EXPECT_EQ(list, want_list);  // only A1: neither A2's FOOD.ZIP nor the level-100 area
+  pty.type("\r");
+  pty.read_until("Input :");
+  pty.type("q");
+  EXPECT_EQ(door.wait(), 0);
+  EXPECT_EQ(pty.settings().c_lflag, before.c_lflag);  // the line is left as it was found
+  EXPECT_EQ(pty.settings().c_iflag, before.c_iflag);
+}
+
+TEST_F(DoorPrograms, ACallerWhoHangsUpInAListingEndsTheDoorNormally) {
+  remote_access_caller(board.bbs_dir(), true);
+  DoorRun door("DOORSRCH", board.bbs_dir(), env(), {"S"});
+  pty.read_until("Input :");
+  pty.type("2");
+  pty.read_until("Search Word :");
+  pty.type("line\r");
+  const std::string page = pty.read_until("continue :");
+  EXPECT_NE(page.find("\x1b[1;36mPress (Q) to quit or Return to continue :"), std::string::npos);
+  pty.hang_up();
+  ::close(pty.held);
+  pty.held = -1;
+  EXPECT_EQ(door.wait(), 0);
+}
+
+TEST_F(DoorPrograms, ParametersAndAKindWithoutAMenu) {
+  DoorRun none("DOORSRCH", board.bbs_dir(), env(), {});
+  EXPECT_EQ(none.wait(), 0);
+  EXPECT_EQ(none.console(), "\n\nParameters Required see Docs\n");
+  DoorRun x("DOORSRCH", board.bbs_dir(), env(), {"X"});  // no BBS files: the sysop, locally
+  EXPECT_EQ(x.wait(), 0);
+  EXPECT_EQ(pty.read_all(), "");
+}
+
+TEST_F(DoorPrograms, DorinfoDoorWithAnsiAndTheShortNewFilesMenu) {
+  write_file(board.bbs_dir() + "/DORINFO1.DEF",
+             "Planet Zod\r\nBrian\r\nSchulteis\r\nCOM2\r\n38400 BAUD,N,8,1\r\n0\r\nJason\r\nKessler\r\n"
+             "Port Orchard, WA\r\n1\r\n10\r\n60\r\n");
+  DoorRun door("DORISRCH", board.bbs_dir(), env(), {"N"});
+  const std::string menu = pty.read_until("Input :");
+  EXPECT_EQ(menu.substr(0, 22), "\x1b[1;30m\x1b[2J\x1b[1;34m   \xC9");
+  for (const char* row :
+       {"1\x1b[1;36m    Files Added in the Past Week", "2\x1b[1;36m    Files Added in the Past Month",
+        "3\x1b[1;36m    New Files as of mm-dd-yy", "4\x1b[1;36m    New Files as of X Days ago"}) {
+    EXPECT_NE(menu.find(row), std::string::npos) << row;
+  }
+  EXPECT_EQ(menu.find("Last Date Called"), std::string::npos);
+  pty.type("3");
+  pty.read_until("MM-DD-YY :");
+  pty.type("02-30-94\r");
+  const std::string bad = pty.read_until("Input :");
+  EXPECT_NE(bad.find("\x1b[1;31mBad Date, try again\r\n\r\n\r\n\x1b[1;30m\x1b[2J"), std::string::npos);
+  pty.type("Q");
+  EXPECT_EQ(door.wait(), 0);
+}
+
+TEST(KavoSrch, TheSysopsSearchesOnTheConsole) {
+  Board board;
+  board.add_area("A1", 10);
+  board.add_area("HI", 30000);  // every area, whatever its level
+  board.add_file({.name = "XMAS.ZIP", .area = "HI", .year = 1994, .month = 12, .day = 25});
+  board.add_file({.name = "OLD.ZIP", .area = "A1", .year = 1994, .month = 12, .day = 24});
+  board.close();
+  // As-of 12-25-94, answered with a blank; then the typed N; then Enter.
+  testing_support::ProgramRun run =
+      testing_support::run_program(kBin + "/KAVOSRCH", board.dir(), {}, {}, "512-25-94\n 5N\n\r");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<std::string> lines = run.lines();
+  ASSERT_GT(lines.size(), 14u);
+  EXPECT_EQ(lines[1], "\xC9" + kH + "\xBB");
+  EXPECT_EQ(lines[2], "\xBA" + std::string(30, ' ') + "KAVO SEARCH" + std::string(31, ' ') + "\xBA");
+  EXPECT_EQ(lines[4], "\xBA" + std::string(19, ' ') + "1)   " + db::PADR("File Name Search", 48) + "\xBA");
+  EXPECT_EQ(lines[9], "\xBA" + std::string(19, ' ') + "Press Enter to Exit New File Search" + std::string(18, ' ') +
+                          "\xBA");
+  EXPECT_EQ(lines[13], "Input :");
+  EXPECT_EQ(lines[14], "As Of Date MM-DD-YY :");
+  const std::string out = run.out;
+  EXPECT_NE(out.find("HI " + db::PADL("XMAS.ZIP", 13) + "     1000 "), std::string::npos);
+  EXPECT_EQ(out.find("OLD.ZIP"), std::string::npos);
+  EXPECT_NE(out.find("That`s it, Press Return to continue :\n"), std::string::npos);
+  EXPECT_NE(out.find("Bad Date, try again\n"), std::string::npos);
+}
+
+}  // namespace
