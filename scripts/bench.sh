@@ -14,5 +14,7 @@ echo "== KAVOBAT: the lists beside cp, counting beside SQLite"
 ./build/bench/kavobat_bench "$@"
 echo "== DbAudit: removals beside a run with nothing to do"
 ./build/bench/dbaudit_bench "$@"
+echo "== the caller searches beside a SQLite LIKE scan"
+./build/bench/search_bench "$@"
 echo "== database core micro-benchmarks"
 ./build/bench/database_bench --benchmark_min_time=0.2

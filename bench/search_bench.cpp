@@ -1,0 +1,167 @@
+// The caller searches on a board of 100,000 files with three description
+// lines each (300,000 description records; made once and kept in
+// build/bench-cache): the keyword search's time to its last result beside
+// SQLite scanning the same texts with LIKE, a name search, and a new-files
+// search over the last year. The listing goes to a counter with no page
+// prompts, so the figures are the search alone.
+//
+//   search_bench [--quick]     (--quick: 10,000 files)
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "database/area_table.h"
+#include "database/config.h"
+#include "database/db_files.h"
+#include "database/new_database.h"
+#include "database/record_files.h"
+#include "database/record_io.h"
+#include "doors/searches.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace db = database;
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kAreas = 50;
+constexpr int kLines = 3;
+constexpr std::uint16_t kFirstDate = 30000, kDays = 5000;
+
+std::string area_key(int a) { return std::string{static_cast<char>('A' + a / 10), static_cast<char>('0' + a % 10)}; }
+
+std::string name_of(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "F%07X.ZIP", static_cast<unsigned>(i) * 2654435761u % 0xFFFFFFFu);
+  return name;
+}
+
+// One file in a hundred mentions a modem, in its second line.
+std::string line_of(int i, int n) {
+  if (n == 0) return "File number " + std::to_string(i) + " of the board, a first line";
+  if (n == 1) return i % 100 == 0 ? "for your Modem and terminal" : "a second line of text, ordinary";
+  return "and a third line to end it";
+}
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void make_board(const std::string& root, int files) {
+  stdfs::remove_all(root);
+  const std::string dir = root + "/KAVO";
+  stdfs::create_directories(dir);
+  db::QCONFIG cfg;
+  cfg.DIRREC.BBSDIR = "D:\\BBS";
+  cfg.DIRREC.UPLOADDIR = "D:\\UPLOAD";
+  cfg.set_version(db::QCONFIG::kCurrentVersion);
+  db::create_database(dir, cfg, db::ExistingFiles::replace);
+  db::RecordFiles rf;
+  rf.open(dir);
+  for (int a = 0; a < kAreas; ++a) {
+    db::add_record(rf.areas, db::AREADATATYPE{area_key(a), 10, "D:\\AREAS\\" + area_key(a), "Area", 1});
+  }
+  for (int i = 0; i < files; ++i) {
+    db::FILEDATATYPE f;
+    f.FILENAM = name_of(i);
+    f.SIZE = std::to_string(1000 + i % 90000);
+    f.AREAKEY[0] = area_key(i % kAreas);
+    f.DATEKEY = static_cast<std::uint16_t>(kFirstDate + i % kDays);
+    const std::int32_t first = static_cast<std::int32_t>(storage::FILELEN(rf.descs));
+    f.DESCRECNUM = first;
+    const std::int32_t n = static_cast<std::int32_t>(storage::FILELEN(rf.files));
+    for (int l = 0; l < kLines; ++l) {
+      db::add_record(rf.descs, db::DESCDATATYPE{line_of(i, l), l + 1 < kLines ? first + l + 1 : -1, n});
+    }
+    db::add_record(rf.files, f);
+  }
+  rf.close();
+  testing_support::run_program(KEYBUILD_EXE, dir);
+  testing_support::write_file(dir + "/.complete", "");
+}
+
+class Counter final : public doors::SearchOutput {
+ public:
+  void write(int, std::string_view) override {}
+  void new_line() override { ++lines; }
+  bool ASKUSER() override { return false; }
+  bool ASKPRESS() override { return false; }
+  bool stopping() const override { return false; }
+  long lines = 0;
+};
+
+double sqlite_like_seconds(int files, long& hits) {
+  const std::string path = stdfs::temp_directory_path() / "kavo-search-bench.sqlite";
+  stdfs::remove(path);
+  sqlite3* sq = nullptr;
+  sqlite3_open(path.c_str(), &sq);
+  sqlite3_exec(sq, "CREATE TABLE descs(file INTEGER, line TEXT); BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(sq, "INSERT INTO descs VALUES(?, ?)", -1, &ins, nullptr);
+  for (int i = 0; i < files; ++i) {
+    for (int l = 0; l < kLines; ++l) {
+      sqlite3_bind_int(ins, 1, i);
+      sqlite3_bind_text(ins, 2, line_of(i, l).c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(sq, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(sq, "SELECT file, line FROM descs WHERE line LIKE '%MODEM%'", -1, &q, nullptr);
+  auto t0 = Clock::now();
+  hits = 0;
+  while (sqlite3_step(q) == SQLITE_ROW) ++hits;
+  const double t = seconds_since(t0);
+  sqlite3_finalize(q);
+  sqlite3_close(sq);
+  stdfs::remove(path);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const int files = quick ? 10000 : 100000;
+  const std::string root = std::string(BENCH_CACHE_DIR) + "/search-" + std::to_string(files);
+  if (!stdfs::exists(root + "/KAVO/.complete")) {
+    std::printf("making the board of %d files in %s (once)\n", files, root.c_str());
+    make_board(root, files);
+  }
+  const std::string dir = root + "/KAVO";
+  db::RecordFiles rf;
+  rf.access = storage::Access::read_only;
+  rf.open(dir);
+  db::AreaTable areas;
+  db::LOADDIRLIST(areas, rf.areas, dir, db::AreaLoad::doors(10));
+  Counter out;
+  doors::Searches s(out, rf, areas, dir);
+
+  auto t0 = Clock::now();
+  s.WORDSEARCH("modem");
+  const double word_s = seconds_since(t0);
+  const long word_lines = out.lines;
+  long hits = 0;
+  const double like_s = sqlite_like_seconds(files, hits);
+  std::printf("keyword search, %d description records: %.3f s to the last of %ld lines listed; "
+              "SQLite LIKE scan of the same texts: %.3f s (%ld rows); ratio %.2f\n",
+              files * kLines, word_s, word_lines, like_s, hits, word_s / like_s);
+
+  out.lines = 0;
+  t0 = Clock::now();
+  s.FINDFILE("F00");
+  std::printf("name search F00 over %d areas: %.4f s, %ld lines listed\n", kAreas, seconds_since(t0), out.lines);
+
+  out.lines = 0;
+  t0 = Clock::now();
+  s.NEWFILES(static_cast<std::uint16_t>(kFirstDate + kDays - 365));
+  std::printf("new files of the last year: %.3f s, %ld lines listed\n", seconds_since(t0), out.lines);
+  rf.close();
+  return 0;
+}
