@@ -62,6 +62,27 @@ TEST_F(DataFileTest, AddedRecordsFollowTheHeader) {
             record_of(14, 'c') + record_of(14, 'b') + record_of(14, 'd'));
 }
 
+// A reader's close must not undo what a writer did meanwhile: a read-only
+// file writes nothing back, not even the header it read.
+TEST_F(DataFileTest, AReadOnlyFileNeverWritesItsHeaderBack) {
+  MAKEFILE(f, path("R.DAT"), 14);
+  std::int32_t r = 0;
+  ADDREC(f, r, record_of(14, 'a').data());
+  ADDREC(f, r, record_of(14, 'b').data());
+  DATAFILE reader;
+  OPENFILE(reader, path("R.DAT"), 14, Access::read_only);
+  ASSERT_TRUE(OK);
+  std::string back(14, '\0');
+  GETREC(reader, 2, back.data());
+  EXPECT_EQ(back, record_of(14, 'b'));
+  DELETEREC(f, 1);  // the writer changes the header while the reader is open
+  CLOSEFILE(f);
+  const std::string after_writer = read_file(path("R.DAT"));
+  FLUSHFILE(reader);
+  CLOSEFILE(reader);
+  EXPECT_EQ(read_file(path("R.DAT")), after_writer);
+}
+
 TEST_F(DataFileTest, FreedRecordsAreReusedLastFreedFirst) {
   MAKEFILE(f, path("F.DAT"), 16);
   std::int32_t r = 0;
