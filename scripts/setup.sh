@@ -10,6 +10,8 @@ packages=(
   zip unzip
   bsdutils
   strace
+  libncurses-dev
+  tmux
 )
 
 missing=()

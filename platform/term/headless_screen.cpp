@@ -1,0 +1,22 @@
+#include "platform/term/screen.h"
+
+namespace platform::term {
+
+void HeadlessScreen::show(const CellBuffer& cells) {
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (cells.at(r, c) == shown_.at(r, c)) continue;
+      shown_.put_cell(r, c, cells.at(r, c));
+      ++cells_written_;
+    }
+  }
+}
+
+Event HeadlessScreen::next_event(int) {
+  if (events_.empty()) return {};
+  Event e = events_.front();
+  events_.pop_front();
+  return e;
+}
+
+}  // namespace platform::term

@@ -1,0 +1,175 @@
+#include "platform/term/terminal_screen.h"
+
+#include <ncursesw/curses.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cwchar>
+#include <string>
+
+#include "platform/base/cp437.h"
+
+namespace platform::term {
+namespace {
+
+// The PC's colour numbers in the order of the curses colours.
+constexpr short kCursesOf[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalScreen final : public Screen {
+ public:
+  TerminalScreen() {
+    std::setlocale(LC_ALL, "");
+    initscr();
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    set_escdelay(25);
+    mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON3_CLICKED | BUTTON3_PRESSED, nullptr);
+    mouseinterval(0);
+    start_color();
+    bright_colours_ = COLORS >= 16;
+    // One pair per foreground (0..15) and background (0..7).
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        const short f = static_cast<short>(kCursesOf[fg & 7] + (bright_colours_ && fg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(1 + bg * 16 + fg), f, kCursesOf[bg]);
+      }
+    }
+    curs_set(0);
+    shown_valid_ = false;
+  }
+  ~TerminalScreen() override { endwin(); }
+
+  void show(const CellBuffer& cells) override {
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < kRows || cols < kColumns) {
+      erase();
+      mvaddstr(0, 0, ("The screen needs 80 x 25 cells; this terminal has " + std::to_string(cols) + " x " +
+                      std::to_string(rows) + ".").c_str());
+      refresh();
+      shown_valid_ = false;
+      return;
+    }
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const Cell& cell = cells.at(r, c);
+        if (shown_valid_ && cell == shown_.at(r, c)) continue;
+        draw(r, c, cell);
+        shown_.put_cell(r, c, cell);
+      }
+    }
+    shown_valid_ = true;
+    place_cursor();
+    refresh();
+  }
+  void set_cursor(std::optional<std::pair<int, int>> rc) override {
+    cursor_ = rc;
+    place_cursor();
+  }
+  Event next_event(int wait_ms) override {
+    timeout(wait_ms);
+    wint_t w = 0;
+    const int got = get_wch(&w);
+    if (got == ERR) return {};
+    if (got == KEY_CODE_YES) return named(static_cast<int>(w));
+    if (w == 27) {
+      timeout(25);
+      wint_t next = 0;
+      const int more = get_wch(&next);
+      if (more == OK && next < 128 && next > 32) {
+        const char up = static_cast<char>(next >= 'a' && next <= 'z' ? next - 32 : next);
+        return Event::alt_key(up);
+      }
+      return Event::named(Key::esc);
+    }
+    switch (w) {
+      case 13: case 10: return Event::named(Key::enter);
+      case 9: return Event::named(Key::tab);
+      case 8: case 127: return Event::named(Key::backspace);
+      default: break;
+    }
+    if (w < 32) return {};
+    std::string utf8(MB_CUR_MAX, '\0');
+    std::mbstate_t st{};
+    const std::size_t n = std::wcrtomb(utf8.data(), static_cast<wchar_t>(w), &st);
+    if (n == static_cast<std::size_t>(-1)) return {};
+    utf8.resize(n);
+    std::optional<std::string> pc = cp437_from_host(utf8);
+    if (!pc || pc->size() != 1) return {};
+    return Event::character((*pc)[0]);
+  }
+  void tone() override { beep(); }
+  void suspend() override { def_prog_mode(); endwin(); }
+  void resume() override {
+    reset_prog_mode();
+    shown_valid_ = false;
+    clearok(stdscr, TRUE);
+    refresh();
+  }
+
+ private:
+  void draw(int r, int c, const Cell& cell) {
+    const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+    attr_t a = COLOR_PAIR(1 + bg * 16 + fg);
+    if (!bright_colours_ && fg >= 8) a |= A_BOLD;
+    if (cell.attr & 0x80) a |= A_BLINK;
+    wchar_t wc[2] = {static_cast<wchar_t>(cp437_code_point(cell.ch)), 0};
+    if (wc[0] == 0) wc[0] = L' ';
+    cchar_t cc;
+    setcchar(&cc, wc, a, static_cast<short>(PAIR_NUMBER(a)), nullptr);
+    mvadd_wch(r, c, &cc);
+  }
+  void place_cursor() {
+    if (cursor_) {
+      curs_set(1);
+      move(cursor_->first, cursor_->second);
+    } else {
+      curs_set(0);
+    }
+  }
+  Event named(int k) {
+    if (k >= KEY_F(1) && k <= KEY_F(10)) return Event::named(static_cast<Key>(static_cast<int>(Key::f1) + k - KEY_F(1)));
+    switch (k) {
+      case KEY_ENTER: return Event::named(Key::enter);
+      case KEY_BACKSPACE: return Event::named(Key::backspace);
+      case KEY_BTAB: return Event::named(Key::back_tab);
+      case KEY_IC: return Event::named(Key::ins);
+      case KEY_DC: return Event::named(Key::del);
+      case KEY_HOME: return Event::named(Key::home);
+      case KEY_END: return Event::named(Key::end);
+      case KEY_PPAGE: return Event::named(Key::page_up);
+      case KEY_NPAGE: return Event::named(Key::page_down);
+      case KEY_UP: return Event::named(Key::up);
+      case KEY_DOWN: return Event::named(Key::down);
+      case KEY_LEFT: return Event::named(Key::left);
+      case KEY_RIGHT: return Event::named(Key::right);
+      case KEY_RESIZE: shown_valid_ = false; return {EventKind::resize};
+      case KEY_MOUSE: {
+        MEVENT m{};
+        if (getmouse(&m) != OK) return {};
+        const bool left = (m.bstate & (BUTTON1_CLICKED | BUTTON1_PRESSED)) != 0;
+        const bool right = (m.bstate & (BUTTON3_CLICKED | BUTTON3_PRESSED)) != 0;
+        if (!left && !right) return {};
+        return Event::click(left, m.y, m.x);
+      }
+      default: return {};
+    }
+  }
+
+  CellBuffer shown_;
+  bool shown_valid_ = false;
+  bool bright_colours_ = false;
+  std::optional<std::pair<int, int>> cursor_;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> open_terminal_screen() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  return std::make_unique<TerminalScreen>();
+}
+
+}  // namespace platform::term
