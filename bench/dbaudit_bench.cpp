@@ -11,21 +11,17 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "tests/support/board.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::name_of;
 using testing_support::Board;
 
 constexpr int kAreas = 10;
-
-std::string name_of(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "F%07X.ZIP", static_cast<unsigned>(i) * 2654435761u % 0xFFFFFFFu);
-  return name;
-}
 
 std::string area_of(int i) { return std::string(1, static_cast<char>('A' + i % kAreas)); }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "bbslists/import_files_bbs.h"
 #include "bbslists/new_uploads.h"
 #include "database/area_table.h"
@@ -25,21 +26,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::name_of;
+using bench::seconds_since;
 using testing_support::Board;
-
-std::string name_of(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "F%07X.ZIP", static_cast<unsigned>(i) * 2654435761u % 0xFFFFFFFu);
-  return name;
-}
 
 std::string description_of(int i) {
   return "A file of the board, number " + std::to_string(i) + ", with a description of two lines so that "
          "every file has a second description record";
 }
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Runs a routine of bbslists on the board's database as a program would.
 template <class Body>

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bbslists/download_count.h"
 #include "database/area_table.h"
 #include "database/config.h"
@@ -37,19 +38,12 @@ namespace {
 
 namespace db = database;
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::name_of;
+using bench::area_key;
+using bench::seconds_since;
 
 constexpr int kAreas = 50;
-
-std::string area_key(int a) { return std::string{static_cast<char>('A' + a / 10), static_cast<char>('0' + a % 10)}; }
-
-std::string name_of(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "F%07X.ZIP", static_cast<unsigned>(i) * 2654435761u % 0xFFFFFFFu);
-  return name;
-}
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // The board: records made here, indexes by KeyBuild, empty files on disk.
 void make_board(const std::string& root, int files) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "database/area_table.h"
 #include "database/config.h"
 #include "database/db_files.h"
@@ -28,19 +29,14 @@ namespace {
 
 namespace db = database;
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::name_of;
+using bench::area_key;
+using bench::seconds_since;
 
 constexpr int kAreas = 50;
 constexpr int kLines = 3;
 constexpr std::uint16_t kFirstDate = 30000, kDays = 5000;
-
-std::string area_key(int a) { return std::string{static_cast<char>('A' + a / 10), static_cast<char>('0' + a % 10)}; }
-
-std::string name_of(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "F%07X.ZIP", static_cast<unsigned>(i) * 2654435761u % 0xFFFFFFFu);
-  return name;
-}
 
 // One file in a hundred mentions a modem, in its second line.
 std::string line_of(int i, int n) {
@@ -48,8 +44,6 @@ std::string line_of(int i, int n) {
   if (n == 1) return i % 100 == 0 ? "for your Modem and terminal" : "a second line of text, ordinary";
   return "and a third line to end it";
 }
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 void make_board(const std::string& root, int files) {
   stdfs::remove_all(root);

@@ -26,9 +26,9 @@ constexpr int kExtra = 87, kExtraSize = 3;
 }  // namespace file_at
 
 namespace desc_at {
-constexpr int kDescr = 0, kDescrCap = 50;
+constexpr int kDescr = 0, kDescrCap = kDescTextMax;
 constexpr int kNextdescrecnum = 51;
-constexpr int kFileinforecnum = 55;
+constexpr int kFileinforecnum = kDescFileInfoOffset;
 }  // namespace desc_at
 
 namespace area_at {

@@ -21,8 +21,8 @@ class ConsoleOutput final : public SearchOutput {
  public:
   void write(int, std::string_view text) override { con::write(text); }
   void new_line() override { con::write_line(""); }
-  bool ASKUSER() override { return ask("Press (Q) to quit or Return to continue :"); }
-  bool ASKPRESS() override { return ask("That`s it, Press Return to continue :"); }
+  bool ASKUSER() override { return ask(kPagePrompt); }
+  bool ASKPRESS() override { return ask(kEndPrompt); }
   bool stopping() const override { return false; }
 
  private:

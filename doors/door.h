@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 
-#include "database/bbs_config.h"
 #include "doors/colours.h"
 #include "platform/clock/clock_object.h"
 #include "platform/line/line.h"

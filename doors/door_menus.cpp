@@ -15,8 +15,6 @@ namespace {
 constexpr int kInner = 72;
 constexpr char kH = '\xCD', kV = '\xBA';
 constexpr const char* kMargin = "   ";
-constexpr const char* kPagePrompt = "Press (Q) to quit or Return to continue :";
-constexpr const char* kEndPrompt = "That`s it, Press Return to continue :";
 
 bool is_quit(const std::string& answer) { return answer == "Q" || answer == "q"; }
 
@@ -84,7 +82,8 @@ char ask_choice(Door& d, std::string_view valid) {
 bool DoorSearchOutput::ASKUSER() {
   door_.WRITECOLOR(CCYAN, kPagePrompt);
   if (is_quit(door_.INPUTLINE(0))) return true;
-  door_.WRITECOLOR(CBLACK, std::string(41, '\b') + std::string(41, ' ') + std::string(41, '\b'));
+  const std::size_t n = kPagePrompt.size();
+  door_.WRITECOLOR(CBLACK, std::string(n, '\b') + std::string(n, ' ') + std::string(n, '\b'));
   return false;
 }
 
@@ -157,9 +156,8 @@ void NEWFILESMENU(Door& d, Searches& s, NewFilesMenu kind) {
     s.LIN = 3;
     more = what != 0;
     if (more) {
-      DateKinds dk{platform::LocalDateTime{}, d.v.LASTDATEON, 0, true};
-      dk.today = d.clock().local_time();
-      if (what == 'X') dk.days = static_cast<std::int16_t>(db::ASTR2INT(typed));
+      const auto days = static_cast<std::int16_t>(what == 'X' ? db::ASTR2INT(typed) : 0);
+      const DateKinds dk{d.clock().local_time(), d.v.LASTDATEON, days, true};
       const std::string text = what == 'D' ? typed : std::string(1, what);
       const std::uint16_t date = MAKEAPAKDATE(text, dk);
       if (date != 0) s.NEWFILES(date);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "database/bbs_config.h"
 #include "database/dateunit.h"
 #include "database/utilpak.h"
 #include "doors/door.h"

@@ -79,7 +79,7 @@ void Searches::PRINTREC(char mode) {
 
 // One area's walk over the keys that begin with the name: on-line files on
 // the first pass, off-line ones on the second, under one header.
-bool Searches::walk_area(std::int32_t k, const std::string& name, const db::AREADATATYPE& area) {
+void Searches::walk_area(std::int32_t k, const std::string& name, const db::AREADATATYPE& area) {
   storage::INDEXFILE ix;
   open_read_only(ix, program_dir_, db::area_index_name(areas_.KEY2AREAARRAY[static_cast<std::size_t>(k)]),
                  db::IndexKind::area_files);
@@ -106,7 +106,6 @@ bool Searches::walk_area(std::int32_t k, const std::string& name, const db::AREA
     }
   }
   storage::CLOSEINDEX(ix);
-  return !halted();
 }
 
 void Searches::FINDFILE(std::string_view text) {

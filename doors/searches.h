@@ -15,6 +15,8 @@
 namespace doors {
 
 inline constexpr int MAXLINES = 20;
+inline constexpr std::string_view kPagePrompt = "Press (Q) to quit or Return to continue :";
+inline constexpr std::string_view kEndPrompt = "That`s it, Press Return to continue :";
 
 // Where the searches write, and how they ask: the door (colours, the
 // caller's line) or the plain console of KAVOSRCH.
@@ -52,7 +54,7 @@ class Searches {
   bool OKTOPRINT() const;
   void page_if_full();
   bool halted() const { return DONE || out_.stopping(); }
-  bool walk_area(std::int32_t k, const std::string& name, const database::AREADATATYPE& area);
+  void walk_area(std::int32_t k, const std::string& name, const database::AREADATATYPE& area);
 
   SearchOutput& out_;
   database::RecordFiles& db_;

@@ -1,7 +1,7 @@
 #pragma once
 // The system clock in local time, as the DOS date and time services give it.
-// Unit tests fix "today" with ScopedFixedClock; whole programs are run under
-// faketime instead.
+// Unit tests fix "today" with ScopedFixedClock; whole programs read the
+// host's clock, so their tests use dates that do not depend on today.
 
 #include <optional>
 

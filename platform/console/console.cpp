@@ -109,18 +109,7 @@ std::optional<std::string> read_line() {
 
 void wait_key() {
   assert(input_is_terminal());
-  flush();
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  char c;
-  while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
-  }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  (void)read_key();
 }
 
 }  // namespace platform::console
