@@ -13,10 +13,13 @@ void HeadlessScreen::show(const CellBuffer& cells) {
 }
 
 Event HeadlessScreen::next_event(int) {
-  if (events_.empty()) return {};
-  Event e = events_.front();
-  events_.pop_front();
-  return e;
+  while (!events_.empty()) {
+    const Event e = events_.front();
+    events_.pop_front();
+    if (e.kind != EventKind::nothing || e.ch != kSnapshotMark) return e;
+    snapshots_.push_back(shown_);
+  }
+  return {};
 }
 
 }  // namespace platform::term

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/term/cells.h"
 #include "platform/term/events.h"
@@ -25,6 +26,9 @@ class Screen {
   // Around a child process that uses the terminal itself.
   virtual void suspend() = 0;
   virtual void resume() = 0;
+  // True once no event can come any more (a test's queue ran dry); the
+  // windowing layer then ends its modal loops as if cancelled.
+  virtual bool input_ended() const { return false; }
 };
 
 class HeadlessScreen final : public Screen {
@@ -37,7 +41,13 @@ class HeadlessScreen final : public Screen {
   void resume() override {}
 
   void push(const Event& e) { events_.push_back(e); }
+  void push(std::initializer_list<Event> events) { events_.insert(events_.end(), events); }
+  // Queues a marker: when the program reaches it, a copy of the cells then
+  // shown is kept in snapshots(). Tests read dialogs that are open mid-run.
+  void push_snapshot() { events_.push_back({EventKind::nothing, Key::none, kSnapshotMark}); }
   bool idle() const { return events_.empty(); }
+  bool input_ended() const override { return events_.empty(); }
+  const std::vector<CellBuffer>& snapshots() const { return snapshots_; }
   const CellBuffer& cells() const { return shown_; }
   std::string row(int r) const { return shown_.row_text(r); }
   std::optional<std::pair<int, int>> cursor() const { return cursor_; }
@@ -46,7 +56,9 @@ class HeadlessScreen final : public Screen {
   long cells_written() const { return cells_written_; }
 
  private:
+  static constexpr char kSnapshotMark = 1;
   std::deque<Event> events_;
+  std::vector<CellBuffer> snapshots_;
   CellBuffer shown_;
   std::optional<std::pair<int, int>> cursor_;
   int tones_ = 0, suspended_ = 0;
