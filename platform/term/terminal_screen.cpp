@@ -83,6 +83,10 @@ class TerminalScreen final : public Screen {
         const char up = static_cast<char>(next >= 'a' && next <= 'z' ? next - 32 : next);
         return Event::alt_key(up);
       }
+      // Not Alt: what came after the Esc is the next event (a second Esc, or
+      // the start of a mouse report), so it goes back.
+      if (more == OK) unget_wch(static_cast<wchar_t>(next));
+      if (more == KEY_CODE_YES) ungetch(static_cast<int>(next));
       return Event::named(Key::esc);
     }
     switch (w) {

@@ -57,7 +57,7 @@ Command Application::run_modal(View& v) {
   while (!modal_[depth - 1].ended) {
     if (depth == 1) disposed_.clear();
     if (!handle_next()) {
-      modal_[depth - 1].result = depth == 1 ? commands::kQuit : commands::kCancel;
+      modal_[depth - 1].result = &v == this ? commands::kQuit : commands::kCancel;
       break;
     }
   }

@@ -14,6 +14,10 @@
 namespace platform::ui {
 
 struct MenuItem {
+  MenuItem() = default;
+  MenuItem(std::string text_, Command command_, KeyStroke key_ = {}, std::string shortcut_ = {})
+      : text(std::move(text_)), command(command_), key(key_), shortcut(std::move(shortcut_)) {}
+
   std::string text;             // "~M~ove F5"
   Command command = commands::kNone;  // kNone: a separator row
   KeyStroke key;                // the accelerator, if any

@@ -44,22 +44,22 @@ void RadioButtons::draw(Surface& s) const {
   s.fill(extent(), ' ', colour(kNormal));
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     const Point p = item_position(i);
-    const std::uint8_t attr = colour(i == focus_ && focused() ? kSelected : kNormal);
+    const std::uint8_t attr = colour(i == value && focused() ? kSelected : kNormal);
     s.fill(p.x, p.y, column_width(), ' ', attr);
-    s.text(p.x, p.y, i == value ? " (\x07) " : " ( ) ", attr);
+    s.text(p.x, p.y, " ( ) ", attr);
     if (i == value) s.put(p.x + 2, p.y, {kOnMark, attr});
     s.hot_text(p.x + 5, p.y, items[static_cast<std::size_t>(i)], attr, colour(kShortcut));
   }
 }
 
 std::optional<Point> RadioButtons::caret() const {
-  const Point p = item_position(focus_);
+  const Point p = item_position(value);
   return Point{p.x + 2, p.y};
 }
 
 void RadioButtons::choose(int i) {
   if (i < 0 || i >= static_cast<int>(items.size())) return;
-  focus_ = value = i;
+  value = i;
 }
 
 void RadioButtons::handle_event(Event& e) {
@@ -74,17 +74,17 @@ void RadioButtons::handle_event(Event& e) {
   const Phase phase = owner() ? owner()->phase() : Phase::focused;
   if (phase == Phase::focused && selected()) {
     if (e.key.key == Key::up || e.key.key == Key::left) {
-      choose((focus_ + n - 1) % n);
+      choose((value + n - 1) % n);
       e.clear();
       return;
     }
     if (e.key.key == Key::down || e.key.key == Key::right) {
-      choose((focus_ + 1) % n);
+      choose((value + 1) % n);
       e.clear();
       return;
     }
     if (e.key == KeyStroke::character(' ')) {
-      choose(focus_);
+      choose(value);
       e.clear();
       return;
     }

@@ -16,7 +16,7 @@ class RadioButtons : public View {
   RadioButtons(Rect bounds, std::vector<std::string> items);
 
   std::vector<std::string> items;
-  int value = 0;  // the item that is on
+  int value = 0;  // the item that is on; the caret stands on it
 
   void draw(Surface& s) const override;
   void handle_event(Event& e) override;
@@ -28,7 +28,6 @@ class RadioButtons : public View {
   int item_at(Point local) const;
   int column_width() const;
   void choose(int i);
-  int focus_ = 0;  // the item the caret is on
 };
 
 }  // namespace platform::ui
