@@ -16,5 +16,7 @@ echo "== DbAudit: removals beside a run with nothing to do"
 ./build/bench/dbaudit_bench "$@"
 echo "== the caller searches beside a SQLite LIKE scan"
 ./build/bench/search_bench "$@"
+echo "== the text windows: a full redraw and a keystroke, headless"
+./build/bench/ui_bench --benchmark_min_time=0.2
 echo "== database core micro-benchmarks"
 ./build/bench/database_bench --benchmark_min_time=0.2

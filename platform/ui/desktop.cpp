@@ -9,7 +9,10 @@ constexpr std::uint8_t kPattern = 0xB0;  // light shade
 
 }  // namespace
 
-Desktop::Desktop(Rect bounds) : Group(bounds) { options.selectable = true; }
+Desktop::Desktop(Rect bounds) : Group(bounds) {
+  options.selectable = true;
+  focus_inserted = true;
+}
 
 void Desktop::draw_background(Surface& s) const { s.fill(extent(), kPattern, colour(1)); }
 

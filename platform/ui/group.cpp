@@ -18,7 +18,7 @@ void Group::adopt(View* raw, std::unique_ptr<View> owned) {
   assert(raw && !raw->owner_);
   raw->owner_ = this;
   children_.push_back({raw, std::move(owned)});
-  if (raw->options.selectable) set_current(raw);
+  if (raw->options.selectable && (focus_inserted || !current_)) set_current(raw);
 }
 
 std::unique_ptr<View> Group::remove(View& v) {

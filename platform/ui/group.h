@@ -45,6 +45,10 @@ class Group : public View {
   void broadcast(Event& e);
 
  protected:
+  // True: a selectable child takes the focus when inserted (new windows on
+  // the desktop). False: the first selectable child keeps it (a dialog's
+  // first input line).
+  bool focus_inserted = false;
   // What lies under the children (a window's frame, the desktop pattern).
   virtual void draw_background(Surface& s) const { (void)s; }
   void draw_children(Surface& s) const;

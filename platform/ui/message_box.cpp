@@ -44,14 +44,13 @@ std::unique_ptr<Dialog> make_message_box(Rect bounds, std::string_view text, Mes
   }
   const int n = static_cast<int>(chosen.size());
   int x = (w - (n * kButtonWidth + (n - 1) * kButtonGap)) / 2;
-  Button* first = nullptr;
+  bool first = true;
   for (const ButtonKind* k : chosen) {
-    Button* b = box->insert(
-        std::make_unique<Button>(Rect(x, h - 3, x + kButtonWidth, h - 3 + kButtonHeight), k->title, k->command, !first));
-    if (!first) first = b;
+    box->insert(
+        std::make_unique<Button>(Rect(x, h - 3, x + kButtonWidth, h - 3 + kButtonHeight), k->title, k->command, first));
+    first = false;
     x += kButtonWidth + kButtonGap;
   }
-  if (first) box->set_current(first);
   return box;
 }
 

@@ -28,9 +28,8 @@ struct DirectoryDialog {
     dialog.insert(std::make_unique<Label>(Rect(5, 6, 23, 7), "Upload Directory", upload));
     dialog.insert(std::make_unique<Button>(Rect(15, 10, 25, 12), "~O~k", commands::kOk, true));
     dialog.insert(std::make_unique<Button>(Rect(28, 10, 38, 12), "~C~ancel", commands::kCancel));
-    bbs->set_text("C:\\BBS");
+    bbs->set_text("C:\\BBS");  // the first input line has the focus of itself
     upload->set_text("C:\\BBS\\UPLOADS");
-    bbs->focus();
   }
   Dialog dialog;
   InputLine* bbs;
