@@ -5,6 +5,7 @@
 #include "database/db_files.h"
 #include "platform/console/console.h"
 #include "platform/fs/file.h"
+#include "platform/fs/fs_ops.h"
 #include "platform/fs/run_time_error.h"
 
 namespace database {
@@ -59,6 +60,14 @@ void write_config(std::string_view path_text, const QCONFIG& cfg) {
   if (!f.ok()) platform::run_time_error("creating", path_text, f.status());
   platform::fs::File file = std::move(f).value();
   write_record(file, path_text, buf);
+}
+
+void replace_config(std::string_view program_dir, const QCONFIG& cfg) {
+  const std::string target = db_path(program_dir, kConfigFile);
+  const std::string fresh = db_path(program_dir, "KAVO.$CF");
+  write_config(fresh, cfg);
+  const platform::Status s = platform::fs::replace_file(fresh, target);
+  if (!s.ok()) platform::run_time_error("renaming", fresh, s);
 }
 
 void write_outdated_message() {

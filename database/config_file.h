@@ -13,6 +13,9 @@ void read_config(std::string_view path_text, QCONFIG& cfg);
 // Writes the record, replacing the file; failures go to the run-time error report.
 void write_config(std::string_view path_text, const QCONFIG& cfg);
 
+// Writes program directory + "\KAVO.Cfg" by way of a new file put in its
+// place, so that a full disk leaves the old configuration whole.
+void replace_config(std::string_view program_dir, const QCONFIG& cfg);
 // Reads the record, sets its version byte and writes it back at position 0,
 // leaving everything else in the file as it was. Failures go to the run-time
 // error report.

@@ -1,0 +1,73 @@
+#pragma once
+// TManagerApp: the manager's application object. Its menus and status
+// line issue the commands; it dispatches those that need no highlighted
+// file, opens the database once both configured directories exist, and
+// keeps the area and upload lists the windows show.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bbslists/session.h"
+#include "database/group_commit.h"
+#include "manager/manager_state.h"
+#include "platform/clock/clock_object.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+
+namespace manager {
+
+using platform::ui::Event;
+
+class TManagerApp : public platform::ui::Application {
+ public:
+  TManagerApp(platform::term::Screen& screen, ManagerState& state, platform::Clock& clock);
+  ~TManagerApp() override;
+
+  // After LOADCONFIG: the commands of the first state, the run's defaults,
+  // OPENDATABASE.
+  void start();
+  // Closes the record files when the database is open.
+  void shut_down();
+
+  void handle_event(Event& e) override;
+
+  void OPENDATABASE();
+  bool CHECKDIR(std::string_view path);
+  void SAVECONFIG();
+  void REOPENDATAFILES();
+  void SHOWWORKING();
+  void HIDEWORKING();
+  // Mode 'P': the interactive shell with the changed prompt; mode 'N': a
+  // command ("/c " + command line) with the environment as it is.
+  bool RUNSHELL(char mode, std::string_view tail);
+  // The confirmation asked before loading uploads or rewriting their list.
+  bool transfer_guard();
+
+  bbslists::Session session();
+  ManagerState& state() { return state_; }
+
+ private:
+  bool dispatch(platform::ui::Command c);
+  void load_new_uploads();
+  void about();
+  void write_lists(platform::ui::Command c);
+  void import_all();
+  void import_one();
+  void after_config_dialog();
+  bool database_ready();
+  bool confirm(std::string_view question);
+  void error(std::string_view text);
+
+  ManagerState& state_;
+  database::GroupCommit commit_;
+  std::unique_ptr<platform::ui::Dialog> working_;
+};
+
+// The environment a shell of mode 'P' gets: the variable PROMPT, when there
+// is one, says that the manager waits. Nothing else changes.
+std::vector<std::string> shell_environment(std::vector<std::string> env, std::string_view banner);
+
+inline constexpr std::string_view kShellBanner = "-> You are Shelled from KAVO, Enter EXIT to return <-";
+
+}  // namespace manager

@@ -1,0 +1,47 @@
+#pragma once
+// What the manager keeps for its whole run: the program directory, the
+// configuration, the open database, the run's prompts, and its lists.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bbslists/upload_list.h"
+#include "database/area_table.h"
+#include "database/config.h"
+#include "database/record_files.h"
+#include "manager/pick_cursor.h"
+
+namespace manager {
+
+inline constexpr std::int32_t kAreaListEntries = 201;
+
+struct AreaEntry {
+  std::string key;      // the area key, at most 2 characters
+  std::int32_t record;  // in KAVOArea.DAT
+};
+
+// A list of areas with its cursor; at most 201 entries.
+struct AreaPickList {
+  std::vector<AreaEntry> entries;
+  PickCursor cursor;
+  std::int32_t last() const { return static_cast<std::int32_t>(entries.size()) - 1; }
+};
+
+struct ManagerState {
+  std::string program_dir;  // database::kCurrentDir: the directory the manager started in
+  database::QCONFIG config;
+  database::RecordFiles db;
+  bool database_open = false;
+  bool uploads_loaded = false;
+  std::string backup_root = "A:\\";
+  std::string backup_disk_number = "00-00000";
+  std::string highest_level = "50";
+
+  AreaPickList all_areas, download_areas, reference_areas;
+  // The download and reference lists in the form the list writers take.
+  database::AreaTable areas;
+  bbslists::UploadList uploads;
+};
+
+}  // namespace manager
