@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/board.h"
+#include "tests/support/db_checker.h"
+#include "tests/support/run_program.h"
+#include "tests/support/tmux.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_support::run_program;
+
+const std::vector<std::string> kNewFiles = {"UpLFILE.IDX", "KAVOArea.IDX", "KAVOFile.DAT", "KAVODesc.DAT",
+                                            "KAVOArea.DAT", "KAVODate.IDX", "KAVONBak.IDX", "KAVO.Cfg"};
+
+std::size_t entries(const std::string& dir) {
+  return static_cast<std::size_t>(std::distance(stdfs::directory_iterator(dir), stdfs::directory_iterator()));
+}
+
+TEST(KavoProgram, AFirstRunMakesNothingUnlessTheSysopSaysYes) {
+  // Only the first character counts: "yes? no" is a yes (and then there is
+  // no terminal to run on).
+  for (const std::string& answer : std::vector<std::string>{"n\n", "", "yes? no\n", " y\n"}) {
+    testing_support::TempDir dir;
+    const bool yes = !answer.empty() && answer[0] == 'y';
+    const auto run = run_program(KAVO_EXE, dir.path(), {}, {}, answer);
+    EXPECT_EQ(run.exit_code, yes ? 1 : 0) << answer;
+    EXPECT_EQ(run.out, "\nConfiguration file not found, create it ??   (Y or N) :") << answer;
+    EXPECT_EQ(entries(dir.path()), yes ? kNewFiles.size() + 1 : 0u) << answer;
+  }
+}
+
+TEST(KavoProgram, YesMakesTheDatabaseAndWithoutATerminalTheManagerStopsThere) {
+  testing_support::TempDir dir;
+  const auto run = run_program(KAVO_EXE, dir.path(), {}, {}, "Y\n");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "KAVO needs a terminal: standard input and output are not one\n");
+  for (const std::string& f : kNewFiles) EXPECT_TRUE(stdfs::exists(dir.path() + "/" + f)) << f;
+  EXPECT_TRUE(stdfs::is_directory(dir.path() + "/Lists"));
+  EXPECT_EQ(stdfs::file_size(dir.path() + "/KAVO.Cfg"), 2314u);
+  EXPECT_EQ(testing_support::check_database(dir.path()), std::vector<std::string>{});
+}
+
+TEST(KavoProgram, AnOutdatedConfigurationStopsBeforeTheScreen) {
+  testing_support::Board b;
+  b.config().set_version(19);
+  b.save_config();
+  b.close();
+  const auto run = run_program(KAVO_EXE, b.dir());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines(), (std::vector<std::string>{"", "KAVO Version 2.0 requires that the utility KeyBuild be run ",
+                                                   "to incorporate index changes. See KAVO.Doc"}));
+}
+
+TEST(KavoUnderTmux, FirstRunThenExit) {
+  testing_support::TempDir dir;
+  testing_support::TmuxPane pane(KAVO_EXE, dir.path());
+  ASSERT_TRUE(pane.wait_for("Configuration file not found, create it ??   (Y or N) :")) << pane.capture();
+  pane.type("y");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("  Exit  Pick_Lists  File_Ops  Offline_Ops  Locator  BBS_Lists  Config")) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(stdfs::file_size(dir.path() + "/KAVO.Cfg"), 2314u);
+}
+
+TEST(KavoUnderTmux, AboutByKeyAndClickTheShellAndBack) {
+  testing_support::Board b;
+  b.add_area("A");
+  b.save_config();
+  b.close();
+  testing_support::TmuxPane pane("SHELL=/bin/sh " + std::string(KAVO_EXE), b.dir());
+  ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+  pane.click(24, 53);  // "F8 Info"
+  ASSERT_TRUE(pane.wait_for("KAVO Ver 4.1")) << pane.capture();
+  EXPECT_TRUE(pane.wait_for("BBS File Database Manager"));
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_until_gone("KAVO Ver 4.1")) << pane.capture();
+
+  pane.keys({"F9"});
+  ASSERT_TRUE(pane.wait_for("-> You are Shelled from KAVO, Enter EXIT to return <-")) << pane.capture();
+  pane.type("echo from the shell; exit");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for(" F2 Ups  F3 Chk  F4 Comp  F5 Move  F6 Dns  F7 Bak  F8 Info  F9 DOS  F10 Close"))
+      << pane.capture();
+  EXPECT_TRUE(pane.wait_until_gone("You are Shelled")) << pane.capture();
+
+  pane.resize(70, 20);
+  ASSERT_TRUE(pane.wait_for("80 x 25")) << pane.capture();
+  pane.resize(80, 25);
+  ASSERT_TRUE(pane.wait_for("Pick_Lists")) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+}
+
+}  // namespace
