@@ -36,3 +36,9 @@ show "$board/FILES/GAMES/FILES.BBS"
 show "$board/UPLOAD/Files.BBS" 6
 show Lists/XD.DIR
 show Lists/AllFiles.Lst 20
+# On a terminal, the manager itself on the same board (Alt-X ends it).
+if [ -t 0 ] && [ -t 1 ]; then
+  echo
+  echo "== KAVO, the manager, on the demo board (Alt-X ends it)"
+  "$bin/KAVO"
+fi

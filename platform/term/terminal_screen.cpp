@@ -1,9 +1,14 @@
 #include "platform/term/terminal_screen.h"
 
+#include <langinfo.h>
 #include <ncursesw/curses.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -11,6 +16,26 @@
 
 namespace platform::term {
 namespace {
+
+// Alt with a letter arrives as Esc and the letter; a lone Esc is one with
+// nothing after it within this time.
+constexpr int kAltWaitMs = 100;
+
+// Set by a hang-up or a termination request: the program ends as if the
+// sysop had left, once the event in hand is done.
+volatile std::sig_atomic_t g_stop_requested = 0;
+extern "C" void request_stop(int) { g_stop_requested = 1; }
+
+// What stands for a code page 437 character on a terminal without UTF-8.
+char ascii_stand_in(unsigned char c) {
+  if (c < 128) return static_cast<char>(c);
+  if (c >= 0xB0 && c <= 0xB2) return '#';   // shades
+  if (c == 0xDB || c == 0xDC || c == 0xDF || c == 0xFE) return '#';
+  if (c == 0xB3 || c == 0xBA) return '|';
+  if (c == 0xC4 || c == 0xCD) return '-';
+  if (c >= 0xB4 && c <= 0xDA) return '+';   // corners and crossings
+  return '?';
+}
 
 // The PC's colour numbers in the order of the curses colours.
 constexpr short kCursesOf[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -20,18 +45,25 @@ class TerminalScreen final : public Screen {
  public:
   TerminalScreen() {
     std::setlocale(LC_ALL, "");
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    struct sigaction stop {};
+    stop.sa_handler = request_stop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGHUP, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     initscr();
     raw();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
-    set_escdelay(25);
+    set_escdelay(25);  // key sequences arrive in one piece
     mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON3_CLICKED | BUTTON3_PRESSED, nullptr);
     mouseinterval(0);
-    start_color();
-    bright_colours_ = COLORS >= 16;
+    colours_ = has_colors();
+    if (colours_) start_color();
+    bright_colours_ = colours_ && COLORS >= 16;
     // One pair per foreground (0..15) and background (0..7).
-    for (int bg = 0; bg < 8; ++bg) {
+    for (int bg = 0; colours_ && bg < 8; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         const short f = static_cast<short>(kCursesOf[fg & 7] + (bright_colours_ && fg >= 8 ? 8 : 0));
         init_pair(static_cast<short>(1 + bg * 16 + fg), f, kCursesOf[bg]);
@@ -69,14 +101,20 @@ class TerminalScreen final : public Screen {
     cursor_ = rc;
     place_cursor();
   }
+  bool input_ended() const override { return g_stop_requested != 0 || input_closed_; }
+
   Event next_event(int wait_ms) override {
+    if (input_ended()) return {};
     timeout(wait_ms);
     wint_t w = 0;
     const int got = get_wch(&w);
-    if (got == ERR) return {};
+    if (got == ERR) {
+      input_closed_ = terminal_gone();
+      return {};
+    }
     if (got == KEY_CODE_YES) return named(static_cast<int>(w));
     if (w == 27) {
-      timeout(25);
+      timeout(kAltWaitMs);
       wint_t next = 0;
       const int more = get_wch(&next);
       if (more == OK && next < 128 && next > 32) {
@@ -117,13 +155,16 @@ class TerminalScreen final : public Screen {
  private:
   void draw(int r, int c, const Cell& cell) {
     const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
-    attr_t a = COLOR_PAIR(1 + bg * 16 + fg);
+    attr_t a = colours_ ? COLOR_PAIR(1 + bg * 16 + fg) : A_NORMAL;
     if (!bright_colours_ && fg >= 8) a |= A_BOLD;
+    if (!colours_ && bg == 7) a |= A_REVERSE;  // the light bars: menus, highlighted rows
     if (cell.attr & 0x80) a |= A_BLINK;
-    wchar_t wc[2] = {static_cast<wchar_t>(cp437_code_point(cell.ch)), 0};
+    wchar_t wc[2] = {static_cast<wchar_t>(utf8_ ? cp437_code_point(cell.ch)
+                                                : static_cast<char32_t>(ascii_stand_in(cell.ch))),
+                     0};
     if (wc[0] == 0) wc[0] = L' ';
     cchar_t cc;
-    setcchar(&cc, wc, a, static_cast<short>(PAIR_NUMBER(a)), nullptr);
+    setcchar(&cc, wc, a, colours_ ? static_cast<short>(PAIR_NUMBER(a)) : 0, nullptr);
     mvadd_wch(r, c, &cc);
   }
   void place_cursor() {
@@ -163,9 +204,19 @@ class TerminalScreen final : public Screen {
     }
   }
 
+  // The terminal hung up or its input reached its end.
+  static bool terminal_gone() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
   CellBuffer shown_;
   bool shown_valid_ = false;
+  bool colours_ = false;
   bool bright_colours_ = false;
+  bool utf8_ = true;
+  bool input_closed_ = false;
   std::optional<std::pair<int, int>> cursor_;
 };
 

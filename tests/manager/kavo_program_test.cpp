@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "tests/support/board.h"
@@ -94,6 +95,22 @@ TEST(KavoUnderTmux, AboutByKeyAndClickTheShellAndBack) {
   pane.keys({"M-x"});
   EXPECT_EQ(pane.wait_for_exit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+}
+
+TEST(KavoUnderTmux, AHangUpOrATerminationEndsItAsExitDoes) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    testing_support::Board b;
+    b.add_area("A");
+    b.save_config();
+    b.close();
+    testing_support::TmuxPane pane(KAVO_EXE, b.dir());
+    ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+    pane.keys({"M-c", "d"});  // a modal dialog open: it ends as cancelled
+    ASSERT_TRUE(pane.wait_for("System Directory Config")) << pane.capture();
+    pane.signal_program(sig);
+    EXPECT_EQ(pane.wait_for_exit(), 0) << sig;
+    EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

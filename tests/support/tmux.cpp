@@ -1,5 +1,6 @@
 #include "tests/support/tmux.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,10 +44,15 @@ TmuxPane::TmuxPane(const std::string& command, const std::string& directory, int
   config_ = "/tmp/" + socket_ + ".conf";
   std::ofstream(config_) << "set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n";
   status_ = "/tmp/" + socket_ + ".status";
+  pid_file_ = "/tmp/" + socket_ + ".pid";
   std::remove(status_.c_str());
-  // The shell writes the exit status down: tmux does not always keep it.
-  const std::string inner = "cd " + shell_word(directory) + " && env TERM=tmux-256color LC_ALL=C.UTF-8 " + command +
-                            "; echo $? > " + shell_word(status_);
+  // The program runs in a shell of its own that notes its process number
+  // first; the outer shell writes the exit status down, as tmux does not
+  // always keep it.
+  const std::string program =
+      "echo $$ > " + shell_word(pid_file_) + "; exec env TERM=tmux-256color LC_ALL=C.UTF-8 " + command;
+  const std::string inner =
+      "cd " + shell_word(directory) + " && sh -c " + shell_word(program) + "; echo $? > " + shell_word(status_);
   tmux("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + shell_word(inner));
 }
 
@@ -54,6 +60,7 @@ TmuxPane::~TmuxPane() {
   tmux("kill-server");
   std::remove(config_.c_str());
   std::remove(status_.c_str());
+  std::remove(pid_file_.c_str());
 }
 
 std::string TmuxPane::tmux(const std::string& args) const {
@@ -78,6 +85,12 @@ void TmuxPane::click(int row, int column, bool right) {
            static_cast<char>(33 + row);
   };
   tmux("send-keys -t t -l " + shell_word(report(right ? 2 : 0) + report(3)));
+}
+
+void TmuxPane::signal_program(int signal_number) {
+  std::ifstream in(pid_file_);
+  int pid = 0;
+  if (in >> pid && pid > 0) kill(pid, signal_number);
 }
 
 void TmuxPane::resize(int columns, int rows) {

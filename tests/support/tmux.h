@@ -24,6 +24,8 @@ class TmuxPane {
   // Clicks the left (or right) button at a cell, counted from 0.
   void click(int row, int column, bool right = false);
   void resize(int columns, int rows);
+  // Sends the program a signal (SIGHUP, SIGTERM).
+  void signal_program(int signal_number);
 
   // The pane's rows as UTF-8 text.
   std::string capture() const;
@@ -39,6 +41,7 @@ class TmuxPane {
   std::string socket_;
   std::string config_;
   std::string status_;
+  std::string pid_file_;
 };
 
 // The text quoted as one word for /bin/sh.
