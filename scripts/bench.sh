@@ -18,5 +18,7 @@ echo "== the caller searches beside a SQLite LIKE scan"
 ./build/bench/search_bench "$@"
 echo "== the text windows: a full redraw and a keystroke, headless"
 ./build/bench/ui_bench --benchmark_min_time=0.2
+echo "== the manager's first screen"
+./build/bench/manager_bench
 echo "== database core micro-benchmarks"
 ./build/bench/database_bench --benchmark_min_time=0.2
