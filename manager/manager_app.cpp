@@ -9,6 +9,8 @@
 #include "database/db_files.h"
 #include "database/program_dir.h"
 #include "database/utilpak.h"
+#include "database/record_io.h"
+#include "manager/area_picker.h"
 #include "manager/commands.h"
 #include "manager/config_dialogs.h"
 #include "manager/manager_lists.h"
@@ -206,7 +208,16 @@ void TManagerApp::import_all() {
 
 void TManagerApp::import_one() {
   if (!database_ready() || !confirm(kImportOneQuestion)) return;
-  // The area is chosen in the area picker, which comes with the selectors.
+  TAreaPicker picker(state_, "IM");
+  if (const std::optional<AreaEntry> chosen = picker.pick(*this)) {
+    SHOWWORKING();
+    database::AREADATATYPE area;
+    database::get_record(state_.db.areas, chosen->record, area);
+    bbslists::Session s = session();
+    bbslists::IMPORTFILESBBS(s, area.AREAKEY, &area);
+    commit_.sync_all();
+    HIDEWORKING();
+  }
   REOPENDATAFILES();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/base/cp437.h"
 #include "platform/clock/clock_object.h"
 #include "tests/support/board.h"
+#include "tests/support/db_checker.h"
 
 namespace manager {
 namespace {
@@ -214,6 +215,42 @@ TEST(ManagerShell, OnlyTheVariableNamedPromptChanges) {
   EXPECT_EQ(got[0], "PROMPT=-> You are Shelled from KAVO, Enter EXIT to return <- $_ $G");
   EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), std::vector<std::string>(env.begin() + 1, env.end()));
   EXPECT_EQ(shell_environment({"HOME=/root"}, kShellBanner), std::vector<std::string>{"HOME=/root"});
+}
+
+}  // namespace
+}  // namespace manager
+
+namespace manager {
+namespace {
+
+TEST(ManagerApp, ImportOneFilesBbsThroughTheAreaPicker) {
+  Rig r(true);
+  r.board.reopen();
+  r.board.add_area("B");
+  r.board.put_disk_file(r.board.area_dir("B"), "NEW.ZIP", 1234);
+  testing_support::write_file(r.board.area_dir("B") + "/FILES.BBS", "NEW.ZIP  A new file\r\n");
+  r.board.close();
+  r.screen.push({Event::alt_key('C'), Event::character('m')});
+  r.screen.push_snapshot();  // the confirmation
+  r.screen.push({Event::named(Key::enter)});
+  r.screen.push_snapshot();  // the picker
+  r.screen.push({Event::named(Key::down)});
+  r.screen.push_snapshot();
+  r.screen.push({Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(text(r.shot(0), 8, 20, 40), "╔═[■]══════════ Confirm ═══════════════╗");
+  const auto& picker = r.shot(1);
+  EXPECT_EQ(text(picker, 2, 30, 45), "╔═[■]══════════ Area Selector ══════════════╗");
+  EXPECT_EQ(text(picker, 3, 30, 8), "║ A   ░ ");
+  EXPECT_EQ(text(picker, 4, 30, 8), "║ B   ░ ");
+  EXPECT_EQ(picker.at(3, 32).attr, 113);
+  EXPECT_EQ(picker.at(4, 32).attr, 30);
+  EXPECT_EQ(text(picker, 6, 38, 6), "Area :");
+  EXPECT_EQ(picker.at(6, 38).attr, 113);
+  EXPECT_EQ(text(picker, 7, 38, 12), "Space Avail=");
+  EXPECT_EQ(r.shot(2).at(4, 32).attr, 113);
+  EXPECT_TRUE(std::filesystem::exists(r.board.path("KAVOFLB.IDX")));  // B's file was entered
+  EXPECT_EQ(testing_support::check_database(r.board.dir()), std::vector<std::string>{});
 }
 
 }  // namespace

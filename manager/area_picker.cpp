@@ -1,0 +1,142 @@
+#include "manager/area_picker.h"
+
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "platform/fs/fs_ops.h"
+#include "platform/ui/button.h"
+#include "platform/ui/message_box.h"
+
+namespace manager {
+namespace {
+
+namespace ui = platform::ui;
+
+constexpr std::uint8_t kRow = 30, kHighlight = 113;
+constexpr int kListColumn = 2, kListWidth = 5, kInfoColumn = 8, kInfoWidth = 36;
+
+std::string title_of(const std::string& mode) {
+  if (mode == "DR" || mode == "UR") return "Reference Area Selector";
+  if (mode == "DD" || mode == "UD") return "Remove Reference Selector";
+  return "Area Selector";
+}
+
+// The free bytes of the drive that holds `path`.
+std::string space_available(const std::string& path) {
+  const std::string where = path.size() > 1 && path[1] == ':' ? path.substr(0, 2) + "\\" : std::string(".");
+  platform::Result<std::int64_t> free = platform::fs::free_space(where);
+  return free.ok() ? std::to_string(free.value()) : std::string("0");
+}
+
+}  // namespace
+
+TAreaPicker::TAreaPicker(ManagerState& state, std::string mode, const database::FILEDATATYPE* file)
+    : Dialog(ui::Rect(30, 1, 75, 22), title_of(mode)), state_(state), mode_(std::move(mode)), file_(file) {
+  insert(std::make_unique<ui::Button>(ui::Rect(12, 10, 22, 12), "~O~k", ui::commands::kOk, true));
+  insert(std::make_unique<ui::Button>(ui::Rect(30, 10, 40, 12), "~C~ancel", ui::commands::kCancel));
+  fill_list();
+}
+
+void TAreaPicker::fill_list() {
+  if (mode_ == "DR" || mode_ == "UR") {
+    list_.entries = state_.reference_areas.entries;
+  } else if (mode_ == "DD" || mode_ == "UD") {
+    list_.entries.clear();
+    for (std::size_t slot = 1; file_ && slot < file_->AREAKEY.size(); ++slot) {
+      const std::string& key = file_->AREAKEY[slot];
+      if (key.empty()) continue;
+      for (const AreaEntry& a : state_.all_areas.entries) {
+        if (a.key == key) list_.entries.push_back(a);
+      }
+    }
+  } else {
+    list_.entries = state_.download_areas.entries;
+  }
+  list_.cursor.reset(static_cast<std::int32_t>(list_.entries.size()));
+}
+
+std::optional<AreaEntry> TAreaPicker::pick(ui::Application& app) {
+  draw_list();
+  if (list_.entries.empty()) {
+    ui::message_box(app, " First Assign in Configuration", ui::MessageKind::error, ui::kOkButton);
+  }
+  if (app.exec_view(*this) != ui::commands::kOk || list_.entries.empty()) return std::nullopt;
+  return list_.entries[static_cast<std::size_t>(list_.cursor.index)];
+}
+
+void TAreaPicker::draw_list() {
+  if (file_ && mode_ != "IM") {
+    write_text("File " + database::TRIMR(file_->FILENAM) + "  " + file_->SIZE, kInfoColumn, 2,
+               kInfoWidth, colour(1));
+  }
+  if (list_.entries.empty()) return;
+  const PickCursor& c = list_.cursor;
+  for (std::int32_t row = 0; row < kPageRows; ++row) {
+    const std::int32_t index = c.first_shown() + row;
+    if (row >= c.page_size) {
+      write_text("", kListColumn, row + 1, kListWidth, kRow);
+      continue;
+    }
+    const AreaEntry& e = list_.entries[static_cast<std::size_t>(index)];
+    write_text(database::PADR(e.key, 2) + SCROLLMARK(row, index, c), kListColumn, row + 1, kListWidth,
+               index == c.index ? kHighlight : kRow);
+  }
+  draw_area(list_.entries[static_cast<std::size_t>(c.index)]);
+}
+
+void TAreaPicker::draw_area(const AreaEntry& entry) {
+  database::AREADATATYPE area;
+  database::get_record(state_.db.areas, entry.record, area);
+  write_text("Area :" + area.DESCR, kInfoColumn, 4, kInfoWidth, kHighlight);
+  const bool reference = area.PATH == database::kXrefPath;
+  write_text(reference ? std::string() : "Space Avail=" + space_available(area.PATH), kInfoColumn, 5, kInfoWidth,
+             kHighlight);
+}
+
+bool TAreaPicker::list_key(const ui::Event& e) {
+  if (e.what != ui::What::key) return false;
+  const auto nav = [&](NavKey k) {
+    MOVECURSOR(k, list_.cursor);
+    return true;
+  };
+  switch (e.key.key) {
+    case ui::Key::home: return nav(NavKey::home);
+    case ui::Key::end: return nav(NavKey::end);
+    case ui::Key::up: return nav(NavKey::up);
+    case ui::Key::down: return nav(NavKey::down);
+    case ui::Key::page_up: return nav(NavKey::page_up);
+    case ui::Key::page_down: return nav(NavKey::page_down);
+    case ui::Key::character:
+      if (e.key.ch < '!' || e.key.ch > '~') return false;
+      LETTERJUMP(e.key.ch, list_.cursor, [&](std::int32_t i) {
+        const std::string& key = list_.entries[static_cast<std::size_t>(i)].key;
+        return key.empty() ? ' ' : key[0];
+      });
+      return true;
+    default: return false;
+  }
+}
+
+bool TAreaPicker::list_click(ui::Point p) {
+  PickCursor& c = list_.cursor;
+  if (p.y < 1 || p.y > kPageRows) return false;
+  if (p.x >= kListColumn && p.x < kListColumn + 4 && p.y - 1 < c.page_size) {
+    SETCURSORROW(p.y - 1, c);
+    return true;
+  }
+  if (p.x == kListColumn + 4 && (p.y == 1 || p.y == kPageRows)) {
+    MOVECURSOR(p.y == 1 ? NavKey::page_up : NavKey::page_down, c);
+    return true;
+  }
+  return false;
+}
+
+void TAreaPicker::handle_event(ui::Event& e) {
+  Dialog::handle_event(e);
+  if (list_.entries.empty()) return;
+  const bool moved = e.what == ui::What::mouse ? list_click(to_local(e.where)) : list_key(e);
+  if (!moved) return;
+  e.clear();
+  draw_list();
+}
+
+}  // namespace manager

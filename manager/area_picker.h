@@ -1,0 +1,42 @@
+#pragma once
+// TAreaPicker: the modal list of areas the move, reference and import
+// commands choose from. Its list is drawn line by line at the left, the
+// highlighted area's description and free space beside it.
+
+#include <optional>
+#include <string>
+
+#include "database/records.h"
+#include "manager/manager_state.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+
+namespace manager {
+
+class TAreaPicker : public platform::ui::Dialog {
+ public:
+  // Modes "DN", "UP", "IM" pick a download area; "DR", "UR" a reference
+  // area; "DD", "UD" one of `file`'s reference areas. `file` is the current
+  // file, shown above the area's lines except in mode "IM".
+  TAreaPicker(ManagerState& state, std::string mode, const database::FILEDATATYPE* file = nullptr);
+
+  // Runs it: the chosen area, or nothing when cancelled.
+  std::optional<AreaEntry> pick(platform::ui::Application& app);
+
+  void handle_event(platform::ui::Event& e) override;
+  const AreaPickList& list() const { return list_; }
+
+ private:
+  void fill_list();
+  void draw_list();
+  void draw_area(const AreaEntry& entry);
+  bool list_key(const platform::ui::Event& e);
+  bool list_click(platform::ui::Point local);
+
+  ManagerState& state_;
+  std::string mode_;
+  const database::FILEDATATYPE* file_;
+  AreaPickList list_;
+};
+
+}  // namespace manager
