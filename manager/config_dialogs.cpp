@@ -60,14 +60,22 @@ class FieldDialog {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The directories and the external programs: two paths, one under the
+// other, in the same places.
+Command two_path_dialog(Application& app, std::string title, std::string* first, std::string_view first_label,
+                        std::string* second, std::string_view second_label) {
+  FieldDialog d(Rect(5, 6, 75, 20), std::move(title));
+  d.add(first, kPathLength, Rect(25, 3, 63, 4), first_label, Rect(5, 3, 23, 4));
+  d.add(second, kPathLength, Rect(25, 6, 63, 7), second_label, Rect(5, 6, 23, 7));
+  d.buttons(10);
+  return d.run(app);
+}
+
 }  // namespace
 
 Command directories_dialog(Application& app, database::QCONFIG& cfg) {
-  FieldDialog d(Rect(5, 6, 75, 20), "System Directory Config");
-  d.add(&cfg.DIRREC.BBSDIR, kPathLength, Rect(25, 3, 63, 4), "BBS Directory", Rect(5, 3, 23, 4));
-  d.add(&cfg.DIRREC.UPLOADDIR, kPathLength, Rect(25, 6, 63, 7), "Upload Directory", Rect(5, 6, 23, 7));
-  d.buttons(10);
-  return d.run(app);
+  return two_path_dialog(app, "System Directory Config", &cfg.DIRREC.BBSDIR, "BBS Directory", &cfg.DIRREC.UPLOADDIR,
+                         "Upload Directory");
 }
 
 Command backup_drive_dialog(Application& app, database::QCONFIG& cfg) {
@@ -81,11 +89,8 @@ Command backup_drive_dialog(Application& app, database::QCONFIG& cfg) {
 }
 
 Command externals_dialog(Application& app, database::QCONFIG& cfg) {
-  FieldDialog d(Rect(5, 6, 75, 20), "External Calls Config");
-  d.add(&cfg.EXTREC.LISTCMD, kPathLength, Rect(25, 3, 63, 4), "Dir Manager", Rect(5, 3, 23, 4));
-  d.add(&cfg.EXTREC.VIRUSCHKCMD, kPathLength, Rect(25, 6, 63, 7), "Virus Check", Rect(5, 6, 23, 7));
-  d.buttons(10);
-  return d.run(app);
+  return two_path_dialog(app, "External Calls Config", &cfg.EXTREC.LISTCMD, "Dir Manager", &cfg.EXTREC.VIRUSCHKCMD,
+                         "Virus Check");
 }
 
 Command compression_dialog(Application& app, database::QCONFIG& cfg) {

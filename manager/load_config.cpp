@@ -13,8 +13,6 @@ namespace {
 
 namespace console = platform::console;
 
-constexpr std::string_view kListsDir = "Lists";
-
 bool sysop_agrees() {
   console::write_line("");
   console::write("Configuration file not found, create it ??   (Y or N) :");

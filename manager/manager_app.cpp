@@ -35,7 +35,6 @@ constexpr std::string_view kImportAllQuestion =
 constexpr std::string_view kImportOneQuestion =
     "This function Imports One Files.BBS file into the DataBase , CONTINUE ??";
 constexpr std::string_view kNotConfigured = " Config System and Upload Directories First";
-constexpr std::string_view kListsDir = "Lists";
 
 std::string shell_failure(platform::shell::ShellStart r) {
   using platform::shell::ShellStart;
@@ -163,8 +162,6 @@ bool TManagerApp::database_ready() {
   return false;
 }
 
-void TManagerApp::after_config_dialog() { SAVECONFIG(); }
-
 void TManagerApp::load_new_uploads() {
   bbslists::Session s = session();
   bbslists::LOADNEWUPLOADS(s);
@@ -232,7 +229,7 @@ bool TManagerApp::dispatch(ui::Command c) {
     case cm::kBackupDrive:
       backup_drive_dialog(*this, state_.config);
       state_.backup_root = normalise_backup_drive(state_.config);
-      after_config_dialog();
+      SAVECONFIG();
       return true;
     case cm::kAbout: about(); return true;
     case cm::kLoadNewUploads:
@@ -244,17 +241,17 @@ bool TManagerApp::dispatch(ui::Command c) {
     case cm::kDirectories:
       directories_dialog(*this, state_.config);
       normalise_directories(state_.config);
-      after_config_dialog();
+      SAVECONFIG();
       if (state_.database_open) enable_commands(database_commands());
       return true;
     case cm::kCompressionMethods:
       compression_dialog(*this, state_.config);
       normalise_compression(state_.config);
-      after_config_dialog();
+      SAVECONFIG();
       return true;
     case cm::kOtherExternals:
       externals_dialog(*this, state_.config);
-      after_config_dialog();
+      SAVECONFIG();
       return true;
     case cm::kDropToDos: RUNSHELL('P', ""); return true;
     case cm::kImportAllFilesBbs: import_all(); return true;

@@ -54,7 +54,6 @@ class TManagerApp : public platform::ui::Application {
   void write_lists(platform::ui::Command c);
   void import_all();
   void import_one();
-  void after_config_dialog();
   bool database_ready();
   bool confirm(std::string_view question);
   void error(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbslists/upload_list.h"
@@ -15,6 +16,8 @@
 namespace manager {
 
 inline constexpr std::int32_t kAreaListEntries = 201;
+// The directory of the list files, in the program directory.
+inline constexpr std::string_view kListsDir = "Lists";
 
 struct AreaEntry {
   std::string key;      // the area key, at most 2 characters
