@@ -3,9 +3,11 @@
 #include <csignal>
 #include <filesystem>
 
+#include "database/config_file.h"
 #include "tests/support/board.h"
 #include "tests/support/db_checker.h"
 #include "tests/support/run_program.h"
+#include "tests/support/storage_support.h"
 #include "tests/support/tmux.h"
 
 namespace {
@@ -95,6 +97,61 @@ TEST(KavoUnderTmux, AboutByKeyAndClickTheShellAndBack) {
   pane.keys({"M-x"});
   EXPECT_EQ(pane.wait_for_exit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+}
+
+TEST(KavoUnderTmux, LoadUploadsThenImportAllFilesBbs) {
+  testing_support::Board b;
+  b.add_area("A");
+  b.add_area("B");
+  b.close();
+  b.put_disk_file(b.area_dir("A"), "GAME.ZIP", 1000);
+  b.put_disk_file(b.area_dir("A"), "TOOL.ARJ", 500);
+  testing_support::write_file(b.area_dir("A") + "/Files.BBS", "GAME.ZIP     A game\r\nTOOL.ARJ     A tool\r\n");
+  b.put_disk_file(b.area_dir("B"), "TEXT.TXT", 10);
+  b.put_disk_file(b.upload_dir(), "NEW.ZIP", 10);
+  testing_support::write_file(b.upload_dir() + "/Files.BBS", "NEW.ZIP      Fresh from a caller\r\n");
+  testing_support::write_file(b.bbs_dir() + "/UpLoads.Log", "> 12-20-26 09:00 UL NEW.ZIP - Joe Caller\r\n");
+  testing_support::write_file(b.path("XferUp.Dat"), "NOSUCH.ZIP    Nobody\r\n");
+
+  testing_support::TmuxPane pane(KAVO_EXE, b.dir());
+  ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+  pane.keys({"M-p", "l"});
+  ASSERT_TRUE(pane.wait_for("Transfers are in process")) << pane.capture();
+  pane.type("y");
+  ASSERT_TRUE(pane.wait_until_gone("Transfers are in process")) << pane.capture();
+  pane.keys({"M-c", "i"});
+  ASSERT_TRUE(pane.wait_for("CONTINUE ??")) << pane.capture();
+  pane.type("y");
+  ASSERT_TRUE(pane.wait_until_gone("CONTINUE ??")) << pane.capture();
+  ASSERT_TRUE(pane.wait_until_gone("*** WORKING ***")) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+
+  EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(testing_support::index_keys(b.path("UpLFILE.IDX"), 12, false), Lines{"NEW.ZIP"});
+  EXPECT_EQ(testing_support::index_keys(b.path("KAVOFLA.IDX"), 12, false), (Lines{"GAME.ZIP", "TOOL.ARJ"}));
+  EXPECT_EQ(testing_support::index_keys(b.path("KAVOFLB.IDX"), 12, false), Lines{"TEXT.TXT"});
+  EXPECT_EQ(testing_support::read_file(b.path("XferUp.Dat")), "");  // read, then kept empty
+}
+
+TEST(KavoUnderTmux, TypedTextBecomesCodePage437AndWhatItCannotHoldIsRefused) {
+  testing_support::Board b;
+  b.save_config();
+  b.close();
+  testing_support::TmuxPane pane(KAVO_EXE, b.dir());
+  ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+  pane.keys({"M-c", "o"});
+  ASSERT_TRUE(pane.wait_for("External Calls Config")) << pane.capture();
+  pane.type("caf\u00e9 \u20ac\u2591 \u4e2dx");  // é and ░ exist in code page 437; € and 中 do not
+  ASSERT_TRUE(pane.wait_for("caf\u00e9 \u2591 x")) << pane.capture();
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_until_gone("External Calls Config")) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+  database::QCONFIG cfg;
+  database::read_config(b.path("KAVO.Cfg"), cfg);
+  EXPECT_EQ(cfg.EXTREC.LISTCMD, "caf\x82 \xb0 x");
 }
 
 TEST(KavoUnderTmux, AHangUpOrATerminationEndsItAsExitDoes) {
