@@ -255,3 +255,37 @@ TEST(ManagerApp, ImportOneFilesBbsThroughTheAreaPicker) {
 
 }  // namespace
 }  // namespace manager
+
+namespace manager {
+namespace {
+
+TEST(ManagerApp, TheListCommandsWriteTheirLists) {
+  struct Case {
+    char letter;
+    std::vector<Event> answers;
+    std::string written;  // relative to the board's temporary root
+  };
+  Rig r(true);
+  r.board.reopen();
+  r.board.add_file({.name = "FOO.ZIP", .area = "A", .xrefs = {"X"}});
+  r.board.close();
+  r.board.put_disk_file(r.board.upload_dir(), "UP.ZIP", 10);
+  std::filesystem::create_directory(r.board.path("Lists"));
+  const std::vector<Case> cases = {
+      {'r', {}, r.board.path("Lists/XFiles.ASC")},
+      {'b', {}, r.board.path("Lists/BakUpDsk.Lst")},
+      {'d', {}, r.board.area_dir("A") + "/Files.BBS"},
+      {'u', {Event::character('y')}, r.board.upload_dir() + "/Files.BBS"},
+  };
+  for (const Case& c : cases) {
+    r.screen.push({Event::alt_key('B'), Event::character(c.letter)});
+    for (const Event& e : c.answers) r.screen.push(e);
+    r.run();
+    EXPECT_TRUE(std::filesystem::exists(c.written)) << c.letter;
+  }
+  EXPECT_NE(testing_support::read_file(r.board.upload_dir() + "/Files.BBS").find("UP.ZIP"), std::string::npos);
+  EXPECT_EQ(testing_support::check_database(r.board.dir()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace manager
