@@ -13,13 +13,13 @@ void LOADUPLOADLIST(Session& s, UploadList& list) {
   namespace db = database;
   storage::INDEXFILE index;
   db::open_required_index(index, s.program_dir, db::kUploadIdx, db::IndexKind::uploads);
-  list.count = -1;
+  list.entries.clear();
   std::int32_t ref = 0;
   std::string key;
-  while (list.count + 1 < kUploadListEntries) {
+  for (;;) {
     storage::NEXTKEY(index, ref, key);
     if (!storage::OK) break;
-    list.entries[static_cast<std::size_t>(++list.count)] = {ref, ' ', key.empty() ? ' ' : key[0]};
+    list.entries.push_back({ref, ' ', key.empty() ? ' ' : key[0]});
   }
   storage::CLOSEINDEX(index);
 }

@@ -31,9 +31,9 @@ int main() {
     const double s = bench::seconds_since(t0);
     best = std::min(best, s);
     app.shut_down();
-    if (state.download_areas.entries.size() < 200 || state.uploads.count < 200) {
+    if (state.download_areas.entries.size() < 200 || state.uploads.count() < 200) {
       std::fprintf(stderr, "the board did not load: %zu areas, %d uploads\n", state.download_areas.entries.size(),
-                   state.uploads.count + 1);
+                   state.uploads.count() + 1);
       return 1;
     }
   }

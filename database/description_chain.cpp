@@ -1,5 +1,7 @@
 #include "database/description_chain.h"
 
+#include <cstdint>
+
 #include "database/record_io.h"
 #include "database/records.h"
 
@@ -9,11 +11,12 @@ namespace {
 
 // Walks the chain within its bounds, calling `each` with every record.
 template <class Each>
-void walk(storage::DATAFILE& descs, std::int32_t first, Each each) {
+void walk(storage::DATAFILE& descs, std::int32_t first, Each each, std::size_t limit = SIZE_MAX) {
   const std::int32_t records = storage::FILELEN(descs);
   DESCDATATYPE line;
   std::int32_t steps = 0;
-  for (std::int32_t d = first; d > 0 && d < records && steps < records; d = line.NEXTDESCRECNUM, ++steps) {
+  for (std::int32_t d = first; d > 0 && d < records && steps < records && static_cast<std::size_t>(steps) < limit;
+       d = line.NEXTDESCRECNUM, ++steps) {
     get_record(descs, d, line);
     each(d, line);
   }
@@ -27,9 +30,9 @@ std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32
   return chain;
 }
 
-std::vector<std::string> description_texts(storage::DATAFILE& descs, std::int32_t first) {
+std::vector<std::string> description_texts(storage::DATAFILE& descs, std::int32_t first, std::size_t limit) {
   std::vector<std::string> texts;
-  walk(descs, first, [&](std::int32_t, const DESCDATATYPE& line) { texts.push_back(line.DESCR); });
+  walk(descs, first, [&](std::int32_t, const DESCDATATYPE& line) { texts.push_back(line.DESCR); }, limit);
   return texts;
 }
 

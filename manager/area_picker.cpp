@@ -1,8 +1,10 @@
 #include "manager/area_picker.h"
 
+#include "manager/list_input.h"
+#include "manager/pane_lines.h"
+
 #include "database/record_io.h"
 #include "database/utilpak.h"
-#include "platform/fs/fs_ops.h"
 #include "platform/ui/button.h"
 #include "platform/ui/message_box.h"
 
@@ -18,13 +20,6 @@ std::string title_of(const std::string& mode) {
   if (mode == "DR" || mode == "UR") return "Reference Area Selector";
   if (mode == "DD" || mode == "UD") return "Remove Reference Selector";
   return "Area Selector";
-}
-
-// The free bytes of the drive that holds `path`.
-std::string space_available(const std::string& path) {
-  const std::string where = path.size() > 1 && path[1] == ':' ? path.substr(0, 2) + "\\" : std::string(".");
-  platform::Result<std::int64_t> free = platform::fs::free_space(where);
-  return free.ok() ? std::to_string(free.value()) : std::string("0");
 }
 
 }  // namespace
@@ -92,48 +87,16 @@ void TAreaPicker::draw_area(const AreaEntry& entry) {
              kHighlight);
 }
 
-bool TAreaPicker::list_key(const ui::Event& e) {
-  if (e.what != ui::What::key) return false;
-  const auto nav = [&](NavKey k) {
-    MOVECURSOR(k, list_.cursor);
-    return true;
-  };
-  switch (e.key.key) {
-    case ui::Key::home: return nav(NavKey::home);
-    case ui::Key::end: return nav(NavKey::end);
-    case ui::Key::up: return nav(NavKey::up);
-    case ui::Key::down: return nav(NavKey::down);
-    case ui::Key::page_up: return nav(NavKey::page_up);
-    case ui::Key::page_down: return nav(NavKey::page_down);
-    case ui::Key::character:
-      if (e.key.ch < '!' || e.key.ch > '~') return false;
-      LETTERJUMP(e.key.ch, list_.cursor, [&](std::int32_t i) {
-        const std::string& key = list_.entries[static_cast<std::size_t>(i)].key;
-        return key.empty() ? ' ' : key[0];
-      });
-      return true;
-    default: return false;
-  }
-}
-
-bool TAreaPicker::list_click(ui::Point p) {
-  PickCursor& c = list_.cursor;
-  if (p.y < 1 || p.y > kPageRows) return false;
-  if (p.x >= kListColumn && p.x < kListColumn + 4 && p.y - 1 < c.page_size) {
-    SETCURSORROW(p.y - 1, c);
-    return true;
-  }
-  if (p.x == kListColumn + 4 && (p.y == 1 || p.y == kPageRows)) {
-    MOVECURSOR(p.y == 1 ? NavKey::page_up : NavKey::page_down, c);
-    return true;
-  }
-  return false;
-}
-
 void TAreaPicker::handle_event(ui::Event& e) {
   Dialog::handle_event(e);
   if (list_.entries.empty()) return;
-  const bool moved = e.what == ui::What::mouse ? list_click(to_local(e.where)) : list_key(e);
+  const auto first = [&](std::int32_t i) {
+    const std::string& key = list_.entries[static_cast<std::size_t>(i)].key;
+    return key.empty() ? ' ' : key[0];
+  };
+  const bool moved = e.what == ui::What::mouse
+                         ? list_click(to_local(e.where), list_.cursor, {1, kListColumn, kListColumn + 3, kListColumn + 4})
+                         : navigation_key(e, list_.cursor) || letter_key(e, list_.cursor, first);
   if (!moved) return;
   e.clear();
   draw_list();

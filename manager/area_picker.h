@@ -30,8 +30,6 @@ class TAreaPicker : public platform::ui::Dialog {
   void fill_list();
   void draw_list();
   void draw_area(const AreaEntry& entry);
-  bool list_key(const platform::ui::Event& e);
-  bool list_click(platform::ui::Point local);
 
   ManagerState& state_;
   std::string mode_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/utilpak.h"
+#include "manager/field_dialog.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_line.h"
@@ -20,43 +21,6 @@ namespace ui = platform::ui;
 using ui::Rect;
 
 constexpr int kPathLength = 60;
-
-// An input line bound to a field of the configuration.
-struct Field {
-  ui::InputLine* line;
-  std::string* value;
-};
-
-class FieldDialog {
- public:
-  FieldDialog(Rect bounds, std::string title) : dialog_(bounds, std::move(title)) {}
-
-  void add(std::string* value, int max_length, Rect input, std::string_view label = {}, Rect label_at = {}) {
-    auto* line = dialog_.insert(std::make_unique<ui::InputLine>(input, max_length));
-    line->set_text(*value);
-    if (!label.empty()) dialog_.insert(std::make_unique<ui::Label>(label_at, std::string(label), line));
-    fields_.push_back({line, value});
-  }
-  void text(Rect at, std::string_view shown) { dialog_.insert(std::make_unique<ui::StaticText>(at, std::string(shown))); }
-  // "~O~k" (the default) and "~C~ancel", side by side from column 15 on `row`.
-  void buttons(int row) {
-    dialog_.insert(std::make_unique<ui::Button>(Rect(15, row, 25, row + 2), "~O~k", ui::commands::kOk, true));
-    dialog_.insert(std::make_unique<ui::Button>(Rect(28, row, 38, row + 2), "~C~ancel", ui::commands::kCancel));
-  }
-  // Runs it with the first input line focused; copies back unless cancelled.
-  Command run(Application& app) {
-    if (!fields_.empty()) fields_.front().line->focus();
-    const Command c = app.exec_view(dialog_);
-    if (c != ui::commands::kCancel) {
-      for (const Field& f : fields_) *f.value = f.line->text();
-    }
-    return c;
-  }
-
- private:
-  ui::Dialog dialog_;
-  std::vector<Field> fields_;
-};
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

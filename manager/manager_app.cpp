@@ -10,7 +10,12 @@
 #include "database/program_dir.h"
 #include "database/utilpak.h"
 #include "database/record_io.h"
+#include "manager/area_file_selector.h"
 #include "manager/area_picker.h"
+#include "manager/backup_disk_viewer.h"
+#include "manager/file_operations.h"
+#include "manager/not_backed_selector.h"
+#include "manager/upload_selector.h"
 #include "manager/commands.h"
 #include "manager/config_dialogs.h"
 #include "manager/manager_lists.h"
@@ -20,6 +25,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/static_text.h"
+#include "storage/data_file.h"
 
 namespace manager {
 namespace {
@@ -87,6 +93,53 @@ bbslists::Session TManagerApp::session() {
 
 void TManagerApp::error(std::string_view text) { ui::message_box(*this, text, MessageKind::error, ui::kOkButton); }
 
+void TManagerApp::inform(std::string_view text) {
+  ui::message_box(*this, text, MessageKind::information, ui::kOkButton);
+}
+
+bool TManagerApp::ask_information(std::string_view question) {
+  return ui::message_box(*this, question, MessageKind::information, ui::kYesButton | ui::kNoButton) ==
+         ui::commands::kYes;
+}
+
+void TManagerApp::flush_record_files() {
+  storage::FLUSHFILE(state_.db.files);
+  storage::FLUSHFILE(state_.db.descs);
+}
+
+CommandSet TManagerApp::available_file_commands() const {
+  return operations_ != nullptr ? operations_->available() : CommandSet{};
+}
+
+void TManagerApp::open_window(std::unique_ptr<ui::Window> w) { desktop().insert(std::move(w)); }
+
+void TManagerApp::open_upload_selector() {
+  if (state_.uploads.entries.empty()) {
+    inform("Upload Directory is Empty");
+    return;
+  }
+  open_window(std::make_unique<TUploadSelector>(*this));
+}
+
+void TManagerApp::open_download_selector() {
+  if (state_.download_areas.entries.empty()) {
+    error(" First Assign Areas in Configuration");
+    return;
+  }
+  open_window(std::make_unique<TAreaFileSelector>(*this));
+}
+
+void TManagerApp::open_not_backed_selector() {
+  SHOWWORKING();
+  LOADNOTBACKED(state_, state_.files);
+  HIDEWORKING();
+  if (state_.files.entries.empty()) {
+    error("There are no files in Not Backed Condition");
+    return;
+  }
+  open_window(std::make_unique<TNotBackedSelector>(*this));
+}
+
 bool TManagerApp::confirm(std::string_view question) {
   return ui::message_box(*this, question, MessageKind::confirmation, ui::kYesButton | ui::kNoButton) ==
          ui::commands::kYes;
@@ -110,6 +163,7 @@ void TManagerApp::OPENDATABASE() {
   if (database::FEXISTS(d.UPLOADDIR + "\\Files.BBS")) {
     bbslists::Session s = session();
     bbslists::LOADUPLOADLIST(s, state_.uploads);
+    state_.uploads.reloaded();
   }
 }
 
@@ -143,6 +197,7 @@ void TManagerApp::HIDEWORKING() {
 bool TManagerApp::RUNSHELL(char mode, std::string_view tail) {
   std::vector<std::string> env = platform::shell::current_environment();
   if (mode == 'P') env = shell_environment(std::move(env), kShellBanner);
+  state_.full_redraw = true;
   suspend();
   // Linux shells do not read PROMPT: the banner says it instead.
   if (mode == 'P') platform::console::write_line(kShellBanner);
@@ -167,6 +222,7 @@ void TManagerApp::load_new_uploads() {
   bbslists::LOADNEWUPLOADS(s);
   bbslists::READXFERUP(s, bbslists::XferUpDisposal::recreate_empty);
   bbslists::LOADUPLOADLIST(s, state_.uploads);
+  state_.uploads.reloaded();
   state_.uploads_loaded = true;
 }
 
@@ -237,7 +293,12 @@ bool TManagerApp::dispatch(ui::Command c) {
       SHOWWORKING();
       load_new_uploads();
       HIDEWORKING();
+      open_upload_selector();
       return true;
+    case cm::kUploadFileList: open_upload_selector(); return true;
+    case cm::kDownloadFileLists: open_download_selector(); return true;
+    case cm::kNotBackedList: open_not_backed_selector(); return true;
+    case cm::kBackupDiskContents: show_backup_disk_contents(*this); return true;
     case cm::kDirectories:
       directories_dialog(*this, state_.config);
       normalise_directories(state_.config);

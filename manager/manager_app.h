@@ -10,6 +10,7 @@
 
 #include "bbslists/session.h"
 #include "database/group_commit.h"
+#include "manager/commands.h"
 #include "manager/manager_state.h"
 #include "platform/clock/clock_object.h"
 #include "platform/ui/application.h"
@@ -17,6 +18,7 @@
 
 namespace manager {
 
+class FileOperations;
 using platform::ui::Event;
 
 class TManagerApp : public platform::ui::Application {
@@ -47,6 +49,25 @@ class TManagerApp : public platform::ui::Application {
   bbslists::Session session();
   ManagerState& state() { return state_; }
 
+  // The message boxes of the manager: error, information, confirmation
+  // (Yes proceeds), and the information-titled Yes/No question.
+  void error(std::string_view text);
+  void inform(std::string_view text);
+  bool confirm(std::string_view question);
+  bool ask_information(std::string_view question);
+
+  // KAVOFile.DAT and KAVODesc.DAT made current on disk.
+  void flush_record_files();
+
+  // The operations the selectors' file commands end in; none is set until
+  // they are built, and their commands stay greyed meanwhile.
+  void set_file_operations(FileOperations* ops) { operations_ = ops; }
+  FileOperations* file_operations() const { return operations_; }
+  CommandSet available_file_commands() const;
+
+  // Puts a selector window on the desktop.
+  void open_window(std::unique_ptr<platform::ui::Window> w);
+
  private:
   bool dispatch(platform::ui::Command c);
   void load_new_uploads();
@@ -55,12 +76,14 @@ class TManagerApp : public platform::ui::Application {
   void import_all();
   void import_one();
   bool database_ready();
-  bool confirm(std::string_view question);
-  void error(std::string_view text);
+  void open_upload_selector();
+  void open_download_selector();
+  void open_not_backed_selector();
 
   ManagerState& state_;
   database::GroupCommit commit_;
   std::unique_ptr<platform::ui::Dialog> working_;
+  FileOperations* operations_ = nullptr;
 };
 
 // The environment a shell of mode 'P' gets: the variable PROMPT, when there

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bbslists/upload_list.h"
 #include "database/area_table.h"
 #include "database/config.h"
 #include "database/record_files.h"
+#include "manager/file_picks.h"
 #include "manager/pick_cursor.h"
 
 namespace manager {
@@ -31,6 +31,16 @@ struct AreaPickList {
   std::int32_t last() const { return static_cast<std::int32_t>(entries.size()) - 1; }
 };
 
+// The locator's search, kept for the whole run.
+struct LocatorState {
+  char kind = 'F';           // 'F' filename, 'K' keyword
+  std::string text;          // the input line's contents
+  std::string resume;        // filename: the key the area resumes from; keyword: the text in progress
+  std::int32_t area = 0;     // filename: index in the download-area list
+  std::int32_t record = 0;   // keyword: the description record last examined
+  std::int32_t last_offered = 0;  // keyword: the file last offered in this search
+};
+
 struct ManagerState {
   std::string program_dir;  // database::kCurrentDir: the directory the manager started in
   database::QCONFIG config;
@@ -44,7 +54,14 @@ struct ManagerState {
   AreaPickList all_areas, download_areas, reference_areas;
   // The download and reference lists in the form the list writers take.
   database::AreaTable areas;
-  bbslists::UploadList uploads;
+  FilePicks uploads;
+  // The area-file selector's, the not-backed selector's and the disk
+  // viewer's list: only one of them is open at a time.
+  FilePicks files;
+  CurrentFile current;
+  // An event asked the window it ran in to draw itself whole when done.
+  bool full_redraw = false;
+  LocatorState locator;
 };
 
 }  // namespace manager

@@ -43,6 +43,8 @@ class CommandSet {
   }
   void insert(const CommandSet& o) { bits_ |= o.bits_; }
   void erase(const CommandSet& o) { bits_ &= ~o.bits_; }
+  // Keeps only the commands that `o` holds too.
+  void keep(const CommandSet& o) { bits_ &= o.bits_; }
   bool operator==(const CommandSet&) const = default;
 
  private:

@@ -134,7 +134,7 @@ TEST_F(UploadsTest, XferUpGivesAnOlderAreaFileTheNameWhenNoUploadMatches) {
   EXPECT_EQ(f.UPLOADEDBY, "Area Caller");
 }
 
-TEST_F(UploadsTest, MoreThan201UploadsAllGetRecordsTheListHoldsTheFirst201) {
+TEST_F(UploadsTest, MoreThan201UploadsAllGetRecordsAndTheListHoldsThemAll) {
   b.close();
   for (int i = 0; i < 205; ++i) put("U" + std::to_string(1000 + i) + ".ZIP");
   load();
@@ -142,11 +142,11 @@ TEST_F(UploadsTest, MoreThan201UploadsAllGetRecordsTheListHoldsTheFirst201) {
   BoardSession bs(b);
   UploadList list;
   LOADUPLOADLIST(bs.session(), list);
-  EXPECT_EQ(list.count, 200);
+  EXPECT_EQ(list.count(), 204);
   EXPECT_EQ(list.entries[0].record, upload(bs, "U1000.ZIP").record);
-  EXPECT_EQ(list.entries[200].record, upload(bs, "U1200.ZIP").record);
-  EXPECT_EQ(list.entries[200].first, 'U');
-  EXPECT_EQ(list.entries[200].mark, ' ');
+  EXPECT_EQ(list.entries[204].record, upload(bs, "U1204.ZIP").record);
+  EXPECT_EQ(list.entries[204].first, 'U');
+  EXPECT_EQ(list.entries[204].mark, ' ');
 }
 
 TEST_F(UploadsTest, AnEmptyUploadDirectoryGivesAnEmptyList) {
@@ -155,7 +155,7 @@ TEST_F(UploadsTest, AnEmptyUploadDirectoryGivesAnEmptyList) {
   BoardSession bs(b);
   UploadList list;
   LOADUPLOADLIST(bs.session(), list);
-  EXPECT_EQ(list.count, -1);
+  EXPECT_EQ(list.count(), -1);
 }
 
 TEST_F(UploadsTest, LocateFileModesAndLocations) {

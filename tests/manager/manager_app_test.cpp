@@ -11,52 +11,13 @@
 #include "platform/clock/clock_object.h"
 #include "tests/support/board.h"
 #include "tests/support/db_checker.h"
+#include "tests/manager/manager_rig.h"
 
 namespace manager {
 namespace {
 
 using platform::term::Event;
 using platform::term::Key;
-
-std::string text(const platform::term::CellBuffer& b, int row, int from, int width) {
-  return platform::cp437_to_utf8(b.row_text(row).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(width)));
-}
-
-// The manager on a board, on the headless screen.
-struct Rig {
-  explicit Rig(bool configured = true) {
-    if (!configured) {
-      board.config().DIRREC.BBSDIR.clear();
-      board.config().DIRREC.UPLOADDIR.clear();
-    }
-    board.add_area("A");
-    board.add_xref_area("X");
-    board.save_config();
-    board.close();
-    state.program_dir = board.dir();
-    EXPECT_TRUE(LOADCONFIG(state));
-  }
-  // Runs the manager over the queued events; the end of input quits.
-  void run() {
-    TManagerApp app(screen, state, clock);
-    app.start();
-    opened = state.database_open;
-    app.run();
-    app.shut_down();
-  }
-  const platform::term::CellBuffer& shot(std::size_t i) const { return screen.snapshots().at(i); }
-  database::QCONFIG saved() const {
-    database::QCONFIG c;
-    database::read_config(board.path("KAVO.Cfg"), c);
-    return c;
-  }
-
-  testing_support::Board board;
-  ManagerState state;
-  bool opened = false;  // the database after start-up
-  platform::term::HeadlessScreen screen;
-  platform::FakeClock clock{platform::LocalDateTime{}};
-};
 
 TEST(ManagerApp, TheFirstScreenAndTheCommandsOfEachState) {
   for (bool configured : {true, false}) {

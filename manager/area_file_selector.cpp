@@ -1,0 +1,173 @@
+#include "manager/area_file_selector.h"
+
+#include "bbslists/file_list.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "manager/panes.h"
+
+namespace manager {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kAreaColumn = 2, kFileColumn = 9, kFirstRow = 3;
+constexpr std::uint8_t kFocusedHeading = kListRow + 16;
+constexpr ListPlace kAreaPlace{kFirstRow, 2, 5, 6};
+constexpr ListPlace kFilePlace{kFirstRow, 10, 21, 24};
+
+}  // namespace
+
+TAreaFileSelector::TAreaFileSelector(TManagerApp& app) : SelectorWindow(app, "DnLoad Selector", "DN") {
+  app_.disable_commands(application_commands());
+  app_.disable_commands(locator_commands());
+  app_.flush_record_files();
+  draw_whole();
+}
+
+void TAreaFileSelector::on_close() {
+  app_.enable_commands(application_commands());
+  app_.enable_commands(locator_commands());
+  app_.disable_commands(file_commands());
+}
+
+const database::AREADATATYPE& TAreaFileSelector::highlighted_area() {
+  const AreaPickList& areas = state_.download_areas;
+  database::get_record(state_.db.areas, areas.entries[static_cast<std::size_t>(areas.cursor.index)].record, area_);
+  return area_;
+}
+
+void TAreaFileSelector::draw_heading() {
+  write_text("Area", 2, 1, 4, file_focus_ ? kListRow : kFocusedHeading);
+}
+
+void TAreaFileSelector::draw_whole() {
+  clear_written();
+  draw_heading();
+  std::string rule(75, '\xCD');
+  rule.replace(0, 3, "   ");
+  rule[6 - 2] = '\xD8';
+  write_text(rule, 2, 2, 75, kListRow);
+  draw_area_column();
+  if (file_focus_) draw_file_list();
+}
+
+void TAreaFileSelector::draw_focused() {
+  if (file_focus_) {
+    draw_file_list();
+  } else {
+    draw_area_column();
+  }
+}
+
+void TAreaFileSelector::draw_area_column() {
+  const AreaPickList& areas = state_.download_areas;
+  const PickCursor& c = areas.cursor;
+  for (std::int32_t row = 0; row < kPageRows; ++row) {
+    const std::int32_t index = c.first_shown() + row;
+    if (c.empty() || row >= c.page_size) {
+      write_text("", kAreaColumn, kFirstRow + row, 5, kListRow);
+      continue;
+    }
+    const bool highlighted = index == c.index;
+    if (highlighted) draw_area_pane(*this, highlighted_area(), kListRow);
+    write_text(database::PADR(areas.entries[static_cast<std::size_t>(index)].key, 2) + SCROLLMARK(row, index, c),
+               kAreaColumn, kFirstRow + row, 5, highlighted ? kListHighlight : kListRow);
+  }
+}
+
+void TAreaFileSelector::draw_file_list() {
+  FilePicks& files = state_.files;
+  draw_rows(files, {kFileColumn, kFirstRow, 16, true}, [&](std::int32_t index) {
+    const database::FILEDATATYPE f = file_at(files, index);
+    draw_file_pane(*this, index + 1, f, state_.db.descs, kListRow);
+    state_.current.set(files.entries[static_cast<std::size_t>(index)].record, f, area_.PATH);
+    state_.current.area = area_;
+  });
+}
+
+bool TAreaFileSelector::focus_files() {
+  bbslists::Session s = app_.session();
+  bbslists::FileList loaded;
+  bbslists::LOADAREAFILES(s, "FI", state_.download_areas.cursor.index, loaded);
+  std::vector<bbslists::UploadEntry> entries;
+  entries.reserve(loaded.records.size());
+  for (std::int32_t r : loaded.records) {
+    database::FILEDATATYPE f;
+    database::get_record(state_.db.files, r, f);
+    entries.push_back({r, ' ', f.FILENAM.empty() ? ' ' : f.FILENAM[0]});
+  }
+  state_.files.assign(std::move(entries));
+  if (state_.files.cursor.empty()) {
+    app_.inform("**** This File Area is Empty ****");
+    return false;
+  }
+  highlighted_area();
+  file_focus_ = true;
+  enable_file_group(file_commands());
+  draw_heading();
+  return true;
+}
+
+void TAreaFileSelector::focus_areas() {
+  for (int row = kFirstRow; row < kFirstRow + kPageRows; ++row) write_text("", kFileColumn, row, 67, kListRow);
+  state_.current.clear_path();
+  state_.files.clear();
+  file_focus_ = false;
+  app_.disable_commands(file_commands());
+  draw_heading();
+}
+
+void TAreaFileSelector::on_key(const ui::Event& e) {
+  if (!file_focus_) {
+    if (e.key.key == ui::Key::enter) {
+      focus_files();
+    } else if (!navigation_key(e, state_.download_areas.cursor)) {
+      letter_key(e, state_.download_areas.cursor, [&](std::int32_t i) {
+        const std::string& key = state_.download_areas.entries[static_cast<std::size_t>(i)].key;
+        return key.empty() ? ' ' : key[0];
+      });
+    }
+    return;
+  }
+  FilePicks& files = state_.files;
+  if (e.key.key == ui::Key::enter) {
+    on_command(cm::kFileManager);
+  } else if (e.key.key == ui::Key::left) {
+    focus_areas();
+  } else if (e.key.key == ui::Key::character && e.key.ch == ' ') {
+    files.toggle_tag();
+  } else if (!navigation_key(e, files.cursor)) {
+    letter_key(e, files.cursor, [&](std::int32_t i) { return files.first(i); });
+  }
+}
+
+void TAreaFileSelector::on_click(ui::Point p, bool right) {
+  if (right && file_focus_) {
+    state_.files.toggle_tag();
+    return;
+  }
+  if (file_focus_ && p.x >= 2 && p.x <= 3) {
+    focus_areas();
+  } else if (!file_focus_ && p.x >= 10 && p.x <= 80) {
+    focus_files();
+  }
+  if (file_focus_) {
+    list_click(p, state_.files.cursor, kFilePlace);
+    return;
+  }
+  // The area column moves only while it has the focus: the file list
+  // shown must stay the highlighted area's.
+  list_click(p, state_.download_areas.cursor, kAreaPlace);
+}
+
+void TAreaFileSelector::on_command(Command c) {
+  if (!file_focus_ && c != cm::kDropToDos) return;
+  file_command(c, state_.files);
+  if (file_focus_ && state_.files.cursor.empty()) {
+    focus_areas();
+    state_.full_redraw = true;
+  }
+}
+
+}  // namespace manager

@@ -1,0 +1,36 @@
+#pragma once
+// TAreaFileSelector, "DnLoad Selector": the download areas at the left, the
+// highlighted area's files beside them once the focus moves there, and the
+// area's or the file's pane at the right.
+
+#include "manager/selector_window.h"
+
+namespace manager {
+
+class TAreaFileSelector : public SelectorWindow {
+ public:
+  explicit TAreaFileSelector(TManagerApp& app);
+  void draw_whole() override;
+  bool file_focus() const { return file_focus_; }
+
+ protected:
+  void on_key(const platform::ui::Event& e) override;
+  void on_click(platform::ui::Point local, bool right) override;
+  void on_command(Command c) override;
+  void draw_focused() override;
+  void on_close() override;
+
+ private:
+  void draw_heading();
+  void draw_area_column();
+  void draw_file_list();
+  // False (and the information box) when the area has no files.
+  bool focus_files();
+  void focus_areas();
+  const database::AREADATATYPE& highlighted_area();
+
+  bool file_focus_ = false;
+  database::AREADATATYPE area_;
+};
+
+}  // namespace manager

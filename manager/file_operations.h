@@ -1,0 +1,35 @@
+#pragma once
+// The operations the selectors' file commands end in (move, rename, kill,
+// backup and the rest), behind one interface. A selector enables only the
+// commands whose operation the manager has: a command without one stays
+// greyed.
+
+#include <string_view>
+
+#include "manager/commands.h"
+#include "manager/file_picks.h"
+#include "manager/manager_state.h"
+
+namespace manager {
+
+class TManagerApp;
+
+// One file command, after the selector's own steps (its questions and the
+// area picker of the move and reference commands).
+struct FileCommand {
+  Command command;
+  std::string_view mode;  // "DN" area files, "UP" uploads, "NB" not backed
+  FilePicks& list;        // the list the selector shows
+  const AreaEntry* picked = nullptr;  // the area chosen for 211, 223, 224
+};
+
+class FileOperations {
+ public:
+  virtual ~FileOperations() = default;
+  // The file commands whose operation is built.
+  virtual CommandSet available() const = 0;
+  // Runs the operation on the current file; true when it reports success.
+  virtual bool run(TManagerApp& app, const FileCommand& c) = 0;
+};
+
+}  // namespace manager

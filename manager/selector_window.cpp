@@ -1,0 +1,129 @@
+#include "manager/selector_window.h"
+
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "manager/area_picker.h"
+#include "manager/commands.h"
+
+namespace manager {
+
+namespace ui = platform::ui;
+
+SelectorWindow::SelectorWindow(TManagerApp& app, std::string window_title, std::string mode)
+    : Window(ui::Rect(0, 0, 80, 23), std::move(window_title), 1), app_(app), state_(app.state()), mode_(std::move(mode)) {
+  flags.move = false;
+}
+
+void SelectorWindow::handle_event(ui::Event& e) {
+  Window::handle_event(e);
+  if (e.what != ui::What::key && e.what != ui::What::mouse && e.what != ui::What::command) return;
+  switch (e.what) {
+    case ui::What::key: on_key(e); break;
+    case ui::What::mouse: on_click(to_local(e.where), e.right_button); break;
+    default: on_command(e.command); break;
+  }
+  if (owner() != nullptr) {  // still open
+    if (state_.full_redraw) {
+      draw_whole();
+    } else {
+      draw_focused();
+    }
+  }
+  state_.full_redraw = false;
+  e.clear();
+}
+
+void SelectorWindow::close() {
+  on_close();
+  app_.REOPENDATAFILES();
+  Window::close();
+}
+
+void SelectorWindow::draw_rows(const FilePicks& list, const Rows& at,
+                               const std::function<void(std::int32_t index)>& pane) {
+  const PickCursor& c = list.cursor;
+  const int blank_width = at.tags ? at.width - 1 : at.width;
+  for (std::int32_t row = 0; row < kPageRows; ++row) {
+    const std::int32_t index = c.first_shown() + row;
+    if (c.empty() || row >= c.page_size || index > c.last) {
+      write_text("", at.column, at.first_row + row, blank_width, at.normal);
+      continue;
+    }
+    const bool highlighted = index == c.index;
+    if (highlighted) pane(index);
+    const bbslists::UploadEntry& e = list.entries[static_cast<std::size_t>(index)];
+    std::string text = at.tags ? std::string(1, e.mark) : std::string();
+    text += database::PADR(database::TRIMR(file_at(list, index).FILENAM), 12) + SCROLLMARK(row, index, c);
+    write_text(text, at.column, at.first_row + row, at.width, highlighted ? at.highlight : at.normal);
+  }
+}
+
+database::FILEDATATYPE SelectorWindow::file_at(const FilePicks& list, std::int32_t i) {
+  database::FILEDATATYPE f;
+  database::get_record(state_.db.files, list.entries[static_cast<std::size_t>(i)].record, f);
+  return f;
+}
+
+void SelectorWindow::enable_file_group(const CommandSet& group) {
+  CommandSet on = group;
+  on.keep(app_.available_file_commands());
+  app_.enable_commands(on);
+}
+
+bool SelectorWindow::has_backup_copy() {
+  if (state_.current.file.BACKUPDISK < 0) return false;
+  app_.error(" Delete BackUp copy First");
+  return true;
+}
+
+bool SelectorWindow::run_operation(Command c, FilePicks& list, const AreaEntry* picked) {
+  FileOperations* ops = app_.file_operations();
+  if (ops == nullptr || !ops->available().contains(c)) return false;
+  return ops->run(app_, FileCommand{c, mode_, list, picked});
+}
+
+bool SelectorWindow::file_command(Command c, FilePicks& list) {
+  const bool uploads = mode_ == "UP";
+  const auto picked = [&](const std::string& picker_mode) {
+    TAreaPicker picker(state_, picker_mode, &state_.current.file);
+    if (const std::optional<AreaEntry> area = picker.pick(app_)) run_operation(c, list, &*area);
+  };
+  switch (c) {
+    case cm::kDropToDos: app_.RUNSHELL('P', ""); return true;
+    case cm::kMove:
+      if (!uploads || !state_.download_areas.entries.empty()) picked(uploads ? "UP" : "DN");
+      return true;
+    case cm::kRecompress:
+      if (!has_backup_copy()) run_operation(c, list);
+      state_.full_redraw = true;
+      return true;
+    case cm::kKillFile:
+      if (uploads) {
+        if (app_.ask_information("Delete " + state_.current.path) && !state_.download_areas.entries.empty()) {
+          run_operation(c, list);
+        }
+        state_.full_redraw = true;
+      } else if (app_.ask_information("Remove " + state_.current.path + " from the System")) {
+        run_operation(c, list);
+      }
+      return true;
+    case cm::kNameChange:
+      if (uploads || !has_backup_copy()) run_operation(c, list);
+      return true;
+    case cm::kTakeOffline:
+      if (app_.confirm("Erase OnLine copy of " + state_.current.path)) run_operation(c, list);
+      return true;
+    case cm::kAddToReferenceList:
+      if (!state_.reference_areas.entries.empty()) picked(uploads ? "UR" : "DR");
+      return true;
+    case cm::kCutFromReferenceList:
+      if (!state_.current.file.AREAKEY[1].empty()) picked(uploads ? "UD" : "DD");
+      return true;
+    default:
+      if (!file_commands().contains(c)) return false;
+      run_operation(c, list);
+      return true;
+  }
+}
+
+}  // namespace manager

@@ -1,0 +1,66 @@
+#pragma once
+// What the four selector windows share: a full-desktop window that handles
+// every event completely, then redraws (the whole window when the event
+// asked for it, else its list and pane) and consumes the event; the file
+// commands' own steps before their operation; the command groups switched
+// on opening and closing.
+
+#include <string>
+
+#include "manager/file_operations.h"
+#include "manager/file_picks.h"
+#include "manager/list_input.h"
+#include "manager/manager_app.h"
+#include "platform/ui/window.h"
+
+namespace manager {
+
+inline constexpr std::uint8_t kListRow = 31, kListHighlight = 113;
+
+class SelectorWindow : public platform::ui::Window {
+ public:
+  SelectorWindow(TManagerApp& app, std::string window_title, std::string mode);
+
+  void handle_event(platform::ui::Event& e) override;
+  void close() override;
+  // Draws every line of the window afresh.
+  virtual void draw_whole() = 0;
+
+ protected:
+  // Keys, clicks and commands of the window; the event is consumed after.
+  virtual void on_key(const platform::ui::Event& e) = 0;
+  virtual void on_click(platform::ui::Point local, bool right) = 0;
+  virtual void on_command(Command c) = 0;
+  // The focused list and its pane.
+  virtual void draw_focused() = 0;
+  // Puts the command groups back and closes the record files.
+  virtual void on_close() = 0;
+
+  // The file list's rows: tag (when `tags`), name, scroll marker; the pane
+  // drawn when the highlighted row is reached.
+  struct Rows {
+    int column, first_row, width;
+    bool tags;
+    std::uint8_t normal = kListRow, highlight = kListHighlight;
+  };
+  void draw_rows(const FilePicks& list, const Rows& at, const std::function<void(std::int32_t index)>& pane);
+  // The file commands' steps that belong to the selector, then the
+  // operation. False when the command was none of them.
+  bool file_command(Command c, FilePicks& list);
+  void enable_file_group(const CommandSet& group);
+  // The file record of entry `i`.
+  database::FILEDATATYPE file_at(const FilePicks& list, std::int32_t i);
+
+  // The operation of a file command, when the manager has it; true when it
+  // reports success.
+  bool run_operation(Command c, FilePicks& list, const AreaEntry* picked = nullptr);
+
+  TManagerApp& app_;
+  ManagerState& state_;
+  std::string mode_;  // what the operations receive: "DN", "UP", "NB"
+
+ private:
+  bool has_backup_copy();
+};
+
+}  // namespace manager

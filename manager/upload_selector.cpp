@@ -1,0 +1,75 @@
+#include "manager/upload_selector.h"
+
+#include "manager/panes.h"
+
+namespace manager {
+
+namespace ui = platform::ui;
+
+namespace {
+constexpr int kFirstRow = 2;
+constexpr ListPlace kPlace{kFirstRow, 10, 21, 24};
+}  // namespace
+
+TUploadSelector::TUploadSelector(TManagerApp& app) : SelectorWindow(app, "UpLoad Selector", "UP") {
+  enable_file_group(upload_file_commands());
+  app_.disable_commands(application_commands());
+  app_.disable_commands(locator_commands());
+  app_.flush_record_files();
+  state_.uploads.cursor.reset(state_.uploads.count() + 1);
+  draw_whole();
+}
+
+void TUploadSelector::on_close() {
+  app_.disable_commands(upload_file_commands());
+  app_.enable_commands(application_commands());
+  app_.enable_commands(locator_commands());
+}
+
+void TUploadSelector::draw_whole() {
+  clear_written();
+  draw_focused();
+}
+
+void TUploadSelector::draw_focused() {
+  FilePicks& uploads = state_.uploads;
+  if (uploads.cursor.empty()) {
+    app_.disable_commands(upload_file_commands());
+    write_text("**** The Upload File Area is Empty ****", 22, 9, 50, kListRow);
+    write_text("             Press F10                 ", 22, 10, 50, kListRow);
+    return;
+  }
+  draw_rows(uploads, {9, kFirstRow, 16, true}, [&](std::int32_t index) {
+    const database::FILEDATATYPE f = file_at(uploads, index);
+    draw_upload_pane(*this, index + 1, f, state_.db.descs, kListRow);
+    state_.current.set(uploads.entries[static_cast<std::size_t>(index)].record, f, state_.config.DIRREC.UPLOADDIR);
+  });
+}
+
+void TUploadSelector::on_key(const ui::Event& e) {
+  FilePicks& uploads = state_.uploads;
+  if (uploads.cursor.empty()) return;
+  if (e.key.key == ui::Key::enter) {
+    on_command(cm::kFileManager);
+  } else if (e.key.key == ui::Key::character && e.key.ch == ' ') {
+    uploads.toggle_tag();
+  } else if (!navigation_key(e, uploads.cursor)) {
+    letter_key(e, uploads.cursor, [&](std::int32_t i) { return uploads.first(i); });
+  }
+}
+
+void TUploadSelector::on_click(ui::Point p, bool right) {
+  if (state_.uploads.cursor.empty()) return;
+  if (right) {
+    state_.uploads.toggle_tag();
+  } else {
+    list_click(p, state_.uploads.cursor, kPlace);
+  }
+}
+
+void TUploadSelector::on_command(Command c) {
+  if (state_.uploads.cursor.empty()) return;
+  file_command(c, state_.uploads);
+}
+
+}  // namespace manager
