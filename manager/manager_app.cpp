@@ -10,10 +10,12 @@
 #include "database/program_dir.h"
 #include "database/utilpak.h"
 #include "database/record_io.h"
+#include "manager/area_config_dialog.h"
 #include "manager/area_file_selector.h"
 #include "manager/area_picker.h"
 #include "manager/backup_disk_viewer.h"
 #include "manager/file_operations.h"
+#include "manager/file_search_dialog.h"
 #include "manager/not_backed_selector.h"
 #include "manager/upload_selector.h"
 #include "manager/commands.h"
@@ -299,6 +301,9 @@ bool TManagerApp::dispatch(ui::Command c) {
     case cm::kDownloadFileLists: open_download_selector(); return true;
     case cm::kNotBackedList: open_not_backed_selector(); return true;
     case cm::kBackupDiskContents: show_backup_disk_contents(*this); return true;
+    case cm::kFileAreas: configure_areas(*this); return true;
+    case cm::kFilenameSearch: open_locator(*this, 'F'); return true;
+    case cm::kKeywordSearch: open_locator(*this, 'K'); return true;
     case cm::kDirectories:
       directories_dialog(*this, state_.config);
       normalise_directories(state_.config);

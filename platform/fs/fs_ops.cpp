@@ -43,6 +43,12 @@ bool directory_readable(std::string_view path_text) {
   return true;
 }
 
+bool same_place(std::string_view a_text, std::string_view b_text) {
+  Result<std::string> a = resolve(a_text.empty() ? std::string_view("\\") : a_text);
+  Result<std::string> b = resolve(b_text.empty() ? std::string_view("\\") : b_text);
+  return a.ok() && b.ok() && same_file(a.value(), b.value());
+}
+
 bool file_exists(std::string_view path_text) {
   DirSearch s;
   return s.find_first(path_text, 0).ok();

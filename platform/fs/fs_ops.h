@@ -25,6 +25,9 @@ Status replace_file(std::string_view from_text, std::string_view to_text);
 // True when the path names a directory whose entries can be listed; an
 // empty text is the root, as a DOS concatenation makes it.
 bool directory_readable(std::string_view path_text);
+// True when both texts resolve to one file or directory (device and inode),
+// however each is spelled.
+bool same_place(std::string_view a_text, std::string_view b_text);
 Status make_dir(std::string_view path_text);
 Status remove_dir(std::string_view path_text);
 Status change_dir(std::string_view path_text);

@@ -1,0 +1,215 @@
+#include "manager/file_search_dialog.h"
+
+#include <memory>
+#include <vector>
+
+#include "database/db_files.h"
+#include "database/description_chain.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "manager/pane_lines.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/palette.h"
+#include "storage/index_file.h"
+#include "storage/result.h"
+
+namespace manager {
+
+namespace ui = platform::ui;
+namespace db = database;
+using ui::Rect;
+
+namespace {
+
+constexpr int kX0 = 5, kY0 = 6;
+// Description records read at a time by the keyword search.
+constexpr std::int32_t kReadAhead = 4096;
+
+bool begins_with(const std::string& key, const std::string& prefix) { return key.compare(0, prefix.size(), prefix) == 0; }
+
+}  // namespace
+
+TFileSearchDialog::TFileSearchDialog(TManagerApp& app)
+    : Dialog(Rect(0, 0, 80, 23), "File Search"), app_(app), state_(app.state()), search_(app.state().locator) {
+  set_palette(ui::dialog_palette_in(ui::WindowColour::blue));
+  input_ = insert(std::make_unique<ui::InputLine>(Rect(22, 4, 40, 5), 15));
+  insert(std::make_unique<ui::Label>(Rect(4, 4, 20, 5), "Search For:", input_));
+  insert(std::make_unique<ui::Button>(Rect(20, 1, 34, 3), "~S~tart", ui::commands::kOk, true));
+  insert(std::make_unique<ui::Button>(Rect(40, 1, 54, 3), "~N~ext", cm::kLocatorNext));
+  insert(std::make_unique<ui::Button>(Rect(60, 1, 74, 3), "~D~one", ui::commands::kCancel));
+  input_->focus();
+}
+
+void TFileSearchDialog::run() {
+  app_.disable_commands(application_commands());
+  app_.disable_commands(locator_commands());
+  search_.text.clear();
+  search_.area = static_cast<std::int32_t>(state_.download_areas.entries.size());
+  input_->set_text(search_.text);
+  app_.exec_view(*this);
+  app_.enable_commands(application_commands());
+  app_.enable_commands(locator_commands());
+}
+
+void TFileSearchDialog::handle_event(ui::Event& e) {
+  if (e.is_command(ui::commands::kOk)) {
+    search_.area = 0;
+    search_.record = 0;
+    search_.resume.clear();
+    search_.last_offered = 0;
+    step();
+  } else if (e.is_command(cm::kLocatorNext)) {
+    step();
+  } else if (e.is_command(cm::kDropToDos)) {
+    app_.RUNSHELL('P', "");
+  } else {
+    Dialog::handle_event(e);
+    return;
+  }
+  e.clear();
+}
+
+void TFileSearchDialog::step() {
+  search_.text = db::UPCASECOPY(input_->text());
+  if (search_.resume.empty()) search_.resume = search_.text;
+  found_ = false;
+  if (state_.download_areas.entries.empty()) {  // nothing can be a hit
+    working();
+    end_of_search();
+    return;
+  }
+  if (search_.kind == 'K') {
+    keyword_step();
+  } else {
+    filename_step();
+  }
+}
+
+void TFileSearchDialog::working() {
+  for (int row = kY0; row <= 21; ++row) write_text("", kX0, row, kPaneWidth, colour(1));
+  write_text("*** Working ***", 40, kY0, 15, colour(1));
+}
+
+void TFileSearchDialog::end_of_search() { write_text("End of Search", 40, kY0, 15, colour(1)); }
+
+void TFileSearchDialog::keyword_step() {
+  if (search_.resume != search_.text) {
+    search_.resume = search_.text;
+    search_.record = 0;
+    search_.last_offered = 0;
+  }
+  const std::int32_t last = storage::FILELEN(state_.db.descs) - 1;
+  if (search_.record < last) {
+    working();
+    std::vector<std::uint8_t> chunk;
+    std::int32_t chunk_first = 0, chunk_count = 0;
+    db::DESCDATATYPE d;
+    while (!found_ && search_.record < last) {
+      const std::int32_t r = ++search_.record;
+      if (r >= chunk_first + chunk_count) {
+        chunk_first = r;
+        chunk_count = std::min(kReadAhead, last - r + 1);
+        chunk.resize(static_cast<std::size_t>(chunk_count) * db::DESCDATATYPE::kRecordLength);
+        storage::read_records(state_.db.descs, chunk_first, chunk_count, chunk.data());
+      }
+      db::decode(chunk.data() + static_cast<std::size_t>(r - chunk_first) * db::DESCDATATYPE::kRecordLength, d);
+      // An empty text is in no line; a freed record belongs to no file.
+      if (search_.text.empty() || d.FILEINFORECNUM <= 0 || d.FILEINFORECNUM == search_.last_offered) continue;
+      if (db::UPCASECOPY(d.DESCR).find(search_.text) == std::string::npos) continue;
+      search_.last_offered = d.FILEINFORECNUM;
+      SHOWHIT(d.FILEINFORECNUM);
+    }
+  }
+  if (!found_ || search_.record >= last) {
+    end_of_search();
+    search_.record = 0;
+  }
+}
+
+void TFileSearchDialog::filename_step() {
+  working();
+  const std::int32_t areas = static_cast<std::int32_t>(state_.download_areas.entries.size());
+  if (search_.area >= areas) {
+    search_.area = 0;
+    std::string t = search_.text.substr(0, search_.text.find('.'));
+    t = t.substr(0, t.find('*')).substr(0, 8);
+    search_.text = t;
+    search_.resume = t;
+  }
+  while (search_.area < areas && !found_) {
+    if (search_area(state_.download_areas.entries[static_cast<std::size_t>(search_.area)])) {
+      search_.resume = search_.text;
+      ++search_.area;
+    }
+  }
+  if (search_.area >= areas) {
+    end_of_search();
+    search_.area = areas;
+  }
+}
+
+bool TFileSearchDialog::search_area(const AreaEntry& area) {
+  storage::INDEXFILE ix;
+  db::open_index(ix, state_.program_dir, db::area_index_name(area.key), db::IndexKind::area_files,
+                 storage::Access::read_only);
+  if (!storage::OK) return true;  // an area without its index has nothing to find
+  std::int32_t ref = 0;
+  std::string key = search_.resume.substr(0, 12);
+  storage::SEARCHKEY(ix, ref, key);
+  bool done = true;
+  while (storage::OK && begins_with(key, search_.text) && ref != 0) {
+    SHOWHIT(ref);
+    storage::NEXTKEY(ix, ref, key);
+    if (!storage::OK || !begins_with(key, search_.text)) break;
+    search_.resume = key;
+    if (found_) {
+      done = false;
+      break;
+    }
+  }
+  storage::CLOSEINDEX(ix);
+  return done;
+}
+
+bool TFileSearchDialog::SHOWHIT(std::int32_t file_record) {
+  db::FILEDATATYPE f;
+  db::get_record(state_.db.files, file_record, f);
+  if (f.ONLINE != 'Y' && f.ONLINE != 'N') return false;  // a freed record
+  std::string path = "Upload area";
+  db::AREADATATYPE area;
+  for (const AreaEntry& e : state_.download_areas.entries) {
+    if (e.key != f.AREAKEY[0]) continue;
+    db::get_record(state_.db.areas, e.record, area);
+    path = area.PATH;
+  }
+  if (path == "Upload area") return false;
+  found_ = true;
+  const std::uint8_t a = colour(1);
+  write_text(pane_heading("Area Info"), kX0, kY0, kPaneWidth, a);
+  write_text("Path: " + area.PATH, kX0, kY0 + 1, kPaneWidth, a);
+  write_text("Area Access Level: " + std::to_string(area.LEVEL), kX0 + 25, kY0 + 2, 25, a);
+  write_text(pane_heading("File Info"), kX0, kY0 + 3, kPaneWidth, a);
+  write_text(f.FILENAM, kX0, kY0 + 4, kPaneWidth, a);
+  write_text("Size:" + db::PADR(f.SIZE, 10) + "Date:" + date_text(f.DATEKEY), kX0, kY0 + 5, kPaneWidth, a);
+  write_text(xref_line("XRef Areas:", f), kX0, kY0 + 6, kPaneWidth, a);
+  write_text(backup_line(f), kX0, kY0 + 7, kPaneWidth, a);
+  if (f.ONLINE == 'N') write_text("OffLine", kX0 + 35, kY0 + 7, 10, a);
+  write_text(download_line(f), kX0 + 35, kY0 + 6, 15, a);
+  write_text(uploader_line(f), kX0, kY0 + 8, kPaneWidth, a);
+  write_text(pane_heading("File Description"), kX0, kY0 + 9, kPaneWidth, a);
+  const std::vector<std::string> lines = db::description_texts(state_.db.descs, f.DESCRECNUM, 6);
+  for (int i = 0; i < 6; ++i) {
+    write_text(i < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(i)] : std::string(), kX0,
+               kY0 + 10 + i, kPaneWidth, a);
+  }
+  return true;
+}
+
+void open_locator(TManagerApp& app, char kind) {
+  app.state().locator.kind = kind;
+  TFileSearchDialog dialog(app);
+  dialog.run();
+}
+
+}  // namespace manager

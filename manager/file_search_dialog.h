@@ -1,0 +1,45 @@
+#pragma once
+// TFileSearchDialog, "File Search": the locator's window. A filename search
+// walks each download area's file-name index from the typed prefix; a
+// keyword search reads the description file from its start. One hit is
+// shown at a time; Next goes on from where the last one was found, and the
+// positions outlive the window.
+
+#include <cstdint>
+#include <string>
+
+#include "manager/manager_app.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/input_line.h"
+
+namespace manager {
+
+class TFileSearchDialog : public platform::ui::Dialog {
+ public:
+  explicit TFileSearchDialog(TManagerApp& app);
+  // Runs it modally until Done or Esc.
+  void run();
+  void handle_event(platform::ui::Event& e) override;
+
+ private:
+  void step();
+  void keyword_step();
+  void filename_step();
+  // Searches one area from the resume key; true when the area is done.
+  bool search_area(const AreaEntry& area);
+  // Shows the file when it belongs to a download area; true then.
+  bool SHOWHIT(std::int32_t file_record);
+  void working();
+  void end_of_search();
+
+  TManagerApp& app_;
+  ManagerState& state_;
+  LocatorState& search_;
+  platform::ui::InputLine* input_;
+  bool found_ = false;
+};
+
+// Commands 226 and 227: the search kind, then the window.
+void open_locator(TManagerApp& app, char kind);
+
+}  // namespace manager
