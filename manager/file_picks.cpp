@@ -31,8 +31,9 @@ void CurrentFile::set(std::int32_t r, const database::FILEDATATYPE& f, const std
   copy = f;
   desc_record = f.DESCRECNUM;
   const std::string name = database::TRIMR(f.FILENAM);
-  path = (directory + "\\" + name).substr(0, 79);
-  path_names_file = platform::fs::join(directory, name).ok();
+  const platform::Result<std::string> joined = platform::fs::join(directory, name);
+  path_names_file = joined.ok();
+  path = (joined.ok() ? joined.value() : directory + "\\" + name).substr(0, 79);
 }
 
 void DROPENTRY(FilePicks& list, CurrentFile& current) {

@@ -40,8 +40,8 @@ struct CurrentFile {
   std::int32_t record = 0;  // in KAVOFile.DAT; 0: none
   database::FILEDATATYPE file;
   database::FILEDATATYPE copy;
-  // The area's PATH + "\" + FILENAM as shown (at most 79 characters), and
-  // whether it names a file in that directory: a damaged FILENAM that holds a
+  // The directory joined with FILENAM (at most 79 characters), and whether
+  // it names a file in that directory: a damaged FILENAM that holds a
   // separator or ".." names none, and the file commands refuse it.
   std::string path;
   bool path_names_file = false;

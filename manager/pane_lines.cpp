@@ -23,7 +23,7 @@ std::string date_text(std::uint16_t date_key) {
 }
 
 std::string ordinal_line(std::int32_t position, const database::FILEDATATYPE& f) {
-  return database::PADR("#:" + std::to_string(position), 10) + "Size:" + database::PADR(f.SIZE, 10) + "Date:" +
+  return "#:" + database::PADR(std::to_string(position), 10) + "Size:" + database::PADR(f.SIZE, 10) + "Date:" +
          date_text(f.DATEKEY);
 }
 

@@ -17,7 +17,7 @@ inline constexpr int kPaneWidth = 50;
 std::string pane_heading(std::string_view title);
 // "3/5/1991": month and day without leading zeros.
 std::string date_text(std::uint16_t date_key);
-// "#:" + position (from 1), then "Size:" and "Date:".
+// "#:" + the position (from 1) padded to 10, then "Size:" and "Date:".
 std::string ordinal_line(std::int32_t position, const database::FILEDATATYPE& f);
 // The label, then each reference slot's key and a blank.
 std::string xref_line(std::string_view label, const database::FILEDATATYPE& f);

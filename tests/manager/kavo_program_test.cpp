@@ -118,7 +118,11 @@ TEST(KavoUnderTmux, LoadUploadsThenImportAllFilesBbs) {
   pane.keys({"M-p", "l"});
   ASSERT_TRUE(pane.wait_for("Transfers are in process")) << pane.capture();
   pane.type("y");
-  ASSERT_TRUE(pane.wait_until_gone("Transfers are in process")) << pane.capture();
+  // Loading ends in the upload selector.
+  ASSERT_TRUE(pane.wait_for("UpLoad Selector")) << pane.capture();
+  EXPECT_TRUE(pane.wait_for("Fresh from a caller")) << pane.capture();
+  pane.keys({"F10"});
+  ASSERT_TRUE(pane.wait_until_gone("UpLoad Selector")) << pane.capture();
   pane.keys({"M-c", "i"});
   ASSERT_TRUE(pane.wait_for("CONTINUE ??")) << pane.capture();
   pane.type("y");
