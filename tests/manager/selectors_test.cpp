@@ -334,7 +334,9 @@ TEST(BackupDiskViewer, ThePromptRefusesAndTheViewerShowsTheDisk) {
                                        "                          ────────File Info─────────────────────────────────",
                                        "                          #:1         Size:1000      Date:6/15/1994"}));
   EXPECT_EQ(rows(viewer, 12, 12), Lines{"                           Uploaded By: Bo"});
-  EXPECT_EQ(viewer.at(4, 9).attr, r.shot(6).at(5, 9).attr == viewer.at(4, 9).attr ? 0 : viewer.at(4, 9).attr);
+  // The pane and the empty rows in the dialog's first entry, the highlight in its second.
+  EXPECT_EQ(viewer.at(5, 27).attr, viewer.at(5, 9).attr);
+  EXPECT_NE(viewer.at(4, 9).attr, viewer.at(5, 9).attr);
 }
 
 }  // namespace
