@@ -58,6 +58,7 @@ void TFileSearchDialog::handle_event(ui::Event& e) {
     search_.record = 0;
     search_.resume.clear();
     search_.last_offered = 0;
+    search_.cut = false;
     step();
   } else if (e.is_command(cm::kLocatorNext)) {
     step();
@@ -70,8 +71,22 @@ void TFileSearchDialog::handle_event(ui::Event& e) {
   e.clear();
 }
 
+namespace {
+
+// The part of a filename search text before its first "." and "*", at most
+// 8 characters: what a search begun anew by Next looks for.
+std::string name_prefix(const std::string& text) {
+  std::string t = text.substr(0, text.find('.'));
+  return t.substr(0, t.find('*')).substr(0, 8);
+}
+
+}  // namespace
+
 void TFileSearchDialog::step() {
   search_.text = db::UPCASECOPY(input_->text());
+  // A search begun anew by Next goes on with the text it began with, so
+  // that each Next finds the next name with that prefix.
+  if (search_.kind == 'F' && search_.cut) search_.text = name_prefix(search_.text);
   if (search_.resume.empty()) search_.resume = search_.text;
   found_ = false;
   if (state_.download_areas.entries.empty()) {  // nothing can be a hit
@@ -132,10 +147,9 @@ void TFileSearchDialog::filename_step() {
   const std::int32_t areas = static_cast<std::int32_t>(state_.download_areas.entries.size());
   if (search_.area >= areas) {
     search_.area = 0;
-    std::string t = search_.text.substr(0, search_.text.find('.'));
-    t = t.substr(0, t.find('*')).substr(0, 8);
-    search_.text = t;
-    search_.resume = t;
+    search_.text = name_prefix(search_.text);
+    search_.resume = search_.text;
+    search_.cut = true;
   }
   while (search_.area < areas && !found_) {
     if (search_area(state_.download_areas.entries[static_cast<std::size_t>(search_.area)])) {

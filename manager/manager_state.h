@@ -39,6 +39,7 @@ struct LocatorState {
   std::int32_t area = 0;     // filename: index in the download-area list
   std::int32_t record = 0;   // keyword: the description record last examined
   std::int32_t last_offered = 0;  // keyword: the file last offered in this search
+  bool cut = false;               // filename: begun anew by Next, so the text is cut at "." and "*"
 };
 
 struct ManagerState {
