@@ -158,6 +158,67 @@ TEST(KavoUnderTmux, TypedTextBecomesCodePage437AndWhatItCannotHoldIsRefused) {
   EXPECT_EQ(cfg.EXTREC.LISTCMD, "caf\x82 \xb0 x");
 }
 
+TEST(KavoUnderTmux, TheDownloadSelectorTheAreasDialogAndTheLocator) {
+  testing_support::Board b;
+  b.add_area("A");
+  b.add_file({.name = "GAME.ZIP", .area = "A", .description = {"A game"}});
+  b.add_file({.name = "MODEM.ZIP", .area = "A", .description = {"High speed MODEM driver"}});
+  b.add_file({.name = "TOOL.ZIP", .area = "A", .description = {"A tool"}});
+  b.save_config();
+  b.close();
+  std::filesystem::create_directory(b.area_dir("N"));
+  testing_support::TmuxPane pane(KAVO_EXE, b.dir());
+  ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+
+  pane.keys({"F6"});
+  ASSERT_TRUE(pane.wait_for("DnLoad Selector")) << pane.capture();
+  pane.keys({"Enter", "Down", "Space"});
+  ASSERT_TRUE(pane.wait_for("►MODEM.ZIP")) << pane.capture();
+  EXPECT_TRUE(pane.wait_for("High speed MODEM driver")) << pane.capture();
+  pane.keys({"M-x", "F8"});  // both do nothing inside the selector
+  pane.click(6, 12);         // TOOL.ZIP's row
+  ASSERT_TRUE(pane.wait_for("A tool")) << pane.capture();
+  pane.click(6, 12, true);   // the right button tags it
+  ASSERT_TRUE(pane.wait_for("►TOOL.ZIP")) << pane.capture();
+  EXPECT_EQ(pane.capture().find("KAVO Ver 4.1"), std::string::npos);
+  pane.keys({"F10"});
+  ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
+
+  pane.keys({"M-c", "f"});
+  ASSERT_TRUE(pane.wait_for("Areas Config")) << pane.capture();
+  pane.type("n");
+  pane.keys({"Tab", "Tab", "Tab"});
+  pane.type(b.area_dir("N"));
+  pane.keys({"M-s"});
+  ASSERT_TRUE(pane.wait_for(" N   ░")) << pane.capture();
+  pane.keys({"M-a"});
+  pane.click(4, 46);  // the key line
+  pane.type("A");
+  pane.keys({"M-s"});
+  ASSERT_TRUE(pane.wait_for("Duplicate KeyCode entered")) << pane.capture();
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_until_gone("Duplicate KeyCode")) << pane.capture();
+  pane.keys({"M-p", "Down"});  // N, the empty area
+  ASSERT_TRUE(pane.wait_for(b.area_dir("N").substr(0, 20))) << pane.capture();
+  pane.click(20, 60);  // Delete
+  ASSERT_TRUE(pane.wait_until_gone(" N   ░")) << pane.capture();
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_until_gone("Areas Config", 2000)) << pane.capture();
+
+  pane.keys({"M-l", "k"});
+  ASSERT_TRUE(pane.wait_for("File Search")) << pane.capture();
+  pane.type("modem");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("MODEM.ZIP")) << pane.capture();
+  EXPECT_TRUE(pane.wait_for("High speed MODEM driver")) << pane.capture();
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_until_gone("File Search", 2000)) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(b.path("KAVOFLN.IDX")));
+}
+
 TEST(KavoUnderTmux, AHangUpOrATerminationEndsItAsExitDoes) {
   for (int sig : {SIGHUP, SIGTERM}) {
     testing_support::Board b;
