@@ -52,16 +52,23 @@ void TFileSearchDialog::run() {
   app_.enable_commands(locator_commands());
 }
 
+void TFileSearchDialog::start(std::string_view typed) {
+  input_->set_text(typed);
+  search_.area = 0;
+  search_.record = 0;
+  search_.resume.clear();
+  search_.last_offered = 0;
+  search_.cut = false;
+  step();
+}
+
+void TFileSearchDialog::next() { step(); }
+
 void TFileSearchDialog::handle_event(ui::Event& e) {
   if (e.is_command(ui::commands::kOk)) {
-    search_.area = 0;
-    search_.record = 0;
-    search_.resume.clear();
-    search_.last_offered = 0;
-    search_.cut = false;
-    step();
+    start(input_->text());
   } else if (e.is_command(cm::kLocatorNext)) {
-    step();
+    next();
   } else if (e.is_command(cm::kDropToDos)) {
     app_.RUNSHELL('P', "");
   } else {

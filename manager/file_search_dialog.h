@@ -20,6 +20,9 @@ class TFileSearchDialog : public platform::ui::Dialog {
   // Runs it modally until Done or Esc.
   void run();
   void handle_event(platform::ui::Event& e) override;
+  // What Start and Next do, with `typed` in the input line.
+  void start(std::string_view typed);
+  void next();
 
  private:
   void step();

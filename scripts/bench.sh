@@ -20,5 +20,7 @@ echo "== the text windows: a full redraw and a keystroke, headless"
 ./build/bench/ui_bench --benchmark_min_time=0.2
 echo "== the manager's first screen"
 ./build/bench/manager_bench
+echo "== the manager's selectors and locator on big boards"
+./build/bench/selector_bench
 echo "== database core micro-benchmarks"
 ./build/bench/database_bench --benchmark_min_time=0.2
