@@ -158,6 +158,9 @@ class TerminalScreen final : public Screen {
     attr_t a = colours_ ? COLOR_PAIR(1 + bg * 16 + fg) : A_NORMAL;
     if (!bright_colours_ && fg >= 8) a |= A_BOLD;
     if (!colours_ && bg == 7) a |= A_REVERSE;  // the light bars: menus, highlighted rows
+    // The next background colour marks a focused heading (and buttons):
+    // without colours it stays visible underlined.
+    if (!colours_ && bg == 2) a |= A_UNDERLINE;
     if (cell.attr & 0x80) a |= A_BLINK;
     wchar_t wc[2] = {static_cast<wchar_t>(utf8_ ? cp437_code_point(cell.ch)
                                                 : static_cast<char32_t>(ascii_stand_in(cell.ch))),

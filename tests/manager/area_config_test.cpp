@@ -226,6 +226,23 @@ TEST(AreaConfig, TheDialogAndItsList) {
   EXPECT_EQ(text(moved, 12, 55, 2), "00");
 }
 
+TEST(AreaConfig, TheLimitOf201AreasStopsOnlyAnAdd) {
+  Rig r;  // A and X
+  r.board.reopen();
+  for (int i = 0; i < 199; ++i) r.board.add_xref_area(std::string{static_cast<char>('B' + i / 10), static_cast<char>('0' + i % 10)});
+  r.board.close();
+  r.screen.push({Event::alt_key('C'), Event::character('f')});
+  for (const Event& e : join(fill({"ZZ", "0", "", "N/A (XRef Area)", "00"}), {kSave})) r.screen.push(e);
+  r.screen.push_snapshot();
+  r.screen.push({Event::named(Key::enter), kKeyLine, kPick, Event::named(Key::tab), Event::named(Key::tab)});
+  for (const Event& e : join(fill({"Changed"}), {kSave})) r.screen.push(e);
+  r.screen.push_snapshot();
+  r.run();
+  EXPECT_EQ(box(r.shot(0)), "Area Limit Reached");
+  EXPECT_EQ(box(r.shot(1)).find("Area Limit"), std::string::npos);
+  EXPECT_EQ(area_of(r.board, "A").DESCR, "Changed");
+}
+
 TEST(AreaConfig, NotOpenedBeforeTheDirectories) {
   Rig r(false);
   r.state.config.DIRREC.UPLOADDIR = r.board.upload_dir();

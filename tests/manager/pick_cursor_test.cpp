@@ -104,3 +104,47 @@ TEST(PickCursor, LetterJump) {
 
 }  // namespace
 }  // namespace manager
+
+#include "manager/file_picks.h"
+
+namespace manager {
+namespace {
+
+TEST(FilePicks, DropEntryTakesTheHighlightedFileOut) {
+  struct Case {
+    const char* name;
+    std::int32_t count, index, row;
+    bool tagged;
+    std::int32_t want_index, want_row, want_page, want_first_record;
+  };
+  const std::vector<Case> cases = {
+      {"a middle entry: the next moves up", 5, 2, 2, false, 2, 2, 4, 4},
+      {"the last entry: back to the top", 5, 4, 4, true, 0, 0, 4, 1},
+      {"from 20 entries the page stays 19", 20, 3, 3, false, 3, 3, 19, 5},
+      {"the only entry: an empty list", 1, 0, 0, true, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    FilePicks list;
+    std::vector<bbslists::UploadEntry> entries;
+    for (std::int32_t i = 0; i < c.count; ++i) entries.push_back({i + 1, ' ', 'A'});
+    list.assign(entries);
+    list.cursor.index = c.index;
+    list.cursor.row = c.row;
+    if (c.tagged) list.toggle_tag();
+    CurrentFile current;
+    current.path = "A:\\X.ZIP";
+    DROPENTRY(list, current);
+    EXPECT_EQ(list.cursor.last, c.count - 2) << c.name;
+    EXPECT_EQ(list.cursor.index, c.want_index) << c.name;
+    EXPECT_EQ(list.cursor.row, c.want_row) << c.name;
+    EXPECT_EQ(list.cursor.page_size, c.want_page) << c.name;
+    EXPECT_EQ(list.tagged, 0) << c.name;
+    EXPECT_EQ(current.path, "") << c.name;
+    if (!list.cursor.empty()) {
+      EXPECT_EQ(list.highlighted().record, c.want_first_record) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace manager

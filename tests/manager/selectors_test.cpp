@@ -232,9 +232,27 @@ TEST(AreaFileSelector, TheFileCommandsOwnStepsThenTheOperation) {
   EXPECT_EQ(ops.calls, (Lines{"211 DN E tagged 3", "215 DN - tagged 3", "224 DN X tagged 3"}));
 }
 
+TEST(AreaFileSelector, CutFromRefListWithVanishedAreas) {
+  Rig r;
+  RecordingOperations ops;
+  r.operations = &ops;
+  r.board.reopen();
+  r.board.add_file({.name = "LOST.ZIP", .area = "A", .xrefs = {"Z"}});  // Z is no area (any more)
+  r.board.close();
+  r.screen.push({Event::named(Key::f6), Event::named(Key::enter), Event::alt_key('F'), Event::character('c')});
+  r.screen.push_snapshot();
+  r.screen.push({Event::named(Key::enter), Event::named(Key::esc)});
+  r.run();
+  EXPECT_EQ(box(r.shot(0)), "First Assign in Configuration");
+  EXPECT_EQ(ops.calls, Lines{});
+}
+
 TEST(UploadSelector, EmptyRowsPanesAndPaging) {
   {
-    Rig r;
+    Rig r;  // an upload keyed, but no Files.BBS in the upload directory: no list
+    r.board.reopen();
+    r.board.add_file({.name = "KEYED.ZIP", .area = ""});
+    r.board.close();
     r.screen.push({Event::named(Key::f2)});
     r.screen.push_snapshot();
     r.run();
