@@ -167,7 +167,7 @@ TEST(KavoUnderTmux, TheDownloadSelectorTheAreasDialogAndTheLocator) {
   b.save_config();
   b.close();
   std::filesystem::create_directory(b.area_dir("N"));
-  testing_support::TmuxPane pane(KAVO_EXE, b.dir());
+  testing_support::TmuxPane pane("SHELL=/bin/sh " + std::string(KAVO_EXE), b.dir());
   ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
 
   pane.keys({"F6"});
@@ -181,6 +181,12 @@ TEST(KavoUnderTmux, TheDownloadSelectorTheAreasDialogAndTheLocator) {
   pane.click(6, 12, true);   // the right button tags it
   ASSERT_TRUE(pane.wait_for("►TOOL.ZIP")) << pane.capture();
   EXPECT_EQ(pane.capture().find("KAVO Ver 4.1"), std::string::npos);
+  pane.keys({"F9"});  // the shell from inside: the selector comes back whole
+  ASSERT_TRUE(pane.wait_for("You are Shelled from KAVO")) << pane.capture();
+  pane.type("exit");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("►MODEM.ZIP")) << pane.capture();
+  EXPECT_TRUE(pane.wait_for("────────File Info")) << pane.capture();
   pane.keys({"F10"});
   ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
 
