@@ -19,15 +19,13 @@ constexpr ListPlace kFilePlace{kFirstRow, 10, 21, 24};
 }  // namespace
 
 TAreaFileSelector::TAreaFileSelector(TManagerApp& app) : SelectorWindow(app, "DnLoad Selector", "DN") {
-  app_.disable_commands(application_commands());
-  app_.disable_commands(locator_commands());
+  app_.browsing_window_opened();
   app_.flush_record_files();
   draw_whole();
 }
 
 void TAreaFileSelector::on_close() {
-  app_.enable_commands(application_commands());
-  app_.enable_commands(locator_commands());
+  app_.browsing_window_closed();
   app_.disable_commands(file_commands());
 }
 

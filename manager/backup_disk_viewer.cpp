@@ -129,12 +129,10 @@ void show_backup_disk_contents(TManagerApp& app) {
     app.error(app.state().backup_disk_number + " Disk Serial Number out of range");
     return;
   }
-  app.disable_commands(application_commands());
-  app.disable_commands(locator_commands());
+  app.browsing_window_opened();
   TBackupDiskViewer viewer(app, *disk);
   viewer.run();
-  app.enable_commands(application_commands());
-  app.enable_commands(locator_commands());
+  app.browsing_window_closed();
   app.REOPENDATAFILES();
 }
 

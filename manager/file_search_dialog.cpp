@@ -42,14 +42,12 @@ TFileSearchDialog::TFileSearchDialog(TManagerApp& app)
 }
 
 void TFileSearchDialog::run() {
-  app_.disable_commands(application_commands());
-  app_.disable_commands(locator_commands());
+  app_.browsing_window_opened();
   search_.text.clear();
   search_.area = static_cast<std::int32_t>(state_.download_areas.entries.size());
   input_->set_text(search_.text);
   app_.exec_view(*this);
-  app_.enable_commands(application_commands());
-  app_.enable_commands(locator_commands());
+  app_.browsing_window_closed();
 }
 
 void TFileSearchDialog::start(std::string_view typed) {

@@ -113,6 +113,16 @@ CommandSet TManagerApp::available_file_commands() const {
   return operations_ != nullptr ? operations_->available() : CommandSet{};
 }
 
+void TManagerApp::browsing_window_opened() {
+  disable_commands(application_commands());
+  disable_commands(locator_commands());
+}
+
+void TManagerApp::browsing_window_closed() {
+  enable_commands(application_commands());
+  enable_commands(locator_commands());
+}
+
 void TManagerApp::open_window(std::unique_ptr<ui::Window> w) { desktop().insert(std::move(w)); }
 
 void TManagerApp::open_upload_selector() {

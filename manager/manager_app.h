@@ -65,6 +65,11 @@ class TManagerApp : public platform::ui::Application {
   FileOperations* file_operations() const { return operations_; }
   CommandSet available_file_commands() const;
 
+  // A selector, the disk viewer or the locator opened (closed): the
+  // application and locator commands are off (on) meanwhile.
+  void browsing_window_opened();
+  void browsing_window_closed();
+
   // Puts a selector window on the desktop.
   void open_window(std::unique_ptr<platform::ui::Window> w);
 

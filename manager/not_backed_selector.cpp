@@ -34,16 +34,14 @@ void LOADNOTBACKED(ManagerState& state, FilePicks& list) {
 }
 
 TNotBackedSelector::TNotBackedSelector(TManagerApp& app) : SelectorWindow(app, "Not Backed Selector", "NB") {
-  app_.disable_commands(application_commands());
-  app_.disable_commands(locator_commands());
+  app_.browsing_window_opened();
   enable_file_group(not_backed_commands());
   app_.flush_record_files();
   draw_whole();
 }
 
 void TNotBackedSelector::on_close() {
-  app_.enable_commands(application_commands());
-  app_.enable_commands(locator_commands());
+  app_.browsing_window_closed();
   app_.disable_commands(not_backed_commands());
   state_.download_areas.cursor.reset(static_cast<std::int32_t>(state_.download_areas.entries.size()));
 }

@@ -13,8 +13,7 @@ constexpr ListPlace kPlace{kFirstRow, 10, 21, 24};
 
 TUploadSelector::TUploadSelector(TManagerApp& app) : SelectorWindow(app, "UpLoad Selector", "UP") {
   enable_file_group(upload_file_commands());
-  app_.disable_commands(application_commands());
-  app_.disable_commands(locator_commands());
+  app_.browsing_window_opened();
   app_.flush_record_files();
   state_.uploads.cursor.reset(state_.uploads.count() + 1);
   draw_whole();
@@ -22,8 +21,7 @@ TUploadSelector::TUploadSelector(TManagerApp& app) : SelectorWindow(app, "UpLoad
 
 void TUploadSelector::on_close() {
   app_.disable_commands(upload_file_commands());
-  app_.enable_commands(application_commands());
-  app_.enable_commands(locator_commands());
+  app_.browsing_window_closed();
 }
 
 void TUploadSelector::draw_whole() {

@@ -30,16 +30,6 @@ std::map<std::string, std::string> tree(const std::string& root) {
   return out;
 }
 
-std::string box(const platform::term::CellBuffer& b) {
-  std::string out;
-  for (int r = 9; r <= 13; ++r) {
-    std::string t = text(b, r, 22, 36);
-    t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
-    t.erase(t.find_last_not_of(' ') == std::string::npos ? 0 : t.find_last_not_of(' ') + 1);
-    if (!t.empty()) out += (out.empty() ? "" : " ") + t;
-  }
-  return out;
-}
 
 // The five fields typed over whatever they held, from the focused line on.
 std::vector<Event> fill(const Lines& fields) {

@@ -20,6 +20,19 @@ inline std::string text(const platform::term::CellBuffer& b, int row, int from, 
   return platform::cp437_to_utf8(b.row_text(row).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(width)));
 }
 
+// The texts of the message box centred on the desktop, joined by blanks.
+inline std::string box(const platform::term::CellBuffer& b) {
+  std::string out;
+  for (int r = 9; r <= 13; ++r) {
+    std::string t = text(b, r, 22, 36);
+    const std::size_t from = t.find_first_not_of(' ');
+    if (from == std::string::npos) continue;
+    t = t.substr(from, t.find_last_not_of(' ') - from + 1);
+    out += (out.empty() ? "" : " ") + t;
+  }
+  return out;
+}
+
 // The manager on a board, on the headless screen.
 struct Rig {
   explicit Rig(bool configured = true) {

@@ -28,15 +28,6 @@ Lines rows(const platform::term::CellBuffer& b, int from, int to, int column = 1
   return out;
 }
 
-// The texts of the message box centred on the desktop, joined by blanks.
-std::string box(const platform::term::CellBuffer& b) {
-  std::string out;
-  for (const std::string& line : rows(b, 9, 13, 22, 36)) {
-    std::string t = line.substr(line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
-    if (!t.empty()) out += (out.empty() ? "" : " ") + t;
-  }
-  return out;
-}
 
 Event click(int row, int column, bool left = true) { return Event::click(left, row, column); }
 
