@@ -79,6 +79,12 @@ bool SelectorWindow::has_backup_copy() {
 bool SelectorWindow::run_operation(Command c, FilePicks& list, const AreaEntry* picked) {
   FileOperations* ops = app_.file_operations();
   if (ops == nullptr || !ops->available().contains(c)) return false;
+  // A damaged name (a separator, "..") names no file of the directory: no
+  // operation may open it.
+  if (!state_.current.path_names_file) {
+    app_.error("Cannot find " + state_.current.path);
+    return false;
+  }
   return ops->run(app_, FileCommand{c, mode_, list, picked});
 }
 

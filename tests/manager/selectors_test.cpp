@@ -238,6 +238,21 @@ TEST(AreaFileSelector, CutFromRefListWithVanishedAreas) {
   EXPECT_EQ(ops.calls, Lines{});
 }
 
+TEST(AreaFileSelector, ADamagedNameIsRefusedNeverOpened) {
+  Rig r;
+  RecordingOperations ops;
+  r.operations = &ops;
+  r.board.reopen();
+  r.board.add_file({.name = "..\\EVIL.ZIP", .area = "A", .on_disk = false});
+  r.board.close();
+  r.screen.push({Event::named(Key::f6), Event::named(Key::enter), Event::alt_key('F'), Event::character('n')});
+  r.screen.push_snapshot();
+  r.screen.push({Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(box(r.shot(0)).substr(0, 12), "Cannot find ");
+  EXPECT_EQ(ops.calls, Lines{});
+}
+
 TEST(UploadSelector, EmptyRowsPanesAndPaging) {
   {
     Rig r;  // an upload keyed, but no Files.BBS in the upload directory: no list
