@@ -7,7 +7,7 @@
 
 namespace bbslists {
 
-bool copy_file(std::string_view source, std::string_view destination, std::size_t block) {
+bool copy_file(std::string_view source, std::string_view destination, std::size_t block, bool durable) {
   namespace fs = platform::fs;
   platform::Result<fs::File> in = fs::File::open(source, fs::OpenMode::read_only);
   if (!in.ok()) return false;
@@ -32,6 +32,7 @@ bool copy_file(std::string_view source, std::string_view destination, std::size_
     if (got < block) break;
   }
   (void)src.close();
+  if (whole && durable) whole = dst.sync().ok();
   whole = dst.close().ok() && whole;
   return whole;
 }

@@ -10,7 +10,8 @@ namespace bbslists {
 inline constexpr std::size_t kManagerCopyBlock = 16384;
 inline constexpr std::size_t kBatchCopyBlock = 50000;
 
-// True when the copy was made whole. No message is shown.
-bool copy_file(std::string_view source, std::string_view destination, std::size_t block);
+// True when the copy was made whole (and, with `durable`, is on the disk).
+// No message is shown.
+bool copy_file(std::string_view source, std::string_view destination, std::size_t block, bool durable = false);
 
 }  // namespace bbslists

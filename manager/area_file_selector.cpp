@@ -84,18 +84,22 @@ void TAreaFileSelector::draw_file_list() {
   });
 }
 
-bool TAreaFileSelector::focus_files() {
-  bbslists::Session s = app_.session();
+void load_area_files(TManagerApp& app, std::int32_t position, FilePicks& list) {
+  bbslists::Session s = app.session();
   bbslists::FileList loaded;
-  bbslists::LOADAREAFILES(s, "FI", state_.download_areas.cursor.index, loaded);
+  bbslists::LOADAREAFILES(s, "FI", position, loaded);
   std::vector<bbslists::UploadEntry> entries;
   entries.reserve(loaded.records.size());
   for (std::int32_t r : loaded.records) {
     database::FILEDATATYPE f;
-    database::get_record(state_.db.files, r, f);
+    database::get_record(app.state().db.files, r, f);
     entries.push_back({r, ' ', f.FILENAM.empty() ? ' ' : f.FILENAM[0]});
   }
-  state_.files.assign(std::move(entries));
+  list.assign(std::move(entries));
+}
+
+bool TAreaFileSelector::focus_files() {
+  load_area_files(app_, state_.download_areas.cursor.index, state_.files);
   if (state_.files.cursor.empty()) {
     app_.inform("**** This File Area is Empty ****");
     return false;

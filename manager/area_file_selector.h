@@ -7,6 +7,10 @@
 
 namespace manager {
 
+// The files of download area `position` (LOADAREAFILES "FI") into `list`,
+// untagged, the cursor on the first.
+void load_area_files(TManagerApp& app, std::int32_t position, FilePicks& list);
+
 class TAreaFileSelector : public SelectorWindow {
  public:
   explicit TAreaFileSelector(TManagerApp& app);

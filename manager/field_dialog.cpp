@@ -21,9 +21,11 @@ void FieldDialog::text(ui::Rect at, std::string_view shown) {
   dialog_.insert(std::make_unique<ui::StaticText>(at, std::string(shown)));
 }
 
-void FieldDialog::buttons(int row) {
-  dialog_.insert(std::make_unique<ui::Button>(ui::Rect(15, row, 25, row + 2), "~O~k", ui::commands::kOk, true));
-  dialog_.insert(std::make_unique<ui::Button>(ui::Rect(28, row, 38, row + 2), "~C~ancel", ui::commands::kCancel));
+void FieldDialog::buttons(int row, int ok_column, int cancel_column) {
+  dialog_.insert(std::make_unique<ui::Button>(ui::Rect(ok_column, row, ok_column + 10, row + 2), "~O~k",
+                                              ui::commands::kOk, true));
+  dialog_.insert(std::make_unique<ui::Button>(ui::Rect(cancel_column, row, cancel_column + 10, row + 2),
+                                              "~C~ancel", ui::commands::kCancel));
 }
 
 ui::Command FieldDialog::run(ui::Application& app) {

@@ -21,8 +21,8 @@ class FieldDialog {
   void add(std::string* value, int max_length, platform::ui::Rect input, std::string_view label = {},
            platform::ui::Rect label_at = {});
   void text(platform::ui::Rect at, std::string_view shown);
-  // "~O~k" (the default) and "~C~ancel", side by side from column 15 on `row`.
-  void buttons(int row);
+  // "~O~k" (the default) and "~C~ancel" on `row`, at the given columns.
+  void buttons(int row, int ok_column = 15, int cancel_column = 28);
   // Runs it with the first input line focused; copies back unless cancelled.
   platform::ui::Command run(platform::ui::Application& app);
 

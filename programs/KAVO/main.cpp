@@ -6,6 +6,7 @@
 
 #include "database/program_dir.h"
 #include "manager/load_config.h"
+#include "manager/file_ops.h"
 #include "manager/manager_app.h"
 #include "platform/clock/clock_object.h"
 #include "platform/console/console.h"
@@ -47,6 +48,8 @@ int main() {
   platform::HostClock clock;
   {
     manager::TManagerApp app(*g_screen, state, clock);
+    manager::ManagerOperations operations;
+    app.set_file_operations(&operations);
     app.start();
     app.run();
     app.shut_down();

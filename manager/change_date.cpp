@@ -1,0 +1,79 @@
+// CHANGEFILEDATE: a file's date, on its stamp and in the records.
+
+#include "database/dateunit.h"
+#include "database/db_files.h"
+#include "database/key_edits.h"
+#include "database/record_io.h"
+#include "manager/disk_files.h"
+#include "manager/field_dialog.h"
+#include "manager/file_ops.h"
+#include "manager/manager_app.h"
+#include "platform/clock/clock.h"
+
+namespace manager {
+
+namespace db = database;
+namespace ui = platform::ui;
+
+namespace {
+
+// Two characters from `at` (1-based) as a number; 0 when they are not one.
+int number_at(const std::string& text, std::size_t at) {
+  if (text.size() < at + 1) return 0;
+  const std::string part = text.substr(at - 1, 2);
+  int value = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The date typed as MM/DD/YY, or now when nothing is typed. Two-digit years
+// 80 to 99 are 19YY, 00 to 79 are 20YY, so that dates of this century can
+// be typed.
+StampTime typed_date(const std::string& typed) {
+  if (typed.empty()) {
+    const platform::LocalDateTime now = platform::now();
+    return {now.year, now.month, now.day, now.hour, now.minute, now.second};
+  }
+  const int yy = number_at(typed, 7);
+  return {yy >= 80 ? 1900 + yy : 2000 + yy, number_at(typed, 1), number_at(typed, 4)};
+}
+
+}  // namespace
+
+void CHANGEFILEDATE(TManagerApp& app, std::string_view kind) {
+  ManagerState& state = app.state();
+  std::string typed;
+  FieldDialog d(ui::Rect(12, 3, 75, 12), "Change File Date ");
+  d.text(ui::Rect(2, 2, 50, 3), "Input File (MM/DD/YY) or Blank for System Date");
+  d.add(&typed, 8, ui::Rect(5, 4, 15, 5));
+  d.buttons(6);
+  if (d.run(app) == ui::commands::kCancel) return;
+  const StampTime t = typed_date(typed);
+  std::uint8_t error = 0;
+  const auto y = static_cast<std::uint16_t>(t.year), m = static_cast<std::uint16_t>(t.month),
+             dd = static_cast<std::uint16_t>(t.day);
+  if (t.month < 1 || t.day < 1 || !db::VALIDDATE(y, m, dd, error)) {
+    app.error("Bad Date Entered");
+    return;
+  }
+  if (!state.current.path_names_file || SETFILESTAMP(state.current.path, t)) {
+    app.error("Error Setting File Date");
+    return;
+  }
+  const std::int32_t n = state.current.record;
+  db::get_record(state.db.files, n, state.current.file);
+  const std::uint16_t old_date = state.current.file.DATEKEY;
+  state.current.file.DATEKEY = db::PACKEDDATE(y, m, dd);
+  db::put_record(state.db.files, n, state.current.file);
+  storage::FLUSHFILE(state.db.files);
+  if (kind != "UP") {
+    db::delete_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(old_date), n);
+    db::add_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(state.current.file.DATEKEY),
+                    n);
+  }
+}
+
+}  // namespace manager

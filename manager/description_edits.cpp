@@ -1,0 +1,85 @@
+// EDITDESCRIPTION, LOWERDESCCASE and EDITUPLOADER: the texts of the
+// current file's record and description chain.
+
+#include <vector>
+
+#include "bbslists/split_desc.h"
+#include "database/description_chain.h"
+#include "manager/record_release.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "manager/field_dialog.h"
+#include "manager/file_ops.h"
+#include "manager/manager_app.h"
+
+namespace manager {
+
+namespace db = database;
+namespace ui = platform::ui;
+
+namespace {
+
+}  // namespace
+
+void EDITDESCRIPTION(TManagerApp& app) {
+  ManagerState& state = app.state();
+  storage::DATAFILE& descs = state.db.descs;
+  const std::int32_t n = state.current.record;
+  std::vector<std::int32_t> chain = db::description_chain(descs, state.current.desc_record);
+  std::string text;
+  for (const std::string& line : db::description_texts(descs, state.current.desc_record)) text += line;
+  text = text.substr(0, 250);
+  FieldDialog d(ui::Rect(12, 13, 75, 22), "Edit " + state.current.file.FILENAM + " Description");
+  d.add(&text, 250, ui::Rect(5, 2, 58, 3));
+  d.buttons(5);
+  if (d.run(app) == ui::commands::kCancel || chain.empty()) return;
+  bbslists::PieceTable pieces;
+  std::size_t k = static_cast<std::size_t>(bbslists::SPLITDESC(text, pieces));
+  // Records behind the new last piece leave the chain: released, not left
+  // as records of no chain.
+  while (chain.size() > k) {
+    release_description_record(descs, chain.back());
+    chain.pop_back();
+  }
+  std::int32_t prev = -1;
+  for (; k > chain.size(); --k) prev = db::add_record(descs, db::DESCDATATYPE{pieces.piece[k], prev, n});
+  for (; k >= 1; --k) {
+    db::put_record(descs, chain[k - 1], db::DESCDATATYPE{pieces.piece[k], prev, n});
+    prev = chain[k - 1];
+  }
+  storage::FLUSHFILE(descs);
+}
+
+std::string lower_description_case(std::string line) {
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (line[i] >= 'A' && line[i] <= 'Z' && line[i - 1] != ' ') line[i] = db::LOCASECHAR(line[i]);
+  }
+  return line;
+}
+
+void LOWERDESCCASE(TManagerApp& app) {
+  ManagerState& state = app.state();
+  storage::DATAFILE& descs = state.db.descs;
+  for (std::int32_t r : db::description_chain(descs, state.current.desc_record)) {
+    db::DESCDATATYPE d;
+    db::get_record(descs, r, d);
+    d.DESCR = lower_description_case(d.DESCR);
+    db::put_record(descs, r, d);
+  }
+  storage::FLUSHFILE(descs);
+}
+
+void EDITUPLOADER(TManagerApp& app) {
+  ManagerState& state = app.state();
+  std::string name = state.current.file.UPLOADEDBY;
+  FieldDialog d(ui::Rect(5, 6, 60, 16), "Edit Name of UpLoader");
+  d.add(&name, 35, ui::Rect(16, 3, 42, 4), "NewName :", ui::Rect(5, 3, 15, 4));
+  d.buttons(6, 10, 25);
+  if (d.run(app) == ui::commands::kCancel) return;
+  db::get_record(state.db.files, state.current.record, state.current.file);
+  state.current.file.UPLOADEDBY = db::TRIMR(name);
+  db::put_record(state.db.files, state.current.record, state.current.file);
+  storage::FLUSHFILE(state.db.files);
+}
+
+}  // namespace manager

@@ -1,0 +1,66 @@
+#include "manager/disk_files.h"
+
+#include "bbslists/file_copy.h"
+#include "database/utilpak.h"
+#include "platform/fs/dos_stamp.h"
+#include "platform/fs/file.h"
+#include "platform/fs/fs_ops.h"
+#include "platform/fs/path.h"
+
+namespace manager {
+
+namespace fs = platform::fs;
+
+bool DELETEDISKFILE(std::string_view path, std::string& error_text) {
+  platform::Result<fs::File> f = fs::File::open(path, fs::OpenMode::read_only);
+  if (!f.ok()) {
+    error_text = "Cannot find " + std::string(path);
+    return false;
+  }
+  (void)std::move(f).value().close();
+  if (!fs::remove_file(path).ok()) {
+    error_text = std::string(path) + " Delete failed";
+    return false;
+  }
+  return true;
+}
+
+bool SETFILESTAMP(std::string_view path, const StampTime& t) {
+  platform::Result<fs::File> f = fs::File::open(path, fs::OpenMode::read_only);
+  if (!f.ok()) return true;
+  (void)std::move(f).value().close();
+  fs::StampFields s{t.year, t.month, t.day, t.hour, t.minute, t.second};
+  if (t.year < 1980) s = {1980, 1, 1, 0, 0, 0};
+  if (t.year > 2107) s = {2107, 12, 31, 23, 59, 58};
+  (void)fs::set_stamp(path, fs::pack_stamp(s));  // a failed stamp write is not reported
+  return false;
+}
+
+bool read_file_stamp(std::string_view path, StampTime& t) {
+  platform::Result<std::uint32_t> stamp = fs::get_stamp(path);
+  if (!stamp.ok() || stamp.value() == fs::kInvalidStamp) return false;
+  const fs::StampFields s = fs::unpack_stamp(stamp.value());
+  t = {s.year, s.month, s.day, s.hour, s.minute, s.second};
+  return true;
+}
+
+bool copy_into(std::string_view source, std::string_view directory, const std::string& name) {
+  const platform::Result<std::string> target = fs::join(directory, name);
+  const platform::Result<std::string> hidden = fs::join(directory, ".kavo-move-" + name);
+  if (!target.ok() || !hidden.ok() || database::FEXISTS(target.value())) return false;
+  platform::Result<fs::File> in = fs::File::open(source, fs::OpenMode::read_only);
+  if (!in.ok()) return false;
+  fs::File source_file = std::move(in).value();
+  const platform::Result<std::uint64_t> size = source_file.size();
+  (void)source_file.close();
+  bool good = size.ok() && bbslists::copy_file(source, hidden.value(), bbslists::kManagerCopyBlock, true);
+  if (good) {
+    platform::Result<fs::File> copy = fs::File::open(hidden.value(), fs::OpenMode::read_only);
+    good = copy.ok() && copy.value().size().ok() && copy.value().size().value() == size.value();
+  }
+  good = good && fs::rename_file(hidden.value(), target.value()).ok();
+  if (!good) (void)fs::remove_file(hidden.value());
+  return good;
+}
+
+}  // namespace manager

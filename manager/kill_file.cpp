@@ -1,0 +1,88 @@
+// KILLFILE: a file out of the system, from its directory, every index, its
+// description chain and its record.
+
+#include "bbslists/upload_list.h"
+#include "database/db_files.h"
+#include "database/description_chain.h"
+#include "database/key_edits.h"
+#include "database/record_io.h"
+#include "database/utilpak.h"
+#include "manager/disk_files.h"
+#include "manager/file_ops.h"
+#include "manager/manager_app.h"
+#include "manager/record_release.h"
+#include "platform/ui/message_box.h"
+
+namespace manager {
+
+namespace db = database;
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr std::string_view kDeleteFailedQuestion =
+    "OnLine Copy Delete Failed, Continue and Delete from Data Base ?????";
+
+// The online copy gone, or the sysop's word to go on without it.
+bool online_copy_gone(TManagerApp& app, std::string_view kind) {
+  const CurrentFile& current = app.state().current;
+  if (current.file.ONLINE != 'Y') return true;
+  std::string error_text;
+  if (current.path_names_file && DELETEDISKFILE(current.path, error_text)) return true;
+  // An upload that has vanished goes without a question; one that is there
+  // but will not go is asked about as a download file is.
+  if (kind == "UP" && !db::FEXISTS(current.path)) return true;
+  return ui::message_box(app, kDeleteFailedQuestion, ui::MessageKind::warning, ui::kYesButton | ui::kNoButton) ==
+         ui::commands::kYes;
+}
+
+void remove_from_database(TManagerApp& app, std::string_view kind) {
+  ManagerState& state = app.state();
+  const std::int32_t n = state.current.record;
+  db::FILEDATATYPE f;
+  db::get_record(state.db.files, n, f);
+  const std::string& dir = state.program_dir;
+  for (const std::string& key : f.AREAKEY) {
+    if (!key.empty()) {
+      db::delete_one_key(dir, db::area_index_name(key), db::IndexKind::area_files, f.FILENAM, n,
+                         db::IfMissing::pass_over);
+    }
+  }
+  for (std::int32_t r : db::description_chain(state.db.descs, f.DESCRECNUM)) {
+    release_description_record(state.db.descs, r);
+  }
+  f.ONLINE = 'X';
+  db::put_record(state.db.files, n, f);
+  storage::DELETEREC(state.db.files, n);
+  storage::FLUSHFILE(state.db.files);
+  storage::FLUSHFILE(state.db.descs);
+  if (kind == "UP") {
+    db::delete_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, f.FILENAM, n);
+  } else {
+    db::delete_one_key(dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, n);
+    db::delete_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
+  }
+}
+
+}  // namespace
+
+void KILLFILE(TManagerApp& app, std::string_view kind, FilePicks& list) {
+  ManagerState& state = app.state();
+  if (state.current.file.BACKUPDISK >= 0) {
+    app.error(" Delete BackUp copy First");
+  } else if (online_copy_gone(app, kind)) {
+    remove_from_database(app, kind);
+    if (kind == "UP") {
+      bbslists::Session s = app.session();
+      bbslists::LOADUPLOADLIST(s, list);
+      list.reloaded();
+      state.current.clear_path();
+    } else {
+      DROPENTRY(list, state.current);
+    }
+  }
+  app.REOPENDATAFILES();
+  state.full_redraw = true;
+}
+
+}  // namespace manager
