@@ -1,0 +1,463 @@
+// The file operations through the selectors on the headless screen, on
+// boards from the board builder: after each the database checker and a disk
+// check (every on-line record's file at its home path with its size, no
+// file on disk that no record names).
+
+#include "manager/file_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "database/dateunit.h"
+#include "database/description_chain.h"
+#include "database/record_io.h"
+#include "manager/disk_files.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/fault_injection.h"
+#include "tests/manager/manager_rig.h"
+#include "tests/support/db_checker.h"
+#include "tests/support/storage_support.h"
+
+namespace manager {
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace db = database;
+using platform::term::Event;
+using platform::term::Key;
+using Lines = std::vector<std::string>;
+
+// The board's files on disk that disagree with its records.
+Lines disk_problems(testing_support::Board& b, const std::set<std::string>& fixtures = {"Files.BBS"}) {
+  Lines problems;
+  std::set<std::string> named;
+  b.reopen();
+  std::map<std::string, std::string> paths;
+  for (std::int32_t r = 1; r < storage::FILELEN(b.db().areas); ++r) {
+    db::AREADATATYPE a;
+    db::get_record(b.db().areas, r, a);
+    paths[a.AREAKEY] = a.PATH;
+  }
+  for (std::int32_t r = 1; r < storage::FILELEN(b.db().files); ++r) {
+    db::FILEDATATYPE f;
+    db::get_record(b.db().files, r, f);
+    if (f.ONLINE != 'Y') continue;
+    const std::string path = (f.AREAKEY[0].empty() ? b.upload_dir() : paths[f.AREAKEY[0]]) + "/" + f.FILENAM;
+    named.insert(path);
+    if (!stdfs::exists(path)) {
+      problems.push_back("missing " + path);
+    } else if (std::to_string(stdfs::file_size(path)).substr(0, 7) != f.SIZE) {
+      problems.push_back("size of " + path);
+    }
+  }
+  b.close();
+  for (const auto& root : {b.upload_dir(), b.area_dir("")}) {
+    if (!stdfs::exists(root)) continue;
+    for (const auto& e : stdfs::recursive_directory_iterator(root)) {
+      if (e.is_regular_file() && !named.contains(e.path().string()) && !fixtures.contains(e.path().filename().string())) {
+        problems.push_back("stray " + e.path().string());
+      }
+    }
+  }
+  return problems;
+}
+
+db::FILEDATATYPE record(testing_support::Board& b, std::int32_t r) {
+  b.reopen();
+  db::FILEDATATYPE f;
+  db::get_record(b.db().files, r, f);
+  b.close();
+  return f;
+}
+
+Lines keys(testing_support::Board& b, const std::string& index, int length = 12, bool dups = false) {
+  return testing_support::index_keys(b.path(index), length, dups);
+}
+
+std::vector<Event> typed(const std::string& text, int clear = 0) {
+  std::vector<Event> e;
+  if (clear > 0) e.push_back(Event::named(Key::home));
+  for (int i = 0; i < clear; ++i) e.push_back(Event::named(Key::del));
+  for (char c : text) e.push_back(Event::character(c));
+  return e;
+}
+
+// The manager with its operations on a board of download areas A and B.
+struct OpsRig : Rig {
+  OpsRig() {
+    operations = &ops;
+    board.reopen();
+    board.add_area("B", 10, 4);
+    board.close();
+  }
+  void push(const std::vector<Event>& events) {
+    for (const Event& e : events) screen.push(e);
+  }
+  // F6 into area A's files (Down `area` times first), Down `file` times.
+  void files(int area = 0, int file = 0) {
+    screen.push(Event::named(Key::f6));
+    for (int i = 0; i < area; ++i) screen.push(Event::named(Key::down));
+    screen.push(Event::named(Key::enter));
+    for (int i = 0; i < file; ++i) screen.push(Event::named(Key::down));
+  }
+  void command(char letter) { screen.push({Event::alt_key('F'), Event::character(letter)}); }
+  void check() {
+    EXPECT_EQ(testing_support::check_database(board.dir()), Lines{});
+    EXPECT_EQ(disk_problems(board), Lines{});
+  }
+  ManagerOperations ops;
+};
+
+TEST(MoveFiles, ThreeTaggedDownloadsKeepTheirStampsAndDates) {
+  OpsRig r;
+  r.board.reopen();
+  std::vector<std::int32_t> recs;
+  for (const char* n : {"A1.ZIP", "A2.ZIP", "A3.ZIP", "KEEP.ZIP"}) {
+    recs.push_back(r.board.add_file({.name = n, .area = "A", .year = 1993, .month = 4, .day = 9}));
+  }
+  const std::int16_t disk = r.board.add_backup_disk(1, 100000);
+  const std::int32_t backed = r.board.add_file({.name = "BAK.ZIP", .area = "A", .backup_disk = disk});
+  r.board.close();
+  r.files();
+  r.push({Event::character(' '), Event::named(Key::down), Event::character(' '), Event::named(Key::down),
+          Event::character(' '), Event::named(Key::down), Event::character(' ')});
+  r.push({Event::named(Key::f5), Event::named(Key::down), Event::named(Key::enter)});  // to B
+  r.screen.push_snapshot();
+  r.run();
+  for (const char* n : {"A1.ZIP", "A2.ZIP", "A3.ZIP", "BAK.ZIP"}) {  // the tagged four
+    EXPECT_FALSE(stdfs::exists(r.board.area_dir("A") + "/" + n)) << n;
+    EXPECT_TRUE(stdfs::exists(r.board.area_dir("B") + "/" + n)) << n;
+  }
+  EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{"KEEP.ZIP"});
+  EXPECT_EQ(keys(r.board, "KAVOFLB.IDX"), (Lines{"A1.ZIP", "A2.ZIP", "A3.ZIP", "BAK.ZIP"}));
+  EXPECT_EQ(r.state.files.tagged, 0);
+  EXPECT_EQ(r.state.files.entries.size(), 1u);  // A's list reloaded
+  StampTime t{0, 0, 0};
+  ASSERT_TRUE(read_file_stamp(r.board.area_dir("B") + "/A2.ZIP", t));
+  EXPECT_EQ(t.year * 10000 + t.month * 100 + t.day, 19930409);
+  const db::FILEDATATYPE moved = record(r.board, recs[1]);
+  EXPECT_EQ(moved.AREAKEY[0], "B");
+  EXPECT_EQ(moved.DATEKEY, db::PACKEDDATE(1993, 4, 9));
+  EXPECT_EQ(moved.BACKUPGROUP, 4);                     // B's group, not yet on a disk
+  EXPECT_EQ(record(r.board, backed).BACKUPGROUP, 1);   // on a disk of group 1: kept
+  EXPECT_EQ(record(r.board, backed).BACKUPDISK, disk);
+  r.check();
+}
+
+TEST(MoveFiles, UploadsAndOfflineFiles) {
+  OpsRig r;
+  r.board.reopen();
+  r.board.add_file({.name = "GAME.ZIP", .area = "B"});
+  r.board.add_file({.name = "GAME.ARJ", .area = ""});
+  const std::int32_t up = r.board.add_file({.name = "NEW.ZIP", .area = ""});
+  const std::int32_t off = r.board.add_file({.name = "OFF.ZIP", .area = "A", .online = 'N'});
+  r.board.close();
+  testing_support::write_file(r.board.upload_dir() + "/Files.BBS", "");
+  r.push({Event::named(Key::f2), Event::named(Key::f5), Event::named(Key::enter)});  // GAME.ARJ to A
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter), Event::named(Key::down), Event::named(Key::f5), Event::named(Key::enter)});
+  r.push({Event::named(Key::f10)});
+  r.files(0, 1);  // A now holds NEW.ZIP and OFF.ZIP
+  r.push({Event::named(Key::f5), Event::named(Key::down), Event::named(Key::enter)});  // OFF.ZIP to B
+  r.run();
+  EXPECT_EQ(box(r.shot(0)), "GAME.ARJ is a duplicate file and can`t be moved");
+
+  EXPECT_EQ(keys(r.board, "UpLFILE.IDX"), Lines{"GAME.ARJ"});
+  const db::FILEDATATYPE moved = record(r.board, up);
+  const platform::LocalDateTime today = platform::now();
+  EXPECT_EQ(moved.DATEKEY, db::PACKEDDATE(static_cast<std::uint16_t>(today.year), static_cast<std::uint16_t>(today.month),
+                                          static_cast<std::uint16_t>(today.day)));
+  EXPECT_EQ(moved.AREAKEY[0], "A");
+  EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{"NEW.ZIP"});
+  EXPECT_EQ(keys(r.board, "KAVOFLB.IDX"), (Lines{"GAME.ZIP", "OFF.ZIP"}));
+  EXPECT_EQ(keys(r.board, "KAVONBak.IDX"), (Lines{"GAME.ZIP", "NEW.ZIP", "OFF.ZIP"}));
+  EXPECT_EQ(keys(r.board, "KAVODate.IDX", 5, true).size(), 3u);
+  EXPECT_EQ(record(r.board, off).ONLINE, 'N');
+  EXPECT_FALSE(stdfs::exists(r.board.area_dir("B") + "/OFF.ZIP"));
+  r.check();
+}
+
+TEST(MoveFiles, NothingIsLostWhenTheMoveCannotBeMade) {
+  struct Case {
+    std::string name;
+    std::function<void(OpsRig&)> setup;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"B is A's directory spelt otherwise",
+       [](OpsRig& r) {
+         r.board.reopen();
+         db::AREADATATYPE b;
+         db::get_record(r.board.db().areas, 3, b);
+         b.PATH = r.board.area_dir("A") + "/.";
+         db::put_record(r.board.db().areas, 3, b);
+         r.board.close();
+       },
+       "To area is same as from area"},
+      {"a stray file of that name in B",
+       [](OpsRig& r) { testing_support::write_file(r.board.area_dir("B") + "/game.zip", "someone else's"); },
+       "GAME.ZIP Move Failed"},
+      {"B's directory is gone", [](OpsRig& r) { stdfs::remove_all(r.board.area_dir("B")); }, "GAME.ZIP Move Failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpsRig r;
+    r.board.reopen();
+    r.board.add_file({.name = "GAME.ZIP", .area = "A", .size = 5000});
+    r.board.close();
+    c.setup(r);
+    r.files();
+    r.push({Event::named(Key::f5), Event::named(Key::down), Event::named(Key::enter)});
+    r.screen.push_snapshot();
+    r.run();
+    EXPECT_EQ(box(r.shot(0)), c.message) << text(r.shot(0), 10, 0, 80);
+    EXPECT_EQ(stdfs::file_size(r.board.area_dir("A") + "/GAME.ZIP"), 5000u);
+    EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{"GAME.ZIP"});
+    EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
+    EXPECT_EQ(disk_problems(r.board, {"Files.BBS", "game.zip"}), Lines{});
+  }
+}
+
+TEST(DiskFiles, ACopyThatFailsMidwayLeavesNothing) {
+  testing_support::TempDir dir;
+  stdfs::create_directory(dir.path() + "/to");
+  testing_support::write_file(dir.path() + "/big.zip", std::string(100000, 'x'));
+  {
+    platform::fs::ScopedFault full(platform::fs::FaultOp::write, ENOSPC, 1);
+    EXPECT_FALSE(copy_into(dir.path() + "/big.zip", dir.path() + "/to", "BIG.ZIP"));
+  }
+  EXPECT_TRUE(stdfs::is_empty(dir.path() + "/to"));
+  EXPECT_EQ(stdfs::file_size(dir.path() + "/big.zip"), 100000u);
+  EXPECT_TRUE(copy_into(dir.path() + "/big.zip", dir.path() + "/to", "BIG.ZIP"));
+  EXPECT_EQ(testing_support::read_file(dir.path() + "/to/BIG.ZIP"), std::string(100000, 'x'));
+}
+
+TEST(RenameFile, NamesRefusedAndAccepted) {
+  struct Case {
+    std::string typed;
+    std::string message;   // empty: renamed
+    std::string on_disk;   // the name the file has afterwards
+  };
+  const std::vector<Case> cases = {
+      {"game.arj", "", "GAME.ARJ"},
+      {"GAMES", "File name must have an extension", "GAME.ZIP"},
+      {"GAMES.", "File name must have an extension", "GAME.ZIP"},
+      {"TOOLONGNAM.Z", "Invalid FileName", "GAME.ZIP"},
+      {"A+B.ZIP", "Invalid FileName", "GAME.ZIP"},
+      {"TOOL.ARJ", "File TOOL.ARJ.* Exists In Area Files of area B", "GAME.ZIP"},
+      {"LOOSE.ZIP", " Rename failed", "GAME.ZIP"},  // a file of that name on disk only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OpsRig r;
+    r.board.reopen();
+    const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A", .xrefs = {"X"}});
+    r.board.add_file({.name = "TOOL.ZIP", .area = "B"});
+    r.board.close();
+    testing_support::write_file(r.board.area_dir("A") + "/loose.zip", "stray");
+    r.files();
+    r.command('n');
+    r.push(typed(c.typed, 12));
+    r.push({Event::named(Key::enter)});
+    r.screen.push_snapshot();
+    r.run();
+    if (c.message.empty()) {
+      EXPECT_EQ(record(r.board, n).FILENAM, c.on_disk);
+      EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{c.on_disk});
+      EXPECT_EQ(keys(r.board, "KAVOFLX.IDX"), Lines{c.on_disk});
+      EXPECT_EQ(keys(r.board, "KAVONBak.IDX"), (Lines{c.on_disk, "TOOL.ZIP"}));
+    } else {
+      const std::string shown = box(r.shot(0));
+      EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), c.message.size() - (c.message[0] == ' ' ? 1 : 0))),
+                c.message.substr(c.message[0] == ' ' ? 1 : 0));
+      EXPECT_EQ(record(r.board, n).FILENAM, "GAME.ZIP");
+    }
+    EXPECT_TRUE(stdfs::exists(r.board.area_dir("A") + "/" + c.on_disk));
+    EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
+    EXPECT_EQ(disk_problems(r.board, {"Files.BBS", "loose.zip"}), Lines{});
+  }
+}
+
+TEST(RenameFile, ARenameTheDiskRefusesChangesNothing) {
+  OpsRig r;
+  r.board.reopen();
+  const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A"});
+  r.board.close();
+  r.files();
+  r.command('n');
+  r.push(typed("NEW.ZIP", 12));
+  r.push({Event::named(Key::enter)});
+  r.screen.push_snapshot();
+  {
+    platform::fs::ScopedFault refused(platform::fs::FaultOp::rename, EACCES);
+    r.run();
+  }
+  const auto unwrapped = [](std::string t) {
+    std::erase(t, ' ');
+    return t;
+  };
+  EXPECT_EQ(unwrapped(box(r.shot(0))), unwrapped(r.board.area_dir("A") + "/GAME.ZIP Rename failed"));
+  EXPECT_EQ(record(r.board, n).FILENAM, "GAME.ZIP");
+  r.check();
+}
+
+TEST(EditDescription, FewerPiecesReleaseTheRestAndKeepTheHead) {
+  OpsRig r;
+  r.board.reopen();
+  const std::string long_text = std::string(45, 'a') + " " + std::string(45, 'b') + " " + std::string(28, 'c');
+  const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A", .description = {long_text}});
+  r.board.close();
+  const db::FILEDATATYPE before = record(r.board, n);
+  r.files();
+  r.command('e');
+  r.push(typed("Thirty characters of new text", 250));
+  r.push({Event::named(Key::enter)});
+  r.run();
+  r.board.reopen();
+  EXPECT_EQ(db::description_texts(r.board.db().descs, before.DESCRECNUM), Lines{"Thirty characters of new text"});
+  r.board.close();
+  EXPECT_EQ(record(r.board, n).DESCRECNUM, before.DESCRECNUM);
+  r.check();
+}
+
+TEST(ChangeFileDate, TypedDatesAndTheirChecks) {
+  struct Case {
+    std::string typed;
+    std::string message;
+    int year, month, day;  // the date afterwards
+  };
+  const platform::LocalDateTime today = platform::now();
+  const std::vector<Case> cases = {
+      {"13/01/93", "Bad Date Entered", 1994, 6, 15},
+      {"1/2/93", "Bad Date Entered", 1994, 6, 15},
+      {"02/30/94", "Bad Date Entered", 1994, 6, 15},
+      {"01/15/25", "", 2025, 1, 15},
+      {"12/31/85", "", 1985, 12, 31},
+      {"", "", today.year, today.month, today.day},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OpsRig r;
+    r.board.reopen();
+    const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A"});
+    r.board.close();
+    r.files();
+    r.command('d');
+    r.push(typed(c.typed));
+    r.push({Event::named(Key::enter)});
+    r.screen.push_snapshot();
+    r.run();
+    if (!c.message.empty()) {
+      EXPECT_EQ(box(r.shot(0)), c.message);
+    }
+    const auto want = db::PACKEDDATE(static_cast<std::uint16_t>(c.year), static_cast<std::uint16_t>(c.month),
+                                     static_cast<std::uint16_t>(c.day));
+    EXPECT_EQ(record(r.board, n).DATEKEY, want);
+    EXPECT_EQ(keys(r.board, "KAVODate.IDX", 5, true), Lines{db::date_key(want)});
+    StampTime t{0, 0, 0};
+    ASSERT_TRUE(read_file_stamp(r.board.area_dir("A") + "/GAME.ZIP", t));
+    EXPECT_EQ(t.year * 10000 + t.month * 100 + t.day, c.year * 10000 + c.month * 100 + c.day);
+    r.check();
+  }
+}
+
+TEST(ChangeFileDate, AnUploadsDateLeavesTheDateIndexAlone) {
+  OpsRig r;
+  r.board.reopen();
+  const std::int32_t n = r.board.add_file({.name = "UP.ZIP", .area = ""});
+  r.board.close();
+  testing_support::write_file(r.board.upload_dir() + "/Files.BBS", "");
+  r.push({Event::named(Key::f2)});
+  r.command('d');
+  r.push(typed("03/05/91"));
+  r.push({Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(record(r.board, n).DATEKEY, db::PACKEDDATE(1991, 3, 5));
+  EXPECT_EQ(keys(r.board, "KAVODate.IDX", 5, true), Lines{});
+  r.check();
+}
+
+TEST(KillFile, DownloadsUploadsAndBackedUpFiles) {
+  OpsRig r;
+  r.board.reopen();
+  r.board.add_file({.name = "GONE.ZIP", .area = "A", .xrefs = {"X"}, .description = {"one", "two"}});
+  r.board.add_file({.name = "KEEP.ZIP", .area = "A"});
+  const std::int16_t disk = r.board.add_backup_disk(4, 100000);
+  r.board.add_file({.name = "ONDISK.ZIP", .area = "B", .backup_disk = disk});
+  r.board.add_file({.name = "VANISH.ZIP", .area = "", .on_disk = false});
+  r.board.close();
+  testing_support::write_file(r.board.upload_dir() + "/Files.BBS", "");
+  r.files();
+  r.command('k');
+  r.screen.push_snapshot();
+  r.push({Event::alt_key('Y'), Event::named(Key::left), Event::named(Key::down), Event::named(Key::enter)});
+  r.command('k');
+  r.push({Event::alt_key('Y')});
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter), Event::named(Key::f10), Event::named(Key::f2)});
+  r.command('k');
+  r.push({Event::alt_key('Y')});  // no question about the vanished file
+  r.screen.push_snapshot();
+  r.run();
+  EXPECT_EQ(box(r.shot(0)).substr(0, 7), "Remove ");
+  EXPECT_EQ(box(r.shot(1)), "Delete BackUp copy First");
+  EXPECT_EQ(box(r.shot(2)), "**** The Upload File Area is Empty * Press F10");  // no question came
+  EXPECT_FALSE(stdfs::exists(r.board.area_dir("A") + "/GONE.ZIP"));
+  EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{"KEEP.ZIP"});
+  EXPECT_EQ(keys(r.board, "KAVOFLX.IDX"), Lines{});
+  EXPECT_EQ(keys(r.board, "KAVOFLB.IDX"), Lines{"ONDISK.ZIP"});
+  EXPECT_EQ(keys(r.board, "UpLFILE.IDX"), Lines{});
+  EXPECT_EQ(keys(r.board, "KAVONBak.IDX"), Lines{"KEEP.ZIP"});
+  r.check();
+}
+
+TEST(ReferenceAreas, AddUpToFiveAndCutFromTheMiddle) {
+  OpsRig r;
+  r.board.reopen();
+  for (const char* x : {"X2", "X3", "X4", "X5", "X6"}) r.board.add_xref_area(x);
+  const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A", .xrefs = {"X", "X2", "X3", "X4"}});
+  r.board.close();
+  r.files();
+  r.command('a');  // the reference areas: X, X2 ... X6; X5 is the fifth
+  r.push({Event::named(Key::down), Event::named(Key::down), Event::named(Key::down), Event::named(Key::down),
+          Event::named(Key::enter)});
+  r.command('a');
+  r.push({Event::named(Key::enter)});
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter)});
+  r.command('c');  // cut X2, slot 3
+  r.push({Event::named(Key::down), Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(box(r.shot(0)), "Maximum Reference areas are already assigned");
+  EXPECT_EQ(record(r.board, n).AREAKEY, (std::array<std::string, 6>{"A", "X", "X3", "X4", "X5", ""}));
+  EXPECT_EQ(keys(r.board, "KAVOFLX2.IDX"), Lines{});
+  EXPECT_EQ(keys(r.board, "KAVOFLX5.IDX"), Lines{"GAME.ZIP"});
+  r.check();
+}
+
+TEST(DescriptionCase, FirstLettersOfWordsStay) {
+  EXPECT_EQ(lower_description_case("NEW 3-D GAME"), "New 3-d Game");
+  EXPECT_EQ(lower_description_case("GREAT GAME V1.0"), "Great Game V1.0");
+  EXPECT_EQ(lower_description_case("\x8E" "BC"), "\x8E" "bc");
+  OpsRig r;
+  r.board.reopen();
+  const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A", .description = {"NEW 3-D GAME", "OK"}});
+  r.board.close();
+  r.files();
+  r.command('l');
+  r.command('u');
+  r.push(typed("Ann Other   ", 35));
+  r.push({Event::named(Key::enter)});
+  r.run();
+  const db::FILEDATATYPE f = record(r.board, n);
+  EXPECT_EQ(f.UPLOADEDBY, "Ann Other");
+  r.board.reopen();
+  EXPECT_EQ(db::description_texts(r.board.db().descs, f.DESCRECNUM), (Lines{"New 3-d Game", "Ok"}));
+  r.board.close();
+  r.check();
+}
+
+}  // namespace
+}  // namespace manager
