@@ -11,6 +11,7 @@
 #include <set>
 
 #include "database/dateunit.h"
+#include "database/utilpak.h"
 #include "database/description_chain.h"
 #include "database/record_io.h"
 #include "manager/disk_files.h"
@@ -28,41 +29,6 @@ namespace db = database;
 using platform::term::Event;
 using platform::term::Key;
 using Lines = std::vector<std::string>;
-
-// The board's files on disk that disagree with its records.
-Lines disk_problems(testing_support::Board& b, const std::set<std::string>& fixtures = {"Files.BBS"}) {
-  Lines problems;
-  std::set<std::string> named;
-  b.reopen();
-  std::map<std::string, std::string> paths;
-  for (std::int32_t r = 1; r < storage::FILELEN(b.db().areas); ++r) {
-    db::AREADATATYPE a;
-    db::get_record(b.db().areas, r, a);
-    paths[a.AREAKEY] = a.PATH;
-  }
-  for (std::int32_t r = 1; r < storage::FILELEN(b.db().files); ++r) {
-    db::FILEDATATYPE f;
-    db::get_record(b.db().files, r, f);
-    if (f.ONLINE != 'Y') continue;
-    const std::string path = (f.AREAKEY[0].empty() ? b.upload_dir() : paths[f.AREAKEY[0]]) + "/" + f.FILENAM;
-    named.insert(path);
-    if (!stdfs::exists(path)) {
-      problems.push_back("missing " + path);
-    } else if (std::to_string(stdfs::file_size(path)).substr(0, 7) != f.SIZE) {
-      problems.push_back("size of " + path);
-    }
-  }
-  b.close();
-  for (const auto& root : {b.upload_dir(), b.area_dir("")}) {
-    if (!stdfs::exists(root)) continue;
-    for (const auto& e : stdfs::recursive_directory_iterator(root)) {
-      if (e.is_regular_file() && !named.contains(e.path().string()) && !fixtures.contains(e.path().filename().string())) {
-        problems.push_back("stray " + e.path().string());
-      }
-    }
-  }
-  return problems;
-}
 
 db::FILEDATATYPE record(testing_support::Board& b, std::int32_t r) {
   b.reopen();
@@ -105,7 +71,7 @@ struct OpsRig : Rig {
   void command(char letter) { screen.push({Event::alt_key('F'), Event::character(letter)}); }
   void check() {
     EXPECT_EQ(testing_support::check_database(board.dir()), Lines{});
-    EXPECT_EQ(disk_problems(board), Lines{});
+    EXPECT_EQ(board.disk_problems(), Lines{});
   }
   ManagerOperations ops;
 };
@@ -196,6 +162,16 @@ TEST(MoveFiles, NothingIsLostWhenTheMoveCannotBeMade) {
          r.board.close();
        },
        "To area is same as from area"},
+      {"B is A's directory in other letters",
+       [](OpsRig& r) {
+         r.board.reopen();
+         db::AREADATATYPE b;
+         db::get_record(r.board.db().areas, 3, b);
+         b.PATH = db::UPCASECOPY(r.board.area_dir("A"));
+         db::put_record(r.board.db().areas, 3, b);
+         r.board.close();
+       },
+       "To area is same as from area"},
       {"a stray file of that name in B",
        [](OpsRig& r) { testing_support::write_file(r.board.area_dir("B") + "/game.zip", "someone else's"); },
        "GAME.ZIP Move Failed"},
@@ -216,8 +192,30 @@ TEST(MoveFiles, NothingIsLostWhenTheMoveCannotBeMade) {
     EXPECT_EQ(stdfs::file_size(r.board.area_dir("A") + "/GAME.ZIP"), 5000u);
     EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{"GAME.ZIP"});
     EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
-    EXPECT_EQ(disk_problems(r.board, {"Files.BBS", "game.zip"}), Lines{});
+    EXPECT_EQ(r.board.disk_problems({"Files.BBS", "game.zip"}), Lines{});
   }
+}
+
+TEST(MoveFiles, ASourceThatWillNotGoIsSaid) {
+  OpsRig r;
+  r.board.reopen();
+  const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A"});
+  r.board.close();
+  r.files();
+  r.push({Event::named(Key::f5), Event::named(Key::down), Event::named(Key::enter)});
+  r.screen.push_snapshot();
+  {
+    platform::fs::ScopedFault stuck(platform::fs::FaultOp::remove, EACCES);
+    r.run();
+  }
+  std::string shown = box(r.shot(0));
+  std::erase(shown, ' ');
+  std::string want = r.board.area_dir("A") + "/GAME.ZIP Delete failed";
+  std::erase(want, ' ');
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(record(r.board, n).AREAKEY[0], "B");  // the good copy is the file now
+  EXPECT_TRUE(stdfs::exists(r.board.area_dir("B") + "/GAME.ZIP"));
+  EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
 }
 
 TEST(DiskFiles, ACopyThatFailsMidwayLeavesNothing) {
@@ -276,7 +274,7 @@ TEST(RenameFile, NamesRefusedAndAccepted) {
     }
     EXPECT_TRUE(stdfs::exists(r.board.area_dir("A") + "/" + c.on_disk));
     EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
-    EXPECT_EQ(disk_problems(r.board, {"Files.BBS", "loose.zip"}), Lines{});
+    EXPECT_EQ(r.board.disk_problems({"Files.BBS", "loose.zip"}), Lines{});
   }
 }
 

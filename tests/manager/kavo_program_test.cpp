@@ -225,6 +225,55 @@ TEST(KavoUnderTmux, TheDownloadSelectorTheAreasDialogAndTheLocator) {
   EXPECT_FALSE(std::filesystem::exists(b.path("KAVOFLN.IDX")));
 }
 
+TEST(KavoUnderTmux, MoveRenameRedateAndKillThroughTheMenus) {
+  testing_support::Board b;
+  b.add_area("A");
+  b.add_area("B");
+  for (const char* n : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "STAYS.ZIP"}) b.add_file({.name = n, .area = "A"});
+  b.save_config();
+  b.close();
+  testing_support::TmuxPane pane(KAVO_EXE, b.dir());
+  ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+  pane.keys({"F6", "Enter"});
+  ASSERT_TRUE(pane.wait_for("ONE.ZIP")) << pane.capture();
+  pane.keys({"Space", "Down", "Space", "Down", "Space"});  // ONE, STAYS, THREE
+  ASSERT_TRUE(pane.wait_for("►THREE.ZIP")) << pane.capture();
+  pane.keys({"F5"});
+  ASSERT_TRUE(pane.wait_for("Area Selector")) << pane.capture();
+  pane.keys({"Down", "Enter"});
+  ASSERT_TRUE(pane.wait_until_gone("THREE.ZIP")) << pane.capture();
+  EXPECT_TRUE(pane.wait_for(" TWO.ZIP")) << pane.capture();
+
+  pane.keys({"M-f", "n"});
+  ASSERT_TRUE(pane.wait_for("Rename File")) << pane.capture();
+  pane.keys({"Home"});
+  for (int i = 0; i < 12; ++i) pane.keys({"DC"});
+  pane.type("deux.arj");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("DEUX.ARJ")) << pane.capture();
+
+  pane.keys({"M-f", "d"});
+  ASSERT_TRUE(pane.wait_for("Input File (MM/DD/YY) or Blank for System Date")) << pane.capture();
+  pane.type("03/05/91");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("Date:3/5/1991")) << pane.capture();
+
+  pane.keys({"M-f", "k"});
+  ASSERT_TRUE(pane.wait_for("from the System")) << pane.capture();
+  pane.keys({"M-y"});
+  // A's last file went: the focus is back in the area column.
+  ASSERT_TRUE(pane.wait_for("Click on this side for File List")) << pane.capture();
+  pane.keys({"F10"});
+  ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+  EXPECT_EQ(b.disk_problems(), std::vector<std::string>{});
+  EXPECT_EQ(testing_support::index_keys(b.path("KAVOFLA.IDX"), 12, false), std::vector<std::string>{});
+  EXPECT_EQ(testing_support::index_keys(b.path("KAVOFLB.IDX"), 12, false),
+            (std::vector<std::string>{"ONE.ZIP", "STAYS.ZIP", "THREE.ZIP"}));
+}
+
 TEST(KavoUnderTmux, AHangUpOrATerminationEndsItAsExitDoes) {
   for (int sig : {SIGHUP, SIGTERM}) {
     testing_support::Board b;

@@ -1,6 +1,7 @@
 #include "tests/support/board.h"
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "database/config_file.h"
@@ -176,6 +177,41 @@ void Board::put_disk_file(const std::string& directory, const std::string& name,
   std::string p = directory + "/" + name;
   write_file(p, std::string(static_cast<std::size_t>(size), 'x'));
   set_mtime(p, year, month, day, 12, 0, 0);
+}
+
+std::vector<std::string> Board::disk_problems(const std::set<std::string>& fixtures) {
+  std::vector<std::string> problems;
+  std::set<std::string> named;
+  reopen();
+  std::map<std::string, std::string> paths;
+  for (std::int32_t r = 1; r < storage::FILELEN(db_.areas); ++r) {
+    db::AREADATATYPE a;
+    db::get_record(db_.areas, r, a);
+    paths[a.AREAKEY] = a.PATH;
+  }
+  for (std::int32_t r = 1; r < storage::FILELEN(db_.files); ++r) {
+    db::FILEDATATYPE f;
+    db::get_record(db_.files, r, f);
+    if (f.ONLINE != 'Y') continue;
+    const std::string path = (f.AREAKEY[0].empty() ? upload_dir() : paths[f.AREAKEY[0]]) + "/" + f.FILENAM;
+    named.insert(path);
+    if (!stdfs::exists(path)) {
+      problems.push_back("missing " + path);
+    } else if (std::to_string(stdfs::file_size(path)).substr(0, 7) != f.SIZE) {
+      problems.push_back("size of " + path);
+    }
+  }
+  close();
+  for (const std::string& root : {upload_dir(), std::string(tmp_ / "AREAS")}) {
+    if (!stdfs::exists(root)) continue;
+    for (const auto& e : stdfs::recursive_directory_iterator(root)) {
+      if (e.is_regular_file() && !named.contains(e.path().string()) &&
+          !fixtures.contains(e.path().filename().string())) {
+        problems.push_back("stray " + e.path().string());
+      }
+    }
+  }
+  return problems;
 }
 
 }  // namespace testing_support

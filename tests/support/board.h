@@ -12,6 +12,7 @@
 //   b.close();   // then run a program in b.dir() and check_database(b.dir())
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class Board {
   // A file on disk only, as a caller's upload or a sysop's copy leaves it.
   void put_disk_file(const std::string& directory, const std::string& name, std::int64_t size, int year = 1995,
                      int month = 3, int day = 1);
+
+  // The files on disk that disagree with the records: an on-line file not at
+  // its home path with its SIZE, a file in an area or upload directory that
+  // no record names (but for the fixture's own `fixtures` names).
+  std::vector<std::string> disk_problems(const std::set<std::string>& fixtures = {"Files.BBS"});
 
   database::RecordFiles& db() { return db_; }
   // Closes the record files so that programs and checkers see every header.
