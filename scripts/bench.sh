@@ -22,5 +22,7 @@ echo "== the manager's first screen"
 ./build/bench/manager_bench
 echo "== the manager's selectors and locator on big boards"
 ./build/bench/selector_bench
+echo "== the manager's file operations beside cp, sync and rm"
+./build/bench/file_ops_bench
 echo "== database core micro-benchmarks"
 ./build/bench/database_bench --benchmark_min_time=0.2
