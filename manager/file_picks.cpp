@@ -25,6 +25,28 @@ void FilePicks::toggle_tag() {
   tagged += e.mark == kTag ? 1 : -1;
 }
 
+namespace {
+
+// A name DOS could have stored: a base of 1 to 8 characters and an
+// extension of up to 3, of printable characters that are no separator or
+// wildcard. Anything else in a record is damage, and no file is opened by it.
+bool stored_dos_name(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  const std::size_t base = dot == std::string::npos ? name.size() : dot;
+  const std::size_t ext = dot == std::string::npos ? 0 : name.size() - dot - 1;
+  if (base < 1 || base > 8 || ext > 3) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (i == dot) continue;
+    if (c <= ' ' || std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void CurrentFile::set(std::int32_t r, const database::FILEDATATYPE& f, const std::string& directory) {
   record = r;
   file = f;
@@ -32,7 +54,7 @@ void CurrentFile::set(std::int32_t r, const database::FILEDATATYPE& f, const std
   desc_record = f.DESCRECNUM;
   const std::string name = database::TRIMR(f.FILENAM);
   const platform::Result<std::string> joined = platform::fs::join(directory, name);
-  path_names_file = joined.ok();
+  path_names_file = joined.ok() && stored_dos_name(name);
   path = (joined.ok() ? joined.value() : directory + "\\" + name).substr(0, 79);
 }
 

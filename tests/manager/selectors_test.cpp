@@ -239,18 +239,20 @@ TEST(AreaFileSelector, CutFromRefListWithVanishedAreas) {
 }
 
 TEST(AreaFileSelector, ADamagedNameIsRefusedNeverOpened) {
-  Rig r;
-  RecordingOperations ops;
-  r.operations = &ops;
-  r.board.reopen();
-  r.board.add_file({.name = "..\\EVIL.ZIP", .area = "A", .on_disk = false});
-  r.board.close();
-  r.screen.push({Event::named(Key::f6), Event::named(Key::enter), Event::alt_key('F'), Event::character('n')});
-  r.screen.push_snapshot();
-  r.screen.push({Event::named(Key::enter)});
-  r.run();
-  EXPECT_EQ(box(r.shot(0)).substr(0, 12), "Cannot find ");
-  EXPECT_EQ(ops.calls, Lines{});
+  for (const char* name : {"..\\EVIL.ZIP", "NINECHARS.ZIP", "A B.ZIP"}) {
+    Rig r;
+    RecordingOperations ops;
+    r.operations = &ops;
+    r.board.reopen();
+    r.board.add_file({.name = name, .area = "A", .on_disk = false});
+    r.board.close();
+    r.screen.push({Event::named(Key::f6), Event::named(Key::enter), Event::alt_key('F'), Event::character('n')});
+    r.screen.push_snapshot();
+    r.screen.push({Event::named(Key::enter)});
+    r.run();
+    EXPECT_EQ(box(r.shot(0)).substr(0, 12), "Cannot find ") << name;
+    EXPECT_EQ(ops.calls, Lines{}) << name;
+  }
 }
 
 TEST(UploadSelector, EmptyRowsPanesAndPaging) {
