@@ -206,15 +206,19 @@ void TManagerApp::HIDEWORKING() {
   working_.reset();
 }
 
-bool TManagerApp::RUNSHELL(char mode, std::string_view tail) {
+bool TManagerApp::RUNSHELL(char mode, std::string_view tail, const std::string& working_dir) {
   std::vector<std::string> env = platform::shell::current_environment();
   if (mode == 'P') env = shell_environment(std::move(env), kShellBanner);
   state_.full_redraw = true;
   suspend();
   // Linux shells do not read PROMPT: the banner says it instead.
   if (mode == 'P') platform::console::write_line(kShellBanner);
-  const platform::shell::ShellStart r = platform::shell::run_interpreter(tail, env);
+  platform::shell::ShellPlace place{working_dir, "", ""};
+  if (!child_output_.empty()) place = {working_dir, "/dev/null", child_output_};
+  const platform::shell::ShellRun run = platform::shell::run_interpreter(tail, env, place);
   resume();
+  last_exit_status_ = run.exit_status;
+  const platform::shell::ShellStart r = run.start;
   if (r == platform::shell::ShellStart::ran) return true;
   error(r == platform::shell::ShellStart::no_process ? std::string("Shell Swap Failure")
                                                       : "Shell Swap Failed due to " + shell_failure(r));

@@ -41,8 +41,15 @@ class TManagerApp : public platform::ui::Application {
   void SHOWWORKING();
   void HIDEWORKING();
   // Mode 'P': the interactive shell with the changed prompt; mode 'N': a
-  // command ("/c " + command line) with the environment as it is.
-  bool RUNSHELL(char mode, std::string_view tail);
+  // command ("/c " + command line) with the environment as it is, in
+  // `working_dir` (a host path; empty: the program directory). The manager
+  // itself stays in the program directory.
+  bool RUNSHELL(char mode, std::string_view tail, const std::string& working_dir = {});
+  // The exit status of the last command RUNSHELL ran.
+  int last_exit_status() const { return last_exit_status_; }
+  // Children read /dev/null and write to `path` instead of the terminal
+  // (for a run on the headless screen).
+  void set_child_output(std::string path) { child_output_ = std::move(path); }
   // The confirmation asked before loading uploads or rewriting their list.
   bool transfer_guard();
 
@@ -89,6 +96,8 @@ class TManagerApp : public platform::ui::Application {
   database::GroupCommit commit_;
   std::unique_ptr<platform::ui::Dialog> working_;
   FileOperations* operations_ = nullptr;
+  int last_exit_status_ = 0;
+  std::string child_output_;
 };
 
 // The environment a shell of mode 'P' gets: the variable PROMPT, when there

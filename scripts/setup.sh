@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   zip unzip
+  arj lhasa unrar-free p7zip-full clamav
   bsdutils
   strace
   libncurses-dev

@@ -67,9 +67,28 @@ class QuietSignals {
   struct sigaction old_quit_ {};
 };
 
-[[noreturn]] void exec_child(Argv& argv, std::vector<std::string> env, int report_fd) {
+// In the child: its directory and its standard files; the errno that
+// prevented one of them, else 0.
+int place_child(const ShellPlace& place) {
+  if (!place.working_dir.empty() && chdir(place.working_dir.c_str()) != 0) return errno;
+  const auto redirect = [](const std::string& path, int flags, std::initializer_list<int> targets) {
+    if (path.empty()) return 0;
+    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    for (int t : targets) dup2(fd, t);
+    return 0;
+  };
+  if (const int e = redirect(place.input, O_RDONLY, {STDIN_FILENO})) return e;
+  return redirect(place.output, O_WRONLY | O_CREAT | O_APPEND, {STDOUT_FILENO, STDERR_FILENO});
+}
+
+[[noreturn]] void exec_child(Argv& argv, std::vector<std::string> env, const ShellPlace& place, int report_fd) {
   signal(SIGINT, SIG_DFL);
   signal(SIGQUIT, SIG_DFL);
+  if (const int e = place_child(place)) {
+    (void)!write(report_fd, &e, sizeof e);
+    _exit(127);
+  }
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -82,20 +101,21 @@ class QuietSignals {
 
 }  // namespace
 
-ShellStart run_interpreter(std::string_view tail, const std::vector<std::string>& environment) {
+ShellRun run_interpreter(std::string_view tail, const std::vector<std::string>& environment,
+                         const ShellPlace& place) {
   Argv argv = arguments_for(tail);
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return ShellStart::no_process;
+  if (pipe2(report, O_CLOEXEC) != 0) return {ShellStart::no_process, 0};
   QuietSignals quiet;
   const pid_t pid = fork();
   if (pid < 0) {
     close(report[0]);
     close(report[1]);
-    return ShellStart::no_process;
+    return {ShellStart::no_process, 0};
   }
   if (pid == 0) {
     close(report[0]);
-    exec_child(argv, environment, report[1]);
+    exec_child(argv, environment, place, report[1]);
   }
   close(report[1]);
   int exec_errno = 0;
@@ -107,7 +127,9 @@ ShellStart run_interpreter(std::string_view tail, const std::vector<std::string>
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return got == static_cast<ssize_t>(sizeof exec_errno) ? from_errno(exec_errno) : ShellStart::ran;
+  if (got == static_cast<ssize_t>(sizeof exec_errno)) return {from_errno(exec_errno), 0};
+  const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+  return {ShellStart::ran, exit_status};
 }
 
 std::vector<std::string> current_environment() {

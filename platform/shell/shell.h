@@ -3,8 +3,9 @@
 // /bin/sh -c; an empty tail starts an interactive shell ($SHELL, else
 // /bin/sh). The caller suspends its screen around the run; meanwhile the
 // program ignores the interrupt and quit signals, which the child gets back
-// at their defaults. The child's exit status is not examined: as with the
-// DOS interpreter, only a failure to start it is an error.
+// at their defaults. A failure to start the interpreter is reported as the
+// DOS interpreter reported it; the command's exit status is handed back for
+// the callers that examine it.
 
 #include <string>
 #include <string_view>
@@ -21,8 +22,22 @@ enum class ShellStart {
   not_enough_memory,   // 4
 };
 
+// Where the child runs and what it reads and writes.
+struct ShellPlace {
+  std::string working_dir;  // a host path; empty: the program's own
+  // Host paths; empty: the terminal. Output takes both standard output and
+  // standard error.
+  std::string input, output;
+};
+
+struct ShellRun {
+  ShellStart start = ShellStart::ran;
+  int exit_status = 0;  // of the command when it ran; 128 + n after signal n
+};
+
 // `environment`: the child's "NAME=value" strings.
-ShellStart run_interpreter(std::string_view tail, const std::vector<std::string>& environment);
+ShellRun run_interpreter(std::string_view tail, const std::vector<std::string>& environment,
+                         const ShellPlace& place = {});
 
 // The program's own environment strings, in order.
 std::vector<std::string> current_environment();
