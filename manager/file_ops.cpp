@@ -2,13 +2,41 @@
 
 #include "database/record_io.h"
 #include "manager/manager_app.h"
+#include "manager/recompress.h"
+#include "manager/working_copy.h"
 
 namespace manager {
 
 CommandSet ManagerOperations::available() const {
   return {cm::kMove, cm::kNameChange, cm::kEditDescription, cm::kDateChange, cm::kKillFile, cm::kAddToReferenceList,
-          cm::kCutFromReferenceList, cm::kLowerDescriptionCase, cm::kUploaderNameEdit};
+          cm::kCutFromReferenceList, cm::kLowerDescriptionCase, cm::kUploaderNameEdit, cm::kRecompress,
+          cm::kSearchForVirus, cm::kFileManager, cm::kVirusCheckAndFileManager, cm::kAlternateExtract};
 }
+
+namespace {
+
+// The archive commands: each ends in a full redraw of the selector.
+void archive_command(TManagerApp& app, Command c, std::string_view kind) {
+  app.state().full_redraw = true;
+  switch (c) {
+    case cm::kRecompress:
+      if (CHECKEXTENSION(app) && MAKEWORKINGCOPY(app, 'M')) {
+        app.redraw_desktop();
+        RECOMPRESS(app, kind);
+      }
+      break;
+    case cm::kSearchForVirus:
+    case cm::kFileManager:
+    case cm::kVirusCheckAndFileManager:
+      if (MAKEWORKINGCOPY(app, 'M')) {
+        run_checkers(app, c != cm::kFileManager, c != cm::kSearchForVirus);
+      }
+      break;
+    default: MAKEWORKINGCOPY(app, 'A'); break;
+  }
+}
+
+}  // namespace
 
 bool ManagerOperations::run(TManagerApp& app, const FileCommand& c) {
   ManagerState& state = app.state();
@@ -24,6 +52,11 @@ bool ManagerOperations::run(TManagerApp& app, const FileCommand& c) {
     case cm::kCutFromReferenceList: CUTREFAREA(app, state.current.record, picked); break;
     case cm::kLowerDescriptionCase: LOWERDESCCASE(app); break;
     case cm::kUploaderNameEdit: EDITUPLOADER(app); break;
+    case cm::kRecompress:
+    case cm::kSearchForVirus:
+    case cm::kFileManager:
+    case cm::kVirusCheckAndFileManager:
+    case cm::kAlternateExtract: archive_command(app, c.command, c.mode); break;
     default: return false;
   }
   return true;

@@ -28,6 +28,7 @@ bool online_copy_gone(TManagerApp& app, std::string_view kind) {
   const CurrentFile& current = app.state().current;
   if (current.file.ONLINE != 'Y') return true;
   std::string error_text;
+  app.state().working_copy.clear();
   if (current.path_names_file && DELETEDISKFILE(current.path, error_text)) return true;
   // An upload that has vanished goes without a question; one that is there
   // but will not go is asked about as a download file is.

@@ -17,6 +17,7 @@
 #include "manager/file_operations.h"
 #include "manager/file_search_dialog.h"
 #include "manager/not_backed_selector.h"
+#include "manager/selector_window.h"
 #include "manager/upload_selector.h"
 #include "manager/commands.h"
 #include "manager/config_dialogs.h"
@@ -121,6 +122,11 @@ void TManagerApp::browsing_window_opened() {
 void TManagerApp::browsing_window_closed() {
   enable_commands(application_commands());
   enable_commands(locator_commands());
+}
+
+void TManagerApp::redraw_desktop() {
+  if (auto* selector = dynamic_cast<SelectorWindow*>(desktop().current())) selector->draw_whole();
+  show();
 }
 
 void TManagerApp::open_window(std::unique_ptr<ui::Window> w) { desktop().insert(std::move(w)); }

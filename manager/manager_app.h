@@ -77,6 +77,9 @@ class TManagerApp : public platform::ui::Application {
   void browsing_window_opened();
   void browsing_window_closed();
 
+  // Draws the desktop's windows whole before a dialog opens over them.
+  void redraw_desktop();
+
   // Puts a selector window on the desktop.
   void open_window(std::unique_ptr<platform::ui::Window> w);
 

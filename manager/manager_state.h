@@ -12,6 +12,7 @@
 #include "database/record_files.h"
 #include "manager/file_picks.h"
 #include "manager/pick_cursor.h"
+#include "platform/fs/tree.h"
 
 namespace manager {
 
@@ -42,6 +43,14 @@ struct LocatorState {
   bool cut = false;               // filename: begun anew by Next, so the text is cut at "." and "*"
 };
 
+// Which file's contents the temporary directory holds: its path and, so
+// that another file later at that path is unpacked afresh, its identity.
+struct WorkingCopy {
+  std::string path;
+  platform::fs::FileIdentity identity;
+  void clear() { *this = {}; }
+};
+
 struct ManagerState {
   std::string program_dir;  // database::kCurrentDir: the directory the manager started in
   database::QCONFIG config;
@@ -63,6 +72,8 @@ struct ManagerState {
   // An event asked the window it ran in to draw itself whole when done.
   bool full_redraw = false;
   LocatorState locator;
+  WorkingCopy working_copy;
+  int conversion_target = 0;  // the row last chosen to convert to, for the run
 };
 
 }  // namespace manager

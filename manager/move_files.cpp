@@ -47,6 +47,7 @@ bool move_on_disk(TManagerApp& app, const std::string& from_dir, const db::FILED
   }
   const bool stamped = read_file_stamp(source.value(), stamp);
   app.SHOWWORKING();
+  app.state().working_copy.clear();
   const bool copied = copy_into(source.value(), picked.PATH, name);
   app.HIDEWORKING();
   if (!copied) {

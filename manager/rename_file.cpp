@@ -92,6 +92,7 @@ void RENAMEFILE(TManagerApp& app, std::string_view kind, FilePicks& list) {
       return;
     }
   }
+  state.working_copy.clear();
   RENAMEINDEXES(app, name, kind);
   if (!list.cursor.empty()) list.entries[static_cast<std::size_t>(list.cursor.index)].first = name[0];
 }

@@ -15,7 +15,7 @@ newboard=${NEWBOARD:-build/tools/kavo-newboard}
 [ -x "$newboard" ] || { echo "demo_board: build first ($newboard missing)" >&2; exit 1; }
 
 rm -rf "$root"
-mkdir -p "$root"/{KAVO/Lists,BBS,UPLOAD,FILES}
+mkdir -p "$root"/{KAVO/Lists,KAVO/temp,BBS,UPLOAD,FILES}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -36,9 +36,9 @@ db::QCONFIG demo_config(const std::string& bbs, const std::string& upload) {
   db::QCONFIG c;
   c.DIRREC.BBSDIR = bbs;
   c.DIRREC.UPLOADDIR = upload;
-  c.COMPRESS[0] = {"ZIP", "unzip -o", "zip -j", "unzip -o -j"};
-  c.COMPRESS[1] = {"ARJ", "arj x -y", "arj a -e", ""};
-  c.COMPRESS[2] = {"LZH", "lha x", "lha a", ""};
+  c.COMPRESS[0] = {"ZIP", "unzip -o -q", "zip -r -q", "7z x -y"};
+  c.COMPRESS[1] = {"ARJ", "arj x -y", "arj a -r -y", ""};
+  c.COMPRESS[2] = {"LZH", "lha xq", "", ""};
   c.set_backup_drive("A");
   c.set_version(db::QCONFIG::kCurrentVersion);
   return c;

@@ -88,7 +88,13 @@ bool Application::get_event(Event& e) {
   }
   for (;;) {
     show();
-    const term::Event input = screen_.next_event(kIdleWaitMs);
+    term::Event input;
+    if (unread_.empty()) {
+      input = screen_.next_event(kIdleWaitMs);
+    } else {
+      input = unread_.front();
+      unread_.pop_front();
+    }
     if (input.kind == term::EventKind::nothing) {
       if (screen_.input_ended()) return false;
       idle();
@@ -101,6 +107,16 @@ bool Application::get_event(Event& e) {
     if (status_line_ && for_status_line) status_line_->handle_event(e);
     if (e.what != What::nothing) return true;
   }
+}
+
+bool Application::key_waiting() {
+  for (const term::Event& e : unread_) {
+    if (e.kind == term::EventKind::key) return true;
+  }
+  const term::Event input = screen_.next_event(0);
+  if (input.kind == term::EventKind::nothing) return false;
+  unread_.push_back(input);
+  return input.kind == term::EventKind::key;
 }
 
 void Application::handle_event(Event& e) {

@@ -43,6 +43,8 @@ class Application : public Group {
   // The next event; false when no event can come any more.
   bool get_event(Event& e);
   void put_event(const Event& e) { pending_.push_back(e); }
+  // True when a key is waiting to be read; it stays queued for get_event.
+  bool key_waiting();
 
   bool command_enabled(Command c) const { return !disabled_.contains(c); }
   void enable_commands(const CommandSet& set);
@@ -89,6 +91,7 @@ class Application : public Group {
   CommandSet disabled_;
   bool commands_changed_ = false;
   std::deque<Event> pending_;
+  std::deque<term::Event> unread_;  // read by key_waiting, not yet handed out
   std::vector<ModalRun> modal_;
   std::vector<std::unique_ptr<View>> disposed_;
 };

@@ -21,6 +21,7 @@ namespace stdfs = std::filesystem;
 
 Board::Board() : dir_(tmp_ / "KAVO") {
   stdfs::create_directories(dir_);
+  stdfs::create_directory(dir_ + "/temp");  // the archivers' working directory
   stdfs::create_directories(bbs_dir());
   stdfs::create_directories(upload_dir());
   config_.DIRREC.BBSDIR = bbs_dir();
