@@ -29,6 +29,8 @@ class Screen {
   // True once no event can come any more (a test's queue ran dry); the
   // windowing layer then ends its modal loops as if cancelled.
   virtual bool input_ended() const { return false; }
+  // True when a key has been typed and not read yet; it stays to be read.
+  virtual bool key_waiting() { return false; }
 };
 
 class HeadlessScreen final : public Screen {
@@ -45,6 +47,13 @@ class HeadlessScreen final : public Screen {
   // Queues a marker: when the program reaches it, a copy of the cells then
   // shown is kept in snapshots(). Tests read dialogs that are open mid-run.
   void push_snapshot() { events_.push_back({EventKind::nothing, Key::none, kSnapshotMark}); }
+  // Queues keys typed ahead while the program works: key_waiting() sees
+  // them (the other queued events stand for keys typed later).
+  void push_typed_ahead(const Event& e) {
+    events_.push_back(e);
+    typed_ahead_.push_back(events_.size() - 1 + taken_);
+  }
+  bool key_waiting() override;
   bool idle() const { return events_.empty(); }
   bool input_ended() const override { return events_.empty(); }
   const std::vector<CellBuffer>& snapshots() const { return snapshots_; }
@@ -58,6 +67,8 @@ class HeadlessScreen final : public Screen {
  private:
   static constexpr char kSnapshotMark = 1;
   std::deque<Event> events_;
+  std::deque<std::size_t> typed_ahead_;  // their numbers among every event queued
+  std::size_t taken_ = 0;                // events handed out so far
   std::vector<CellBuffer> snapshots_;
   CellBuffer shown_;
   std::optional<std::pair<int, int>> cursor_;

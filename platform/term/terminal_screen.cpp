@@ -103,6 +103,16 @@ class TerminalScreen final : public Screen {
   }
   bool input_ended() const override { return g_stop_requested != 0 || input_closed_; }
 
+  bool key_waiting() override {
+    if (input_ended()) return false;
+    timeout(0);
+    wint_t w = 0;
+    const int got = get_wch(&w);
+    if (got == OK) unget_wch(static_cast<wchar_t>(w));
+    if (got == KEY_CODE_YES) ungetch(static_cast<int>(w));
+    return got != ERR;
+  }
+
   Event next_event(int wait_ms) override {
     if (input_ended()) return {};
     timeout(wait_ms);

@@ -88,13 +88,7 @@ bool Application::get_event(Event& e) {
   }
   for (;;) {
     show();
-    term::Event input;
-    if (unread_.empty()) {
-      input = screen_.next_event(kIdleWaitMs);
-    } else {
-      input = unread_.front();
-      unread_.pop_front();
-    }
+    const term::Event input = screen_.next_event(kIdleWaitMs);
     if (input.kind == term::EventKind::nothing) {
       if (screen_.input_ended()) return false;
       idle();
@@ -109,15 +103,7 @@ bool Application::get_event(Event& e) {
   }
 }
 
-bool Application::key_waiting() {
-  for (const term::Event& e : unread_) {
-    if (e.kind == term::EventKind::key) return true;
-  }
-  const term::Event input = screen_.next_event(0);
-  if (input.kind == term::EventKind::nothing) return false;
-  unread_.push_back(input);
-  return input.kind == term::EventKind::key;
-}
+bool Application::key_waiting() { return screen_.key_waiting(); }
 
 void Application::handle_event(Event& e) {
   Group::handle_event(e);

@@ -91,7 +91,6 @@ class Application : public Group {
   CommandSet disabled_;
   bool commands_changed_ = false;
   std::deque<Event> pending_;
-  std::deque<term::Event> unread_;  // read by key_waiting, not yet handed out
   std::vector<ModalRun> modal_;
   std::vector<std::unique_ptr<View>> disposed_;
 };

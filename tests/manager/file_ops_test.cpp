@@ -50,32 +50,6 @@ std::vector<Event> typed(const std::string& text, int clear = 0) {
   return e;
 }
 
-// The manager with its operations on a board of download areas A and B.
-struct OpsRig : Rig {
-  OpsRig() {
-    operations = &ops;
-    board.reopen();
-    board.add_area("B", 10, 4);
-    board.close();
-  }
-  void push(const std::vector<Event>& events) {
-    for (const Event& e : events) screen.push(e);
-  }
-  // F6 into area A's files (Down `area` times first), Down `file` times.
-  void files(int area = 0, int file = 0) {
-    screen.push(Event::named(Key::f6));
-    for (int i = 0; i < area; ++i) screen.push(Event::named(Key::down));
-    screen.push(Event::named(Key::enter));
-    for (int i = 0; i < file; ++i) screen.push(Event::named(Key::down));
-  }
-  void command(char letter) { screen.push({Event::alt_key('F'), Event::character(letter)}); }
-  void check() {
-    EXPECT_EQ(testing_support::check_database(board.dir()), Lines{});
-    EXPECT_EQ(board.disk_problems(), Lines{});
-  }
-  ManagerOperations ops;
-};
-
 TEST(MoveFiles, ThreeTaggedDownloadsKeepTheirStampsAndDates) {
   OpsRig r;
   r.board.reopen();

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "database/config_file.h"
+#include "manager/file_ops.h"
 #include "manager/load_config.h"
 #include "manager/manager_app.h"
 #include "platform/base/cp437.h"
 #include "platform/clock/clock_object.h"
 #include "tests/support/board.h"
+#include "tests/support/db_checker.h"
 
 namespace manager {
 
@@ -51,6 +53,7 @@ struct Rig {
   void run() {
     TManagerApp app(screen, state, clock);
     app.set_file_operations(operations);
+    app.set_child_output(board.bbs_dir() + "/child.log");
     app.start();
     opened = state.database_open;
     app.run();
@@ -69,6 +72,32 @@ struct Rig {
   FileOperations* operations = nullptr;
   platform::term::HeadlessScreen screen;
   platform::FakeClock clock{platform::LocalDateTime{}};
+};
+
+// The manager with its operations on a board of download areas A and B.
+struct OpsRig : Rig {
+  OpsRig() {
+    operations = &ops;
+    board.reopen();
+    board.add_area("B", 10, 4);
+    board.close();
+  }
+  void push(const std::vector<platform::term::Event>& events) {
+    for (const platform::term::Event& e : events) screen.push(e);
+  }
+  // F6 into area A's files (Down `area` times first), Down `file` times.
+  void files(int area = 0, int file = 0) {
+    screen.push(platform::term::Event::named(platform::term::Key::f6));
+    for (int i = 0; i < area; ++i) screen.push(platform::term::Event::named(platform::term::Key::down));
+    screen.push(platform::term::Event::named(platform::term::Key::enter));
+    for (int i = 0; i < file; ++i) screen.push(platform::term::Event::named(platform::term::Key::down));
+  }
+  void command(char letter) { screen.push({platform::term::Event::alt_key('F'), platform::term::Event::character(letter)}); }
+  void check() {
+    EXPECT_EQ(testing_support::check_database(board.dir()), std::vector<std::string>{});
+    EXPECT_EQ(board.disk_problems(), std::vector<std::string>{});
+  }
+  ManagerOperations ops;
 };
 
 }  // namespace manager

@@ -1,0 +1,312 @@
+// The archive commands on the headless screen with the real archivers that
+// scripts/setup.sh installs (zip, unzip, arj, 7z, clamav): the working copy
+// and its reuse, the checker's status, the conversion and what it never
+// loses, the clean-up, and names that must not change a command.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database/dateunit.h"
+#include "database/record_io.h"
+#include "platform/clock/clock.h"
+#include "platform/sys/environment.h"
+#include "tests/manager/manager_rig.h"
+#include "tests/support/run_program.h"
+#include "tests/support/storage_support.h"
+
+namespace manager {
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace db = database;
+using platform::term::Event;
+using platform::term::Key;
+using Lines = std::vector<std::string>;
+
+std::string sh(const std::string& command) {
+  const auto run = testing_support::run_program("/bin/sh", "/", {}, {"-c", command});
+  EXPECT_EQ(run.exit_code, 0) << command << "\n" << run.err;
+  return run.out;
+}
+
+// The archivers as configured on a board, each through a wrapper that logs
+// where it ran and with what.
+struct ArchiveRig : OpsRig {
+  ArchiveRig() {
+    wrapper = board.bbs_dir() + "/logged";
+    log = board.bbs_dir() + "/archivers.log";
+    testing_support::write_file(wrapper, "#!/bin/sh\necho \"$(pwd) $*\" >> " + log + "\nexec \"$@\"\n");
+    stdfs::permissions(wrapper, stdfs::perms::owner_all);
+    auto& rows = state.config.COMPRESS;
+    rows[0] = {"ZIP", wrapper + " unzip -o -q", wrapper + " zip -r -q", wrapper + " 7z x -y"};
+    rows[1] = {"ARJ", wrapper + " arj x -y", wrapper + " arj a -r -y", ""};
+    rows[2] = {"BAD", "", "false", ""};
+    rows[3] = {"   ", "", "", ""};
+    state.config.EXTREC.VIRUSCHKCMD = wrapper + " sh -c '! grep -rq EVIL .'";
+    state.config.EXTREC.LISTCMD = wrapper + " ls -R";
+  }
+  // An archive in area A made by zip from `files` (name, contents).
+  void zip_in_area(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+    testing_support::TempDir src;
+    for (const auto& [n, bytes] : files) {
+      stdfs::create_directories(stdfs::path(src.path() + "/" + n).parent_path());
+      testing_support::write_file(src.path() + "/" + n, bytes);
+    }
+    const std::string archive = board.bbs_dir() + "/made.zip";
+    stdfs::remove(archive);
+    sh("cd " + src.path() + " && zip -r -q -y " + archive + " .");
+    board.reopen();
+    record = board.add_file({.name = name, .area = "A", .size = static_cast<std::int64_t>(stdfs::file_size(archive))});
+    board.close();
+    stdfs::copy_file(archive, board.area_dir("A") + "/" + name, stdfs::copy_options::overwrite_existing);
+  }
+  Lines logged() {
+    Lines out;
+    if (!stdfs::exists(log)) return out;
+    std::string all = testing_support::read_file(log), line;
+    for (char c : all) {
+      if (c == '\n') {
+        out.push_back(line.substr(line.find(' ') + 1).substr(wrapper.size() - wrapper.size()));
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    return out;
+  }
+  std::string temp() const { return board.dir() + "/temp"; }
+  std::string wrapper, log;
+  std::int32_t record = 0;
+};
+
+TEST(Archives, ACheckUnpacksOnceAndReportsTheCheckersStatus) {
+  ArchiveRig r;
+  r.zip_in_area("GAME.ZIP", {{"README", "an EVIL readme"}, {"GAME.EXE", "binary"}});
+  r.files();
+  r.push({Event::named(Key::f3)});
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter), Event::named(Key::f3), Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(box(r.shot(0)), "Virus Check ended with ERRORLEVEL 1");
+  const Lines log = r.logged();
+  ASSERT_EQ(log.size(), 5u) << testing::PrintToString(log);
+  EXPECT_EQ(log[0], "unzip -o -q " + r.board.area_dir("A") + "/GAME.ZIP");
+  EXPECT_EQ(log[1], "sh -c ! grep -rq EVIL .");
+  EXPECT_EQ(log[2], "ls -R");
+  EXPECT_EQ(log[3], "sh -c ! grep -rq EVIL .");  // the second check reuses the copy
+  EXPECT_EQ(testing_support::read_file(r.log).substr(0, r.temp().size()), r.temp());
+  EXPECT_EQ(testing_support::read_file(r.temp() + "/README"), "an EVIL readme");
+  r.check();
+}
+
+TEST(Archives, AnUnknownExtensionIsAskedAboutOrCopied) {
+  ArchiveRig r;
+  r.board.reopen();
+  r.board.add_file({.name = "NOTES.TXT", .area = "A", .size = 123});
+  r.board.close();
+  r.files();
+  r.push({Event::named(Key::f4)});
+  r.screen.push_snapshot();
+  r.push({Event::alt_key('N'), Event::alt_key('F'), Event::character('s')});
+  r.run();
+  EXPECT_EQ(box(r.shot(0)), "Input File Extension not in Config, Continue ??");
+  EXPECT_EQ(stdfs::file_size(r.temp() + "/NOTES.TXT"), 123u);
+  EXPECT_EQ(r.logged(), Lines{"sh -c ! grep -rq EVIL ."});
+}
+
+// F4, the row `down` places below the one last chosen (up when negative), OK.
+std::vector<Event> convert_to(int down) {
+  std::vector<Event> e = {Event::named(Key::f4)};
+  for (int i = 0; i < std::abs(down); ++i) e.push_back(Event::named(down > 0 ? Key::down : Key::up));
+  e.push_back(Event::named(Key::enter));
+  return e;
+}
+
+TEST(Archives, ZipToArjKeepsEveryFileAndTheDatabaseFollows) {
+  ArchiveRig r;
+  r.zip_in_area("GAME.ZIP", {{"README", "no dot in my name"}, {"SUB/LEVEL1.DAT", "levels"}, {"GAME.EXE", "bin"}});
+  r.files();
+  r.push(convert_to(1));
+  r.run();
+  EXPECT_EQ(sh("ls -a " + r.board.area_dir("A")), ".\n..\nGAME.ARJ\n");
+  const db::FILEDATATYPE f = [&] {
+    r.board.reopen();
+    db::FILEDATATYPE out;
+    db::get_record(r.board.db().files, r.record, out);
+    r.board.close();
+    return out;
+  }();
+  EXPECT_EQ(f.FILENAM, "GAME.ARJ");
+  EXPECT_EQ(f.SIZE, std::to_string(stdfs::file_size(r.board.area_dir("A") + "/GAME.ARJ")));
+  const platform::LocalDateTime today = platform::now();
+  EXPECT_EQ(f.DATEKEY, db::PACKEDDATE(static_cast<std::uint16_t>(today.year), static_cast<std::uint16_t>(today.month),
+                                      static_cast<std::uint16_t>(today.day)));
+  EXPECT_EQ(testing_support::index_keys(r.board.path("KAVOFLA.IDX"), 12, false), Lines{"GAME.ARJ"});
+  EXPECT_EQ(testing_support::index_keys(r.board.path("KAVONBak.IDX"), 12, false), Lines{"GAME.ARJ"});
+  EXPECT_EQ(testing_support::index_keys(r.board.path("KAVODate.IDX"), 5, true), Lines{db::date_key(f.DATEKEY)});
+  testing_support::TempDir out;
+  sh("cd " + out.path() + " && arj x -y " + r.board.area_dir("A") + "/GAME.ARJ >/dev/null");
+  EXPECT_EQ(testing_support::read_file(out.path() + "/README"), "no dot in my name");
+  EXPECT_EQ(testing_support::read_file(out.path() + "/SUB/LEVEL1.DAT"), "levels");
+  r.check();
+}
+
+TEST(Archives, AConversionThatCannotBeMadeLeavesTheOriginal) {
+  struct Case {
+    std::string name;
+    int row;
+    std::function<void(ArchiveRig&)> setup;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a packer that fails", 2, nullptr, "Recompression Failed"},
+      {"GAME.ARJ is there", 1,
+       [](ArchiveRig& r) { testing_support::write_file(r.board.area_dir("A") + "/game.arj", "another"); },
+       "Recompression Failed, GAME.ARJ exists"},
+      {"a stale GAME.$$$", 1,
+       [](ArchiveRig& r) { testing_support::write_file(r.board.area_dir("A") + "/GAME.$$$", "stale"); },
+       "Recompression Failed, GAME.ARJ exists"},
+      {"a packer that drops a file", 1,
+       [](ArchiveRig& r) {
+         const std::string dropper = r.board.bbs_dir() + "/dropper";
+         testing_support::write_file(dropper, "#!/bin/sh\na=$1; shift; exec arj a -y \"$a\" \"$1\"\n");
+         stdfs::permissions(dropper, stdfs::perms::owner_all);
+         r.state.config.COMPRESS[1].COMPRESSCMD = dropper;
+       },
+       "Recompression Failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveRig r;
+    r.zip_in_area("GAME.ZIP", {{"A.TXT", "a"}, {"B.TXT", "b"}});
+    const std::string before = testing_support::read_file(r.board.area_dir("A") + "/GAME.ZIP");
+    if (c.setup) c.setup(r);
+    r.files();
+    r.push(convert_to(c.row));
+    r.screen.push_snapshot();
+    r.run();
+    EXPECT_EQ(box(r.shot(0)), c.message);
+    EXPECT_EQ(testing_support::read_file(r.board.area_dir("A") + "/GAME.ZIP"), before);
+    EXPECT_FALSE(stdfs::exists(r.board.area_dir("A") + "/GAME.ARJ"));
+    for (const auto& e : stdfs::directory_iterator(r.board.area_dir("A"))) {
+      EXPECT_NE(e.path().filename().string().substr(0, 6), ".kavo-") << e.path();
+    }
+    EXPECT_EQ(testing_support::index_keys(r.board.path("KAVOFLA.IDX"), 12, false), Lines{"GAME.ZIP"});
+    EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
+  }
+}
+
+TEST(Archives, ABlankRowConvertsNothingAndAnUploadConverts) {
+  ArchiveRig r;
+  r.zip_in_area("GAME.ZIP", {{"A.TXT", "a"}});
+  r.board.reopen();
+  const std::int32_t up = r.board.add_file({.name = "UP.ZIP", .area = ""});
+  r.board.close();
+  stdfs::copy_file(r.board.area_dir("A") + "/GAME.ZIP", r.board.upload_dir() + "/UP.ZIP",
+                   stdfs::copy_options::overwrite_existing);
+  r.board.reopen();
+  db::FILEDATATYPE f;
+  db::get_record(r.board.db().files, up, f);
+  f.SIZE = std::to_string(stdfs::file_size(r.board.upload_dir() + "/UP.ZIP"));
+  db::put_record(r.board.db().files, up, f);
+  r.board.close();
+  testing_support::write_file(r.board.upload_dir() + "/Files.BBS", "");
+  r.files();
+  r.push(convert_to(3));  // the blank row
+  r.push({Event::named(Key::f10), Event::named(Key::f2)});
+  r.push(convert_to(-2));  // the row chosen stays for the run: from the blank row up to ARJ
+  r.run();
+  EXPECT_TRUE(stdfs::exists(r.board.area_dir("A") + "/GAME.ZIP"));
+  EXPECT_EQ(testing_support::index_keys(r.board.path("UpLFILE.IDX"), 12, false), Lines{"UP.ARJ"});
+  EXPECT_EQ(testing_support::index_keys(r.board.path("KAVODate.IDX"), 5, true).size(), 1u);  // GAME.ZIP's alone
+  r.check();
+}
+
+TEST(Archives, WhatAnArchiveHoldsNeverReachesOutside) {
+  ArchiveRig r;
+  testing_support::TempDir outside;
+  testing_support::write_file(outside.path() + "/target", "untouched");
+  {
+    testing_support::TempDir src;
+    testing_support::write_file(src.path() + "/GOOD.TXT", "good");
+    stdfs::create_symlink(outside.path() + "/target", src.path() + "/link");
+    sh("cd " + src.path() + " && zip -q -y " + r.board.bbs_dir() + "/evil.zip GOOD.TXT link");
+  }
+  r.board.reopen();
+  r.board.add_file({.name = "EVIL.ZIP", .area = "A"});
+  r.board.add_file({.name = "BADCRC.ZIP", .area = "A"});
+  r.board.close();
+  stdfs::copy_file(r.board.bbs_dir() + "/evil.zip", r.board.area_dir("A") + "/EVIL.ZIP",
+                   stdfs::copy_options::overwrite_existing);
+  std::string bytes = testing_support::read_file(r.board.bbs_dir() + "/evil.zip");
+  bytes[bytes.find("good")] = 'G';  // the stored data no longer matches its CRC
+  testing_support::write_file(r.board.area_dir("A") + "/BADCRC.ZIP", bytes);
+  r.files();
+  r.push({Event::named(Key::down), Event::alt_key('F'), Event::character('s')});  // EVIL.ZIP
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::home), Event::alt_key('F'), Event::character('s')});  // BADCRC.ZIP
+  r.screen.push_snapshot();
+  r.run();
+  EXPECT_EQ(sh("ls -A " + r.temp()), "GOOD.TXT\n") << "after EVIL.ZIP";
+  EXPECT_EQ(box(r.shot(1)), "Error file didn`t uncompress");
+  EXPECT_EQ(testing_support::read_file(outside.path() + "/target"), "untouched");
+}
+
+TEST(Archives, NamesThatLookLikeCommandsAreOnlyNames) {
+  for (const std::string name : {"$(PWN).ZIP", "`PWN`.ZIP", "A'B.ZIP", "A&PWN.ZIP"}) {
+    SCOPED_TRACE(name);
+    ArchiveRig r;
+    const std::string bin = r.board.bbs_dir() + "/bin";
+    stdfs::create_directories(bin);
+    testing_support::write_file(bin + "/PWN", "#!/bin/sh\ntouch " + r.board.bbs_dir() + "/SENTINEL\n");
+    stdfs::permissions(bin + "/PWN", stdfs::perms::owner_all);
+    testing_support::ScopedEnv path("PATH", bin + ":" + platform::environment("PATH"));
+    r.zip_in_area(name, {{"IN.TXT", "inside"}});
+    r.files();
+    r.push({Event::alt_key('F'), Event::character('s')});
+    r.run();
+    EXPECT_EQ(testing_support::read_file(r.temp() + "/IN.TXT"), "inside");
+    EXPECT_FALSE(stdfs::exists(r.board.bbs_dir() + "/SENTINEL"));
+  }
+}
+
+TEST(Archives, TheTemporaryDirectoryIsEmptiedOnlyWhenItIsOurs) {
+  {
+    ArchiveRig r;  // temp is a link: nothing there is removed, nothing is copied
+    r.zip_in_area("GAME.ZIP", {{"A.TXT", "a"}});
+    testing_support::TempDir elsewhere;
+    testing_support::write_file(elsewhere.path() + "/KEEP", "keep");
+    stdfs::remove(r.temp());
+    stdfs::create_directory_symlink(elsewhere.path(), r.temp());
+    r.files();
+    r.push({Event::alt_key('F'), Event::character('s')});
+    r.screen.push_snapshot();
+    r.run();
+    EXPECT_EQ(box(r.shot(0)), "Copy to Temp Dir Failed");
+    EXPECT_EQ(sh("ls -A " + elsewhere.path()), "KEEP\n");
+  }
+  {
+    ArchiveRig r;  // read-only leftovers in a 0555 directory go; a key stops a clean-up
+    r.zip_in_area("GAME.ZIP", {{"A.TXT", "a"}});
+    stdfs::create_directories(r.temp() + "/OLD/DEEP");
+    testing_support::write_file(r.temp() + "/OLD/DEEP/RO.TXT", "x");
+    stdfs::permissions(r.temp() + "/OLD/DEEP/RO.TXT", stdfs::perms::owner_read);
+    stdfs::permissions(r.temp() + "/OLD", stdfs::perms::owner_read | stdfs::perms::owner_exec);
+    r.files();
+    r.push({Event::alt_key('F'), Event::character('s')});
+    r.screen.push_snapshot();
+    r.push({Event::alt_key('F'), Event::character('x')});  // Alt extract: afresh, but a key is typed
+    r.screen.push_typed_ahead(Event::character('z'));
+    r.screen.push_snapshot();
+    r.push({Event::named(Key::enter)});
+    r.run();
+    EXPECT_FALSE(stdfs::exists(r.temp() + "/OLD"));
+    EXPECT_EQ(box(r.shot(1)), "Temp Dir not cleared, Process Halted");
+    EXPECT_EQ(stdfs::status(r.temp()).permissions() & stdfs::perms::all, stdfs::perms::owner_all);
+    EXPECT_EQ(r.state.working_copy.path, "");
+  }
+}
+
+}  // namespace
+}  // namespace manager
