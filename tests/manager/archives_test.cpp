@@ -308,5 +308,64 @@ TEST(Archives, TheTemporaryDirectoryIsEmptiedOnlyWhenItIsOurs) {
   }
 }
 
+TEST(Archives, ASelfExtractorIsReadNeverRun) {
+  struct Case {
+    std::string name;
+    std::string make;  // shell lines in a directory holding IN.TXT, leaving GAME.EXE
+  };
+  const std::vector<Case> cases = {
+      {"a zip behind a program that would touch a sentinel",
+       "zip -q a.zip IN.TXT && { printf '#!/bin/sh\\ntouch \"$SENTINEL\"\\n'; cat a.zip; } > GAME.EXE"},
+      {"an ARJ self-extractor", "arj a -je -y GAME IN.TXT >/dev/null && mv GAME GAME.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveRig r;
+    const std::string sentinel = r.board.bbs_dir() + "/SENTINEL";
+    testing_support::ScopedEnv env("SENTINEL", sentinel);
+    testing_support::TempDir src;
+    testing_support::write_file(src.path() + "/IN.TXT", "inside");
+    sh("cd " + src.path() + " && " + c.make);
+    r.board.reopen();
+    r.board.add_file({.name = "GAME.EXE", .area = "A",
+                      .size = static_cast<std::int64_t>(stdfs::file_size(src.path() + "/GAME.EXE"))});
+    r.board.close();
+    stdfs::copy_file(src.path() + "/GAME.EXE", r.board.area_dir("A") + "/GAME.EXE",
+                     stdfs::copy_options::overwrite_existing);
+    stdfs::permissions(r.board.area_dir("A") + "/GAME.EXE", stdfs::perms::owner_all);
+    r.files();
+    r.push({Event::alt_key('F'), Event::character('s')});
+    r.screen.push_snapshot();
+    r.push({Event::alt_key('Y')});
+    r.run();
+    EXPECT_EQ(box(r.shot(0)), "File is .Exe, Attempt Extracion ??");
+    EXPECT_EQ(testing_support::read_file(r.temp() + "/IN.TXT"), "inside");
+    EXPECT_FALSE(stdfs::exists(sentinel));
+  }
+}
+
+TEST(Archives, ClamscanFindsTheTestSignature) {
+  ArchiveRig r;
+  // The standard antivirus test file, put together only here.
+  const std::string eicar = std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+  testing_support::TempDir sig;
+  testing_support::write_file(sig.path() + "/eicar.com", eicar);
+  const std::string db = r.board.bbs_dir() + "/test.hdb";
+  testing_support::write_file(db, sh("sigtool --md5 " + sig.path() + "/eicar.com"));
+  r.state.config.EXTREC.VIRUSCHKCMD = "clamscan --no-summary -r -d " + db + " .";
+  r.state.config.EXTREC.LISTCMD = "true";
+  r.zip_in_area("CLEAN.ZIP", {{"README", "nothing here"}});
+  r.zip_in_area("DIRTY.ZIP", {{"VIRUS.COM", eicar}});
+  r.files();
+  r.push({Event::named(Key::f3)});  // CLEAN.ZIP
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::down), Event::named(Key::f3)});
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(box(r.shot(0)).find("ERRORLEVEL"), std::string::npos);
+  EXPECT_EQ(box(r.shot(1)), "Virus Check ended with ERRORLEVEL 1");
+}
+
 }  // namespace
 }  // namespace manager
