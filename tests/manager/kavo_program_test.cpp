@@ -274,6 +274,51 @@ TEST(KavoUnderTmux, MoveRenameRedateAndKillThroughTheMenus) {
             (std::vector<std::string>{"ONE.ZIP", "STAYS.ZIP", "THREE.ZIP"}));
 }
 
+TEST(KavoUnderTmux, CheckThenConvertAnArchive) {
+  testing_support::Board b;
+  b.add_area("A");
+  const std::string eicar = std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+  testing_support::TempDir src;
+  testing_support::write_file(src.path() + "/eicar.com", eicar);
+  testing_support::write_file(src.path() + "/README", "read me");
+  const auto sh = [](const std::string& c) { return run_program("/bin/sh", "/", {}, {"-c", c}).out; };
+  const std::string db = b.bbs_dir() + "/test.hdb";
+  testing_support::write_file(db, sh("sigtool --md5 " + src.path() + "/eicar.com"));
+  sh("cd " + src.path() + " && zip -q " + b.area_dir("A") + "/GAME.ZIP eicar.com README");
+  b.add_file({.name = "GAME.ZIP", .area = "A", .size = static_cast<std::int64_t>(std::filesystem::file_size(
+                                                    b.area_dir("A") + "/GAME.ZIP")),
+              .on_disk = false});
+  b.config().COMPRESS[0] = {"ZIP", "unzip -o -q", "zip -r -q", ""};
+  b.config().COMPRESS[1] = {"ARJ", "arj x -y", "arj a -r -y", ""};
+  // Configured commands hold 60 characters: the checker's options go in a script.
+  const std::string scan = b.bbs_dir() + "/scan";
+  testing_support::write_file(scan, "#!/bin/sh\nexec clamscan --no-summary -r -d " + db + " .\n");
+  std::filesystem::permissions(scan, std::filesystem::perms::owner_all);
+  b.config().EXTREC.VIRUSCHKCMD = scan;
+  b.config().EXTREC.LISTCMD = "sh -c 'ls -R; read x'";
+  b.save_config();
+  b.close();
+  testing_support::TmuxPane pane(KAVO_EXE, b.dir());
+  ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+  pane.keys({"F6", "Enter", "F3"});
+  ASSERT_TRUE(pane.wait_for("Virus Check ended with ERRORLEVEL 1", 15000)) << pane.capture();
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("eicar.com")) << pane.capture();  // the directory manager's listing
+  EXPECT_TRUE(pane.wait_for("README")) << pane.capture();
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("DnLoad Selector")) << pane.capture();
+  pane.keys({"F4"});
+  ASSERT_TRUE(pane.wait_for("Convert Compression")) << pane.capture();
+  pane.keys({"Down", "Enter"});
+  ASSERT_TRUE(pane.wait_for("GAME.ARJ", 15000)) << pane.capture();
+  pane.keys({"F10"});
+  ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+  EXPECT_EQ(b.disk_problems(), std::vector<std::string>{});
+}
+
 TEST(KavoUnderTmux, AHangUpOrATerminationEndsItAsExitDoes) {
   for (int sig : {SIGHUP, SIGTERM}) {
     testing_support::Board b;
