@@ -24,5 +24,7 @@ echo "== the manager's selectors and locator on big boards"
 ./build/bench/selector_bench
 echo "== the manager's file operations beside cp, sync and rm"
 ./build/bench/file_ops_bench
+echo "== the archive commands beside the archivers run by a script, the clean-up beside rm -rf"
+./build/bench/archives_bench
 echo "== database core micro-benchmarks"
 ./build/bench/database_bench --benchmark_min_time=0.2

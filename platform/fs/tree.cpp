@@ -34,6 +34,7 @@ std::vector<Entry> entries_of(int dir_fd) {
     close(fd);
     return out;
   }
+  rewinddir(d);  // the duplicate shares the position a former listing left at the end
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
