@@ -100,6 +100,24 @@ TEST(Archives, ACheckUnpacksOnceAndReportsTheCheckersStatus) {
   r.check();
 }
 
+TEST(Archives, AnotherFileAtThatPathIsUnpackedAfresh) {
+  ArchiveRig r;
+  r.zip_in_area("GAME.ZIP", {{"OLD.TXT", "old"}});
+  r.files();
+  r.push({Event::alt_key('F'), Event::character('s')});
+  r.run();
+  // The file killed and another uploaded and filed under the same name.
+  testing_support::TempDir src;
+  testing_support::write_file(src.path() + "/NEW.TXT", "new");
+  stdfs::remove(r.board.area_dir("A") + "/GAME.ZIP");
+  sh("cd " + src.path() + " && zip -q " + r.board.area_dir("A") + "/GAME.ZIP NEW.TXT");
+  r.files();
+  r.push({Event::alt_key('F'), Event::character('s')});
+  r.run();
+  EXPECT_EQ(sh("ls -A " + r.temp()), "NEW.TXT\n");
+  EXPECT_EQ(r.logged().size(), 4u);  // two unpacks, two checks
+}
+
 TEST(Archives, AnUnknownExtensionIsAskedAboutOrCopied) {
   ArchiveRig r;
   r.board.reopen();
