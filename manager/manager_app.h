@@ -13,6 +13,7 @@
 #include "manager/commands.h"
 #include "manager/manager_state.h"
 #include "platform/clock/clock_object.h"
+#include "platform/floppy/backup_drive.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
 
@@ -77,6 +78,11 @@ class TManagerApp : public platform::ui::Application {
   void browsing_window_opened();
   void browsing_window_closed();
 
+  // The backup floppy drives (mtools unless a test gives another).
+  platform::floppy::BackupDrive& backup_drive() { return *backup_drive_; }
+  void set_backup_drive(platform::floppy::BackupDrive* drive) { backup_drive_ = drive; }
+  char backup_letter() const { return state_.backup_root.empty() ? 'A' : state_.backup_root[0]; }
+
   // Draws the desktop's windows whole before a dialog opens over them.
   void redraw_desktop();
 
@@ -100,6 +106,8 @@ class TManagerApp : public platform::ui::Application {
   std::unique_ptr<platform::ui::Dialog> working_;
   FileOperations* operations_ = nullptr;
   int last_exit_status_ = 0;
+  platform::floppy::MtoolsDrive mtools_;
+  platform::floppy::BackupDrive* backup_drive_ = &mtools_;
   std::string child_output_;
 };
 
