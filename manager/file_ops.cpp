@@ -1,6 +1,7 @@
 #include "manager/file_ops.h"
 
 #include "database/record_io.h"
+#include "manager/backup_ops.h"
 #include "manager/manager_app.h"
 #include "manager/recompress.h"
 #include "manager/working_copy.h"
@@ -10,7 +11,9 @@ namespace manager {
 CommandSet ManagerOperations::available() const {
   return {cm::kMove, cm::kNameChange, cm::kEditDescription, cm::kDateChange, cm::kKillFile, cm::kAddToReferenceList,
           cm::kCutFromReferenceList, cm::kLowerDescriptionCase, cm::kUploaderNameEdit, cm::kRecompress,
-          cm::kSearchForVirus, cm::kFileManager, cm::kVirusCheckAndFileManager, cm::kAlternateExtract};
+          cm::kSearchForVirus, cm::kFileManager, cm::kVirusCheckAndFileManager, cm::kAlternateExtract,
+          cm::kBackupToFloppy, cm::kDeleteBackupCopy, cm::kMarkBackupNotRequired, cm::kTakeOffline,
+          cm::kPutBackOnline};
 }
 
 namespace {
@@ -57,6 +60,11 @@ bool ManagerOperations::run(TManagerApp& app, const FileCommand& c) {
     case cm::kFileManager:
     case cm::kVirusCheckAndFileManager:
     case cm::kAlternateExtract: archive_command(app, c.command, c.mode); break;
+    case cm::kBackupToFloppy: return BACKUPFILE(app);
+    case cm::kDeleteBackupCopy: return DELETEBACKUP(app);
+    case cm::kMarkBackupNotRequired: return MARKBACKUPNR(app);
+    case cm::kTakeOffline: TAKEOFFLINE(app); break;
+    case cm::kPutBackOnline: PUTBACKONLINE(app); break;
     default: return false;
   }
   return true;

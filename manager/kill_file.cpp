@@ -7,6 +7,7 @@
 #include "database/key_edits.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
+#include "manager/backup_ops.h"
 #include "manager/disk_files.h"
 #include "manager/file_ops.h"
 #include "manager/manager_app.h"
@@ -69,9 +70,10 @@ void remove_from_database(TManagerApp& app, std::string_view kind) {
 
 void KILLFILE(TManagerApp& app, std::string_view kind, FilePicks& list) {
   ManagerState& state = app.state();
-  if (state.current.file.BACKUPDISK >= 0) {
-    app.error(" Delete BackUp copy First");
-  } else if (online_copy_gone(app, kind)) {
+  const db::FILEDATATYPE& f = state.current.file;
+  const bool backup_gone = f.BACKUPDISK < 0 ||
+                           (app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK)) && REMOVEBACKUPCOPY(app));
+  if (backup_gone && online_copy_gone(app, kind)) {
     remove_from_database(app, kind);
     if (kind == "UP") {
       bbslists::Session s = app.session();

@@ -92,7 +92,8 @@ void TNotBackedSelector::on_command(Command c) {
   if (c != cm::kMarkBackupNotRequired && c != cm::kBackupToFloppy) return;
   if (state_.files.cursor.empty()) return;
   set_area_context();
-  if (run_operation(c, state_.files) && c == cm::kMarkBackupNotRequired) DROPENTRY(state_.files, state_.current);
+  // Marked, or now on a disk: either way no longer waiting for a backup.
+  if (run_operation(c, state_.files)) DROPENTRY(state_.files, state_.current);
   state_.full_redraw = true;
 }
 

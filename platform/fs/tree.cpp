@@ -194,6 +194,19 @@ bool same_files(const std::string& host_a, const std::string& host_b) {
   return a == b;
 }
 
+bool same_contents(const std::string& host_a, const std::string& host_b) {
+  std::string bytes[2];
+  const std::string* paths[2] = {&host_a, &host_b};
+  for (int i = 0; i < 2; ++i) {
+    const int f = open(paths[i]->c_str(), O_RDONLY | O_CLOEXEC);
+    if (f < 0) return false;
+    char buf[65536];
+    for (ssize_t got; (got = read(f, buf, sizeof buf)) > 0;) bytes[i].append(buf, static_cast<std::size_t>(got));
+    close(f);
+  }
+  return bytes[0] == bytes[1];
+}
+
 FileIdentity file_identity(std::string_view path_text) {
   Result<std::string> host = resolve(path_text);
   struct stat st {};

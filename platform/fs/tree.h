@@ -43,6 +43,9 @@ bool has_entries(const std::string& host_dir);
 // case) with the same bytes.
 bool same_files(const std::string& host_a, const std::string& host_b);
 
+// True when both files (host paths) hold the same bytes.
+bool same_contents(const std::string& host_a, const std::string& host_b);
+
 // What tells one file from another that once had its path.
 struct FileIdentity {
   std::uint64_t device = 0, inode = 0;

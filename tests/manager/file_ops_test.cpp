@@ -368,13 +368,13 @@ TEST(KillFile, DownloadsUploadsAndBackedUpFiles) {
   r.command('k');
   r.push({Event::alt_key('Y')});
   r.screen.push_snapshot();
-  r.push({Event::named(Key::enter), Event::named(Key::f10), Event::named(Key::f2)});
+  r.push({Event::alt_key('N'), Event::named(Key::f10), Event::named(Key::f2)});  // the disk is not at hand
   r.command('k');
   r.push({Event::alt_key('Y')});  // no question about the vanished file
   r.screen.push_snapshot();
   r.run();
   EXPECT_EQ(box(r.shot(0)).substr(0, 7), "Remove ");
-  EXPECT_EQ(box(r.shot(1)), "Delete BackUp copy First");
+  EXPECT_EQ(box(r.shot(1)), "Place Backup Disk04-00001 in Drive A:");
   EXPECT_EQ(box(r.shot(2)), "**** The Upload File Area is Empty * Press F10");  // no question came
   EXPECT_FALSE(stdfs::exists(r.board.area_dir("A") + "/GONE.ZIP"));
   EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{"KEEP.ZIP"});

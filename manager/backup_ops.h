@@ -1,0 +1,40 @@
+#pragma once
+// Floppy backups: each file of a download area copied to a disk of its
+// area's backup group, best fit, the group's catalogue (KAVOBk<gg>.DAT,
+// indexed by free space in KAVOBk<gg>.IDX) keeping which files each disk
+// holds; the copy's removal; files that need no backup; and, on the disks,
+// the volume labels "KV_" + gg + "-" + nnnnn and the list FILES.LST.
+
+#include <string>
+
+namespace manager {
+
+class TManagerApp;
+struct FilePicks;
+
+// The "Backup to Floppy" dialog, then COPYTOBACKUPDISK. True when the file
+// is now on a disk.
+bool BACKUPFILE(TManagerApp& app);
+// `disk` -1 asks for a blank floppy; `old_key` is the disk's catalogue key.
+bool COPYTOBACKUPDISK(TManagerApp& app, int disk, const std::string& old_key);
+// The "Delete Backup from Floppy" dialog, then REMOVEBACKUPCOPY.
+bool DELETEBACKUP(TManagerApp& app);
+bool REMOVEBACKUPCOPY(TManagerApp& app);
+bool MARKBACKUPNR(TManagerApp& app);
+// True when the disk in the backup drive is disk `serial` of group `gg`
+// (labelled "KV_gg-nnnnn", or "DISK_g-n" by an older release).
+bool CHECKDISKLABEL(TManagerApp& app, const std::string& gg, const std::string& serial);
+// FILES.LST of the disk rewritten from the catalogue; false when it could
+// not be written (the message shown).
+bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::string& gg);
+
+// "03-00012": a disk's name in its group.
+std::string disk_name(int group, int disk);
+// The confirmation text before a disk is needed in the drive.
+std::string place_disk_question(TManagerApp& app, int group, int disk);
+
+// Take the file's online copy away, or bring it back from its disk.
+void TAKEOFFLINE(TManagerApp& app);
+void PUTBACKONLINE(TManagerApp& app);
+
+}  // namespace manager
