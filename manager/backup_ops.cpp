@@ -484,6 +484,10 @@ bool MARKBACKUPNR(TManagerApp& app) {
   }
   f.BACKUPDISK = -2;
   save_current(app);
+  // The not-backed index holds files waiting for a disk (-1); KeyBuild
+  // rebuilds it so, and the backup accepts a -2 file without its key.
+  db::delete_one_key(app.state().program_dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM,
+                     app.state().current.record);
   return true;
 }
 

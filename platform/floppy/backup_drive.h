@@ -30,7 +30,7 @@ class BackupDrive {
 
 // The drives through mtools (mlabel, mdir, mcopy, mdel), whose
 // configuration (MTOOLSRC) says what A: and B: are.
-class MtoolsDrive final : public BackupDrive {
+class MtoolsDrive : public BackupDrive {
  public:
   std::string read_label(char drive) override;
   bool write_label(char drive, std::string_view text) override;

@@ -54,6 +54,7 @@ struct Rig {
     TManagerApp app(screen, state, clock);
     app.set_file_operations(operations);
     app.set_child_output(board.bbs_dir() + "/child.log");
+    if (drive) app.set_backup_drive(drive);
     app.start();
     opened = state.database_open;
     app.run();
@@ -70,6 +71,7 @@ struct Rig {
   ManagerState state;
   bool opened = false;  // the database after start-up
   FileOperations* operations = nullptr;
+  platform::floppy::BackupDrive* drive = nullptr;
   platform::term::HeadlessScreen screen;
   platform::FakeClock clock{platform::LocalDateTime{}};
 };

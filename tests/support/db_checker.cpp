@@ -139,7 +139,9 @@ struct Checker {
       auto disks = load<db::BACKUPDISKTYPE>(name);
       std::string index = db::backup_index_name(g);
       expected[index];
-      for (std::size_t j = 1; j < disks.size(); ++j) expect(index, disks[j].first.SPACEFREE, static_cast<std::int32_t>(j), 7);
+      for (std::size_t j = 1; j < disks.size(); ++j) {
+        if (!disks[j].second) expect(index, disks[j].first.SPACEFREE, static_cast<std::int32_t>(j), 7);  // free ones have none
+      }
     }
   }
 
