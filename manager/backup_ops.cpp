@@ -182,7 +182,9 @@ bool CHECKDISKLABEL(TManagerApp& app, const std::string& gg, const std::string& 
   std::string g = gg.size() > 1 && gg[0] == '0' ? gg.substr(1) : gg;
   std::string n = serial.substr(std::min(serial.find_first_not_of('0'), serial.size() - 1));
   const std::string old = "DISK_" + g + "-" + n;
-  return !label.empty() && label.compare(0, old.size(), old) == 0;
+  // The rest blank: DISK_3-123 is not disk 12.
+  return !label.empty() && label.compare(0, old.size(), old) == 0 &&
+         label.find_first_not_of(' ', old.size()) == std::string::npos;
 }
 
 bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::string& gg) {
@@ -432,8 +434,26 @@ void TAKEOFFLINE(TManagerApp& app) {
     app.error("File Already OffLine");
     return;
   }
+  // The online copy goes only once its backup is seen to be the same file.
+  if (!app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK))) return;
+  const std::string gg = group_digits(f.BACKUPGROUP), serial = db::PADLZERO(std::to_string(f.BACKUPDISK), 5);
+  if (!CHECKDISKLABEL(app, gg, serial)) {
+    app.error("Wrong Disk, OffLine Halted,  Disk number KV_" + gg + "-" + serial + " was required");
+    return;
+  }
+  const std::string back = db::db_path(state.program_dir, "kavo-read-back.tmp");
+  const bool same = app.backup_drive().copy_from(app.backup_letter(), db::TRIMR(f.FILENAM), back) &&
+                    platform::fs::same_contents(source_host(state.current.path), back);
+  (void)platform::fs::remove_file(back);
+  if (!same) {
+    app.error("Backup copy differs, OffLine Halted");
+    return;
+  }
   std::string error_text;
-  if (!DELETEDISKFILE(state.current.path, error_text)) return;
+  if (!DELETEDISKFILE(state.current.path, error_text)) {
+    app.error(error_text);
+    return;
+  }
   f.ONLINE = 'N';
   save_current(app);
   state.working_copy.clear();
@@ -456,12 +476,32 @@ void PUTBACKONLINE(TManagerApp& app) {
     app.error("Wrong Disk, Restore Halted,  Disk number KV_" + gg + "-" + serial + " was required");
     return;
   }
+  // Never over a file that is there, and never a partial file left for
+  // DbAudit to mark on line: a hidden copy first, flushed and measured.
+  if (db::FEXISTS(state.current.path)) {
+    app.error(state.current.path + " exists");
+    return;
+  }
+  const std::string name = db::TRIMR(f.FILENAM);
+  const platform::Result<std::string> hidden = platform::fs::join(state.current.area.PATH, ".kavo-restore-" + name);
   app.SHOWWORKING();
   const platform::Result<std::int64_t> room = platform::fs::free_space(state.current.path);
-  const bool copied = room.ok() && room.value() >= file_size(f) &&
-                      app.backup_drive().copy_from(app.backup_letter(), db::TRIMR(f.FILENAM), source_host(state.current.path));
+  bool copied = hidden.ok() && room.ok() && room.value() >= file_size(f) &&
+                app.backup_drive().copy_from(app.backup_letter(), name, source_host(hidden.value()));
+  if (copied) {
+    platform::Result<platform::fs::File> restored = platform::fs::File::open(hidden.value(), platform::fs::OpenMode::read_write);
+    copied = restored.ok();
+    if (copied) {
+      platform::fs::File file = std::move(restored).value();
+      const platform::Result<std::uint64_t> size = file.size();
+      copied = file.sync().ok() && size.ok() && (f.SIZE.size() >= 7 || static_cast<std::int64_t>(size.value()) == file_size(f));
+      copied = file.close().ok() && copied;
+    }
+  }
+  copied = copied && platform::fs::rename_file(hidden.value(), state.current.path).ok();
   app.HIDEWORKING();
   if (!copied) {
+    if (hidden.ok()) (void)platform::fs::remove_file(hidden.value());
     app.error("Copy Failed, check that floppy");
     return;
   }

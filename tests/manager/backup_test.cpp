@@ -304,7 +304,7 @@ TEST(Offline, TakeOfflineAndPutBack) {
   testing_support::write_file(r.board.bbs_dir() + "/GAME.ZIP", std::string(1000, 'x'));
   platform::floppy::MtoolsDrive().copy_to('A', r.board.bbs_dir() + "/GAME.ZIP", "GAME.ZIP", false);
   r.files(2);  // GAME.ZIP
-  r.push({Event::alt_key('O'), Event::character('t'), Event::alt_key('Y')});
+  r.push({Event::alt_key('O'), Event::character('t'), Event::alt_key('Y'), Event::alt_key('Y')});  // erase; the disk
   r.push({Event::alt_key('F'), Event::character('s')});
   r.screen.push_snapshot();
   r.push({Event::named(Key::enter), Event::alt_key('O'), Event::character('p')});
@@ -326,6 +326,56 @@ TEST(Offline, TakeOfflineAndPutBack) {
   EXPECT_EQ(testing_support::read_file(r.board.area_dir("G") + "/GAME.ZIP"), std::string(1000, 'x'));
   EXPECT_EQ(r.record(nr).ONLINE, 'Y');
   r.check();
+}
+
+TEST(Offline, NothingGoesOffLineOrComesBackFromTheWrongDisk) {
+  struct Case {
+    std::string name;
+    std::string label;       // of the disk in the drive
+    std::string floppy_copy; // what the disk holds as GAME.ZIP
+    char command;            // 't' take offline, 'p' put back
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"take offline, wrong disk", "KV_03-00002", std::string(1000, 'x'), 't',
+       "Wrong Disk, OffLine Halted,  Disk number KV_03-00001 was required"},
+      {"take offline, a copy that differs", "KV_03-00001", std::string(1000, 'y'), 't',
+       "Backup copy differs, OffLine Halted"},
+      {"put back, wrong disk", "KV_03-00002", std::string(1000, 'x'), 'p',
+       "Wrong Disk, Restore Halted,  Disk number KV_03-00001 was required"},
+      {"put back, old label of another disk", "DISK_3-12", std::string(1000, 'x'), 'p',
+       "Wrong Disk, Restore Halted,  Disk number KV_03-00001 was required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BackupRig r;
+    r.board.reopen();
+    r.board.add_backup_disk(3, 500000);
+    r.board.close();
+    const std::int32_t n = r.file("GAME.ZIP", 1000, 1);
+    if (c.command == 'p') {
+      stdfs::remove(r.board.area_dir("G") + "/GAME.ZIP");
+      r.board.reopen();
+      db::FILEDATATYPE f;
+      db::get_record(r.board.db().files, n, f);
+      f.ONLINE = 'N';
+      db::put_record(r.board.db().files, n, f);
+      r.board.close();
+    }
+    r.floppy.insert(r.floppy.format("disk", c.label));
+    testing_support::write_file(r.board.bbs_dir() + "/GAME.ZIP", c.floppy_copy);
+    platform::floppy::MtoolsDrive().copy_to('A', r.board.bbs_dir() + "/GAME.ZIP", "GAME.ZIP", false);
+    r.files(2);
+    r.push({Event::alt_key('O'), Event::character(c.command), Event::alt_key('Y')});
+    if (c.command == 't') r.push({Event::alt_key('Y')});
+    r.screen.push_snapshot();
+    r.push({Event::named(Key::enter)});
+    r.run();
+    EXPECT_EQ(box(r.shot(0)), c.message);
+    EXPECT_EQ(r.record(n).ONLINE, c.command == 't' ? 'Y' : 'N');
+    EXPECT_EQ(stdfs::exists(r.board.area_dir("G") + "/GAME.ZIP"), c.command == 't');
+    r.check();
+  }
 }
 
 TEST(NotBacked, BackingUpOrMarkingTakesTheFileOffTheList) {
