@@ -67,7 +67,7 @@ bool MtoolsDrive::remove(char drive, const std::string& name) {
 }
 
 bool MtoolsDrive::has_file(char drive, const std::string& name) {
-  return mtools({"mdir", "-b", on_disk(drive, name)}).exit_status == 0;
+  return mtools({"mdir", "-a", "-b", on_disk(drive, name)}).exit_status == 0;
 }
 
 }  // namespace platform::floppy
