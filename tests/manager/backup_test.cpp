@@ -10,7 +10,9 @@
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
+#include "manager/backup_ops.h"
 #include "platform/clock/clock.h"
+#include "tests/support/run_program.h"
 #include "tests/manager/manager_rig.h"
 #include "tests/support/floppy.h"
 #include "tests/support/storage_support.h"
@@ -66,6 +68,17 @@ struct BackupRig : OpsRig {
     push({Event::named(Key::f7)});
   }
   testing_support::FloppyDrive floppy;
+};
+
+// The manager on a board only to ask it about the disk in the drive.
+struct ArchiveFreeRig {
+  bool check_label(const std::string& gg, const std::string& serial) {
+    platform::term::HeadlessScreen screen;
+    platform::FakeClock clock{platform::LocalDateTime{}};
+    TManagerApp app(screen, state, clock);
+    return CHECKDISKLABEL(app, gg, serial);
+  }
+  ManagerState state;
 };
 
 // The dialog's row of what to insert.
@@ -376,6 +389,105 @@ TEST(Offline, NothingGoesOffLineOrComesBackFromTheWrongDisk) {
     EXPECT_EQ(stdfs::exists(r.board.area_dir("G") + "/GAME.ZIP"), c.command == 't');
     r.check();
   }
+}
+
+TEST(Backup, TheLabelsOfADisk) {
+  struct Case {
+    std::string label, gg, serial;
+    bool is_it;
+  };
+  const std::vector<Case> cases = {
+      {"KV_03-00012", "03", "00012", true},  {"DISK_3-12", "03", "00012", true},
+      {"DISK_3-123", "03", "00012", false},  {"DISK_3-1", "03", "00012", false},
+      {"KV_03-00012", "03", "00001", false}, {"", "03", "00012", false},
+      {"DISK_10-7", "10", "00007", true},    {"DISK_3-0", "03", "00000", true},
+  };
+  testing_support::FloppyDrive floppy;
+  ArchiveFreeRig r;
+  for (const Case& c : cases) {
+    floppy.insert(floppy.format("l" + std::to_string(&c - cases.data()), c.label));
+    EXPECT_EQ(r.check_label(c.gg, c.serial), c.is_it) << c.label << " for " << c.gg << "-" << c.serial;
+  }
+}
+
+TEST(Backup, TheTwentyFirstFileFillsADiskAndANameOnADiskIsPassedOver) {
+  BackupRig r;
+  r.board.reopen();
+  r.board.add_area("H", 10, 3);
+  const std::int16_t one = r.board.add_backup_disk(3, 900000);
+  for (int i = 0; i < 20; ++i) r.board.add_file({.name = "F" + std::to_string(10 + i) + ".ZIP", .area = "G", .backup_disk = one});
+  const std::int16_t two = r.board.add_backup_disk(3, 800000);
+  r.board.add_file({.name = "README.TXT", .area = "G", .backup_disk = two});
+  r.board.close();
+  // A README.TXT of area H: disk 2 holds G's README.TXT, so disk 1 is the one.
+  const std::int32_t readme = [&] {
+    r.board.reopen();
+    const std::int32_t n = r.board.add_file({.name = "README.TXT", .area = "H", .size = 5000});
+    r.board.close();
+    return n;
+  }();
+  r.floppy.insert(r.floppy.format("one", "KV_03-00001"));
+  r.files(3);  // H, after A, B and G
+  r.push({Event::named(Key::f7)});
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(insert_line(r.shot(0)), "Insert Backup Disk Number KV_03-00001 in Drive A:");
+  EXPECT_EQ(r.record(readme).BACKUPDISK, 1);
+  EXPECT_EQ(r.disk(1).FILECOUNT, 21);
+  EXPECT_EQ(r.disk(1).SPACEFREE, "0000000");
+}
+
+TEST(Backup, ARootWithNoRoomLeftFailsTheCopyAndCataloguesNothing) {
+  for (const bool blank : {true, false}) {
+    SCOPED_TRACE(blank ? "blank disk" : "disk 1");
+    BackupRig r;
+    if (!blank) {
+      r.board.reopen();
+      r.board.add_backup_disk(3, 900000);
+      r.board.close();
+    }
+    const std::int32_t n = r.file("GAME.ZIP", 1000);
+    r.floppy.insert(r.floppy.format("full", blank ? "" : "KV_03-00001", 1440));
+    // -r 16 leaves 16 root entries; hidden files take them all but none the
+    // blank test sees.
+    const std::string image = r.floppy.format("root16", blank ? "" : "KV_03-00001", 1440);
+    (void)image;
+    stdfs::remove(image);
+    testing_support::run_program("/usr/sbin/mkfs.fat", "/", {}, {"-C", "-r", "16", image, "1440"});
+    if (!blank) testing_support::run_program("/usr/bin/mlabel", "/", {}, {"-i", image, "::KV_03-00001"});
+    r.floppy.insert(image);
+    testing_support::write_file(r.board.bbs_dir() + "/h", "h");
+    for (int i = 0; i < 16; ++i) {
+      testing_support::run_program("/usr/bin/mcopy", "/", {}, {"-i", image, r.board.bbs_dir() + "/h", "::H" + std::to_string(i)});
+      testing_support::run_program("/usr/bin/mattrib", "/", {}, {"-i", image, "+h", "::H" + std::to_string(i)});
+    }
+    r.backup();
+    r.push({Event::named(Key::enter)});
+    r.screen.push_snapshot();
+    r.push({Event::named(Key::enter)});
+    r.run();
+    EXPECT_EQ(box(r.shot(0)), blank ? "Copy to Floppy Failed, Process Halted"
+                                    : "GAME.ZIP Copy to A:\\ Floppy Failed, Process Halted");
+    EXPECT_EQ(r.record(n).BACKUPDISK, -1);
+    EXPECT_EQ(r.floppy.listing().find("GAME.ZIP"), std::string::npos);
+    EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
+  }
+}
+
+TEST(Backup, AFloppyFileDeletedByHandStillLetsTheCopyGo) {
+  BackupRig r;
+  r.board.reopen();
+  r.board.add_backup_disk(3, 500000);
+  r.board.close();
+  const std::int32_t n = r.file("GAME.ZIP", 1000, 1);
+  r.floppy.insert(r.floppy.format("one", "KV_03-00001"));  // the file is not on it
+  r.files(2);
+  r.push({Event::alt_key('O'), Event::character('d'), Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(r.record(n).BACKUPDISK, -1);
+  EXPECT_EQ(r.disk(1).FILECOUNT, 0);
+  r.check();
 }
 
 TEST(NotBacked, BackingUpOrMarkingTakesTheFileOffTheList) {
