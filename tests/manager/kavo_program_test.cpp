@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "database/config_file.h"
+#include "database/key_edits.h"
 #include "tests/support/board.h"
+#include "tests/support/floppy.h"
 #include "tests/support/db_checker.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storage_support.h"
@@ -317,6 +319,52 @@ TEST(KavoUnderTmux, CheckThenConvertAnArchive) {
   EXPECT_EQ(pane.wait_for_exit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
   EXPECT_EQ(b.disk_problems(), std::vector<std::string>{});
+}
+
+TEST(KavoUnderTmux, BackupsOffLineAndBackOnLine) {
+  testing_support::Board b;
+  b.add_area("G", 10, 3);
+  for (const char* n : {"ONE.ZIP", "TWO.ZIP"}) b.add_file({.name = n, .area = "G", .size = 3000});
+  b.save_config();
+  b.close();
+  storage::DATAFILE cat;
+  storage::MAKEFILE(cat, b.path("KAVOBk03.DAT"), 93);
+  storage::CLOSEFILE(cat);
+  database::make_empty_index(b.dir(), "KAVOBk03.IDX", database::IndexKind::backup_disks);
+  testing_support::FloppyDrive floppy;  // MTOOLSRC for the manager started below
+  const std::string first = floppy.format("first");
+  floppy.insert(first);
+  testing_support::TmuxPane pane("MTOOLSRC=" + std::string(std::getenv("MTOOLSRC")) + " " + KAVO_EXE, b.dir());
+  ASSERT_TRUE(pane.wait_for("F10 Close")) << pane.capture();
+  pane.keys({"F6", "Enter", "F7"});
+  ASSERT_TRUE(pane.wait_for("Insert a Blank floppy in drive A: for Backup")) << pane.capture();
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("Label Disk KV_03-00001")) << pane.capture();
+  pane.keys({"Enter", "Down", "F7"});
+  ASSERT_TRUE(pane.wait_for("Insert Backup Disk Number KV_03-00001 in Drive A:")) << pane.capture();
+  floppy.insert(floppy.format("other", "KV_03-00002"));  // the wrong disk first
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("Wrong Disk, Process Halted")) << pane.capture();
+  floppy.insert(first);
+  pane.keys({"Enter", "F7", "Enter"});
+  ASSERT_TRUE(pane.wait_for("Backup Disk#:03-00001")) << pane.capture();
+  pane.keys({"M-o", "t"});
+  ASSERT_TRUE(pane.wait_for("Erase OnLine copy of")) << pane.capture();
+  pane.keys({"M-y"});
+  ASSERT_TRUE(pane.wait_for("Place Backup Disk03-00001 in Drive")) << pane.capture();
+  pane.keys({"M-y"});
+  ASSERT_TRUE(pane.wait_for("OffLine")) << pane.capture();
+  pane.keys({"M-o", "p"});
+  ASSERT_TRUE(pane.wait_for("Place Backup Disk03-00001 in Drive")) << pane.capture();
+  pane.keys({"M-y"});
+  ASSERT_TRUE(pane.wait_until_gone("OffLine")) << pane.capture();
+  pane.keys({"F10"});
+  ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
+  pane.keys({"M-x"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+  EXPECT_EQ(b.disk_problems(), std::vector<std::string>{});
+  EXPECT_NE(floppy.listing().find("TWO.ZIP"), std::string::npos);
 }
 
 TEST(KavoUnderTmux, AHangUpOrATerminationEndsItAsExitDoes) {
