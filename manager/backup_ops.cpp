@@ -168,6 +168,10 @@ std::string insert_disk_text(TManagerApp& app, int group, int disk) {
 
 }  // namespace
 
+int best_fit_disk(TManagerApp& app, int group, std::int64_t needed, const std::string& name, std::string& key) {
+  return Catalogue(app, group).best_fit(db::free_space_key(needed), name, key);
+}
+
 std::string disk_name(int group, int disk) {
   return group_digits(group) + "-" + db::PADLZERO(std::to_string(disk), 5);
 }
@@ -356,7 +360,7 @@ bool BACKUPFILE(TManagerApp& app) {
     return false;
   }
   std::string old_key;
-  const int disk = cat.best_fit(db::free_space_key(file_size(f) + 4608), f.FILENAM, old_key);
+  const int disk = best_fit_disk(app, group, file_size(f) + 4608, f.FILENAM, old_key);
   if (disk < 0) old_key = "BLANK";
   ui::Dialog d(ui::Rect(10, 3, 75, 19), "Backup to Floppy");
   add_gray_texts(d, gg + "/" + f.FILENAM,

@@ -5,6 +5,7 @@
 // holds; the copy's removal; files that need no backup; and, on the disks,
 // the volume labels "KV_" + gg + "-" + nnnnn and the list FILES.LST.
 
+#include <cstdint>
 #include <string>
 
 namespace manager {
@@ -27,6 +28,11 @@ bool CHECKDISKLABEL(TManagerApp& app, const std::string& gg, const std::string& 
 // FILES.LST of the disk rewritten from the catalogue; false when it could
 // not be written (the message shown).
 bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::string& gg);
+
+// The disk of `group` with the least room that still has `needed` bytes
+// (by its catalogue key), passing over disks that hold a file named `name`;
+// -1 when there is none. `key` is the disk's key.
+int best_fit_disk(TManagerApp& app, int group, std::int64_t needed, const std::string& name, std::string& key);
 
 // "03-00012": a disk's name in its group.
 std::string disk_name(int group, int disk);

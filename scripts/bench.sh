@@ -24,6 +24,8 @@ echo "== the manager's selectors and locator on big boards"
 ./build/bench/selector_bench
 echo "== the manager's file operations beside cp, sync and rm"
 ./build/bench/file_ops_bench
+echo "== floppy backups beside the same mtools steps by a script; best fit; a restore beside mcopy"
+./build/bench/backup_bench
 echo "== the archive commands beside the archivers run by a script, the clean-up beside rm -rf"
 ./build/bench/archives_bench
 echo "== database core micro-benchmarks"
