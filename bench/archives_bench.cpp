@@ -10,6 +10,7 @@
 #include <random>
 
 #include "bench/bench_support.h"
+#include "bench/manager_run.h"
 #include "manager/file_ops.h"
 #include "manager/load_config.h"
 #include "manager/manager_app.h"
@@ -23,31 +24,6 @@ namespace stdfs = std::filesystem;
 using platform::term::Event;
 using platform::term::Key;
 
-struct Manager {
-  explicit Manager(const std::string& dir) {
-    state.program_dir = dir;
-    if (!manager::LOADCONFIG(state)) std::exit(1);
-    state.config.COMPRESS[0] = {"ZIP", "unzip -o -q", "zip -r -q", ""};
-    state.config.COMPRESS[1] = {"ARJ", "arj x -y", "arj a -r -y", ""};
-    state.config.EXTREC.VIRUSCHKCMD = "true";
-    state.config.EXTREC.LISTCMD = "true";
-    app.set_file_operations(&ops);
-    app.set_child_output("/dev/null");
-    app.start();
-  }
-  double timed(std::initializer_list<Event> events) {
-    screen.push(events);
-    const auto t0 = bench::Clock::now();
-    while (app.handle_next()) {
-    }
-    return bench::seconds_since(t0);
-  }
-  manager::ManagerState state;
-  platform::term::HeadlessScreen screen;
-  platform::FakeClock clock{platform::LocalDateTime{}};
-  manager::ManagerOperations ops;
-  manager::TManagerApp app{screen, state, clock};
-};
 
 void run(const std::string& command) {
   if (std::system(command.c_str()) != 0) {
@@ -72,7 +48,12 @@ void zip_to_arj() {
                   .on_disk = false});
   board.close();
   stdfs::copy_file(zip, board.area_dir("A") + "/GAME.ZIP");
-  Manager m(board.dir());
+  bench::ManagerRun m(board.dir(), [](manager::ManagerState& state) {
+    state.config.COMPRESS[0] = {"ZIP", "unzip -o -q", "zip -r -q", ""};
+    state.config.COMPRESS[1] = {"ARJ", "arj x -y", "arj a -r -y", ""};
+    state.config.EXTREC.VIRUSCHKCMD = "true";
+    state.config.EXTREC.LISTCMD = "true";
+  });
   m.timed({Event::named(Key::f6), Event::named(Key::enter)});
   const double second_f3 = [&] {
     m.timed({Event::named(Key::f3)});  // unpacks

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "bench/bench_support.h"
+#include "bench/manager_run.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "manager/backup_ops.h"
@@ -24,26 +25,6 @@ namespace stdfs = std::filesystem;
 using platform::term::Event;
 using platform::term::Key;
 
-struct Manager {
-  explicit Manager(const std::string& dir) {
-    state.program_dir = dir;
-    if (!manager::LOADCONFIG(state)) std::exit(1);
-    app.set_file_operations(&ops);
-    app.start();
-  }
-  double timed(std::initializer_list<Event> events) {
-    screen.push(events);
-    const auto t0 = bench::Clock::now();
-    while (app.handle_next()) {
-    }
-    return bench::seconds_since(t0);
-  }
-  manager::ManagerState state;
-  platform::term::HeadlessScreen screen;
-  platform::FakeClock clock{platform::LocalDateTime{}};
-  manager::ManagerOperations ops;
-  manager::TManagerApp app{screen, state, clock};
-};
 
 void make_catalogue(testing_support::Board& board) {
   storage::DATAFILE cat;
@@ -67,7 +48,7 @@ void hundred_backups() {
   board.close();
   make_catalogue(board);
   testing_support::FloppyDrive floppy;
-  Manager m(board.dir());
+  bench::ManagerRun m(board.dir());
   m.timed({Event::alt_key('P'), Event::character('n')});  // the not-backed list: each backup takes its entry off
   double ours = 0;
   for (int i = 0; i < kFiles; ++i) {
@@ -115,7 +96,7 @@ void best_fit() {
   board.add_area("G", 10, 3);
   for (int d = 0; d < kDisks; ++d) board.add_backup_disk(3, 10000 + (d * 7919) % 1400000);
   board.close();
-  Manager m(board.dir());
+  bench::ManagerRun m(board.dir());
   std::string key;
   double best = 1e9;
   int disk = -1;
@@ -142,7 +123,7 @@ std::pair<double, double> one_restore() {
   const std::string big = board.bbs_dir() + "/BIG.ZIP";
   testing_support::write_file(big, std::string(1 << 20, 'x'));
   platform::floppy::MtoolsDrive().copy_to('A', big, "BIG.ZIP", false);
-  Manager m(board.dir());
+  bench::ManagerRun m(board.dir());
   m.timed({Event::named(Key::f6), Event::named(Key::enter)});
   const double ours = m.timed({Event::alt_key('O'), Event::character('p'), Event::alt_key('Y')});
   m.app.shut_down();

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "bench/bench_support.h"
+#include "bench/manager_run.h"
 #include "database/config_file.h"
 #include "database/db_files.h"
 #include "database/new_database.h"
@@ -26,21 +27,6 @@ namespace stdfs = std::filesystem;
 using platform::term::Event;
 using platform::term::Key;
 
-struct Manager {
-  explicit Manager(const std::string& dir) {
-    state.program_dir = dir;
-    if (!manager::LOADCONFIG(state)) std::exit(1);
-    app.set_file_operations(&ops);
-    app.start();
-    if (!state.database_open) std::exit(1);
-  }
-  void push(std::initializer_list<Event> events) { screen.push(events); }
-  manager::ManagerState state;
-  platform::term::HeadlessScreen screen;
-  platform::FakeClock clock{platform::LocalDateTime{}};
-  manager::ManagerOperations ops;
-  manager::TManagerApp app{screen, state, clock};
-};
 
 void move_tagged() {
   constexpr int kFiles = 200;
@@ -49,12 +35,12 @@ void move_tagged() {
   board.add_area("B");
   for (int i = 0; i < kFiles; ++i) board.add_file({.name = bench::name_of(i), .area = "A", .size = 1 << 20});
   board.close();
-  Manager m(board.dir());
-  m.push({Event::named(Key::f6), Event::named(Key::enter)});
-  for (int i = 0; i < kFiles; ++i) m.push({Event::character(' '), Event::named(Key::down)});
+  bench::ManagerRun m(board.dir());
+  m.screen.push({Event::named(Key::f6), Event::named(Key::enter)});
+  for (int i = 0; i < kFiles; ++i) m.screen.push({Event::character(' '), Event::named(Key::down)});
   while (m.state.files.tagged < kFiles && m.app.handle_next()) {
   }
-  m.push({Event::named(Key::f5), Event::named(Key::down), Event::named(Key::enter)});
+  m.screen.push({Event::named(Key::f5), Event::named(Key::down), Event::named(Key::enter)});
   const auto t0 = bench::Clock::now();
   for (int i = 0; i < 4 && !m.state.files.entries.empty(); ++i) m.app.handle_next();  // key, command, picker
   const double moved = bench::seconds_since(t0);
@@ -112,20 +98,14 @@ std::string big_board(const testing_support::TempDir& root) {
 void one_of_each() {
   testing_support::TempDir root;
   const std::string dir = big_board(root);
-  Manager m(dir);
-  m.push({Event::named(Key::f6), Event::named(Key::enter)});
+  bench::ManagerRun m(dir);
+  m.screen.push({Event::named(Key::f6), Event::named(Key::enter)});
   m.app.handle_next();
   m.app.handle_next();
   m.app.show();
   // Each command runs to its end with the events queued for its dialog; the
   // time is that of the whole event round, menus included.
-  const auto timed = [&](std::initializer_list<Event> events) {
-    m.push(events);
-    const auto t0 = bench::Clock::now();
-    while (m.app.handle_next()) {
-    }
-    return bench::seconds_since(t0) * 1000;
-  };
+  const auto timed = [&](std::initializer_list<Event> events) { return m.timed(events) * 1000; };
   const database::FILEDATATYPE first = m.state.current.file;
   const double rename = timed({Event::alt_key('F'), Event::character('n'), Event::named(Key::end),
                                Event::named(Key::backspace), Event::character('J'), Event::named(Key::enter)});

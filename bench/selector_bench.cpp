@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/manager_run.h"
 #include "database/record_io.h"
 #include "manager/file_search_dialog.h"
 #include "manager/load_config.h"
@@ -28,17 +29,6 @@ constexpr int kDescriptionRecords = 300000;
 
 std::string line_of(int i) { return "A fine file number " + std::to_string(i) + " for the caller to fetch"; }
 
-struct Manager {
-  explicit Manager(const std::string& dir) {
-    state.program_dir = dir;
-    if (!manager::LOADCONFIG(state)) std::exit(1);
-    app.start();
-  }
-  manager::ManagerState state;
-  platform::term::HeadlessScreen screen;
-  platform::FakeClock clock{platform::LocalDateTime{}};
-  manager::TManagerApp app{screen, state, clock};
-};
 
 void key_in_file_list() {
   testing_support::Board board;
@@ -47,7 +37,7 @@ void key_in_file_list() {
     board.add_file({.name = bench::name_of(i), .area = "A", .description = {"one", "two", "three"}});
   }
   board.close();
-  Manager m(board.dir());
+  bench::ManagerRun m(board.dir());
   m.screen.push({Event::named(Key::f6), Event::named(Key::enter)});
   m.app.handle_next();
   m.app.handle_next();
@@ -109,7 +99,7 @@ void keyword_search() {
     database::add_record(board.db().descs, database::DESCDATATYPE{line_of(i), -1, 1 + i / 3});
   }
   board.close();
-  Manager m(board.dir());
+  bench::ManagerRun m(board.dir());
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
     manager::TFileSearchDialog dialog(m.app);
