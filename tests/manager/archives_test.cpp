@@ -251,23 +251,35 @@ TEST(Archives, WhatAnArchiveHoldsNeverReachesOutside) {
     stdfs::create_symlink(outside.path() + "/target", src.path() + "/link");
     sh("cd " + src.path() + " && zip -q -y " + r.board.bbs_dir() + "/evil.zip GOOD.TXT link");
   }
+  {
+    // A name that climbs out of the working directory.
+    testing_support::write_file(r.temp() + "/../CLIMB.TXT", "outside");
+    testing_support::TempDir src;
+    stdfs::create_directory(src.path() + "/in");
+    testing_support::write_file(src.path() + "/CLIMB.TXT", "from the archive");
+    sh("cd " + src.path() + "/in && zip -q " + r.board.bbs_dir() + "/climb.zip ../CLIMB.TXT");
+  }
   r.board.reopen();
   r.board.add_file({.name = "EVIL.ZIP", .area = "A"});
   r.board.add_file({.name = "BADCRC.ZIP", .area = "A"});
+  r.board.add_file({.name = "CLIMB.ZIP", .area = "A"});
   r.board.close();
+  stdfs::copy_file(r.board.bbs_dir() + "/climb.zip", r.board.area_dir("A") + "/CLIMB.ZIP",
+                   stdfs::copy_options::overwrite_existing);
   stdfs::copy_file(r.board.bbs_dir() + "/evil.zip", r.board.area_dir("A") + "/EVIL.ZIP",
                    stdfs::copy_options::overwrite_existing);
   std::string bytes = testing_support::read_file(r.board.bbs_dir() + "/evil.zip");
   bytes[bytes.find("good")] = 'G';  // the stored data no longer matches its CRC
   testing_support::write_file(r.board.area_dir("A") + "/BADCRC.ZIP", bytes);
   r.files();
+  r.push({Event::alt_key('F'), Event::character('s')});  // BADCRC.ZIP
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter), Event::named(Key::down), Event::alt_key('F'), Event::character('s')});  // CLIMB
   r.push({Event::named(Key::down), Event::alt_key('F'), Event::character('s')});  // EVIL.ZIP
-  r.screen.push_snapshot();
-  r.push({Event::named(Key::home), Event::alt_key('F'), Event::character('s')});  // BADCRC.ZIP
-  r.screen.push_snapshot();
   r.run();
+  EXPECT_EQ(box(r.shot(0)), "Error file didn`t uncompress");
+  EXPECT_EQ(testing_support::read_file(r.temp() + "/../CLIMB.TXT"), "outside");
   EXPECT_EQ(sh("ls -A " + r.temp()), "GOOD.TXT\n") << "after EVIL.ZIP";
-  EXPECT_EQ(box(r.shot(1)), "Error file didn`t uncompress");
   EXPECT_EQ(testing_support::read_file(outside.path() + "/target"), "untouched");
 }
 
