@@ -7,7 +7,6 @@
 //
 //   search_bench [--quick]     (--quick: 10,000 files)
 
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/sqlite_like.h"
 #include "database/area_table.h"
 #include "database/config.h"
 #include "database/db_files.h"
@@ -88,36 +88,6 @@ class Counter final : public doors::SearchOutput {
   long lines = 0;
 };
 
-double sqlite_like_seconds(int files, long& hits) {
-  const std::string path = stdfs::temp_directory_path() / "kavo-search-bench.sqlite";
-  stdfs::remove(path);
-  sqlite3* sq = nullptr;
-  sqlite3_open(path.c_str(), &sq);
-  sqlite3_exec(sq, "CREATE TABLE descs(file INTEGER, line TEXT); BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(sq, "INSERT INTO descs VALUES(?, ?)", -1, &ins, nullptr);
-  for (int i = 0; i < files; ++i) {
-    for (int l = 0; l < kLines; ++l) {
-      sqlite3_bind_int(ins, 1, i);
-      sqlite3_bind_text(ins, 2, line_of(i, l).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-  }
-  sqlite3_finalize(ins);
-  sqlite3_exec(sq, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(sq, "SELECT file, line FROM descs WHERE line LIKE '%MODEM%'", -1, &q, nullptr);
-  auto t0 = Clock::now();
-  hits = 0;
-  while (sqlite3_step(q) == SQLITE_ROW) ++hits;
-  const double t = seconds_since(t0);
-  sqlite3_finalize(q);
-  sqlite3_close(sq);
-  stdfs::remove(path);
-  return t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +112,9 @@ int main(int argc, char** argv) {
   const double word_s = seconds_since(t0);
   const long word_lines = out.lines;
   long hits = 0;
-  const double like_s = sqlite_like_seconds(files, hits);
+  const double like_s = bench::sqlite_like_seconds(
+      files * kLines, [](int i) { return i / kLines; }, [](int i) { return line_of(i / kLines, i % kLines); }, "MODEM",
+      hits);
   std::printf("keyword search, %d description records: %.3f s to the last of %ld lines listed; "
               "SQLite LIKE scan of the same texts: %.3f s (%ld rows); ratio %.2f\n",
               files * kLines, word_s, word_lines, like_s, hits, word_s / like_s);

@@ -3,7 +3,6 @@
 // screen shown), and a keyword search through 300,000 description records
 // to "End of Search" beside SQLite's LIKE scan of the same lines.
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/sqlite_like.h"
 #include "bench/manager_run.h"
 #include "database/record_io.h"
 #include "manager/file_search_dialog.h"
@@ -59,39 +59,6 @@ void key_in_file_list() {
   m.app.shut_down();
 }
 
-double sqlite_like_seconds() {
-  const std::string path = std::filesystem::temp_directory_path() / "kavo-locator-bench.sqlite";
-  std::filesystem::remove(path);
-  sqlite3* sq = nullptr;
-  sqlite3_open(path.c_str(), &sq);
-  sqlite3_exec(sq, "CREATE TABLE descs(file INTEGER, line TEXT); BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(sq, "INSERT INTO descs VALUES(?, ?)", -1, &ins, nullptr);
-  for (int i = 0; i < kDescriptionRecords; ++i) {
-    sqlite3_bind_int(ins, 1, 1 + i / 3);
-    sqlite3_bind_text(ins, 2, line_of(i).c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  sqlite3_exec(sq, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(sq, "SELECT file, line FROM descs WHERE line LIKE '%NOSUCHWORD%'", -1, &q, nullptr);
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    const auto t0 = bench::Clock::now();
-    long hits = 0;
-    while (sqlite3_step(q) == SQLITE_ROW) ++hits;
-    sqlite3_reset(q);
-    best = std::min(best, bench::seconds_since(t0));
-    if (hits != 0) std::exit(1);
-  }
-  sqlite3_finalize(q);
-  sqlite3_close(sq);
-  std::filesystem::remove(path);
-  return best;
-}
-
 void keyword_search() {
   testing_support::Board board;
   board.add_area("A");
@@ -108,7 +75,10 @@ void keyword_search() {
     dialog.start("nosuchword");
     best = std::min(best, bench::seconds_since(t0));
   }
-  const double like = sqlite_like_seconds();
+  long hits = 0;
+  const double like = bench::sqlite_like_seconds(
+      kDescriptionRecords, [](int i) { return 1 + i / 3; }, line_of, "NOSUCHWORD", hits, 5);
+  if (hits != 0) std::exit(1);
   std::printf("keyword search of %d description records to End of Search: %.1f ms; SQLite LIKE scan %.1f ms "
               "(%.2fx; goal within 2x)\n",
               kDescriptionRecords, best * 1000, like * 1000, best / like);

@@ -9,6 +9,7 @@
 #include "manager/area_store.h"
 #include "manager/config_dialogs.h"
 #include "manager/list_input.h"
+#include "manager/list_rows.h"
 #include "manager/manager_lists.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/ui/button.h"
@@ -102,18 +103,8 @@ void TAreaConfigDialog::add_defaults(bool reference) {
 }
 
 void TAreaConfigDialog::draw_list(bool load) {
-  const AreaPickList& areas = state_.all_areas;
-  const PickCursor& c = areas.cursor;
-  for (std::int32_t row = 0; row < kPageRows; ++row) {
-    const std::int32_t index = c.first_shown() + row;
-    if (c.empty() || row >= c.page_size) {
-      write_text("", kListColumn, row + 1, 5, kRow);
-      continue;
-    }
-    write_text(database::PADR(areas.entries[static_cast<std::size_t>(index)].key, 2) + SCROLLMARK(row, index, c),
-               kListColumn, row + 1, 5, index == c.index ? kHighlight : kRow);
-  }
-  if (load && !c.empty()) load_highlighted();
+  draw_area_rows(*this, state_.all_areas, {kListColumn, 1, 5, 5, kRow, kHighlight});
+  if (load && !state_.all_areas.cursor.empty()) load_highlighted();
 }
 
 void TAreaConfigDialog::load_highlighted() {

@@ -3,6 +3,7 @@
 #include "bbslists/file_list.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
+#include "manager/list_rows.h"
 #include "manager/panes.h"
 
 namespace manager {
@@ -59,29 +60,20 @@ void TAreaFileSelector::draw_focused() {
 }
 
 void TAreaFileSelector::draw_area_column() {
-  const AreaPickList& areas = state_.download_areas;
-  const PickCursor& c = areas.cursor;
-  for (std::int32_t row = 0; row < kPageRows; ++row) {
-    const std::int32_t index = c.first_shown() + row;
-    if (c.empty() || row >= c.page_size) {
-      write_text("", kAreaColumn, kFirstRow + row, 5, kListRow);
-      continue;
-    }
-    const bool highlighted = index == c.index;
-    if (highlighted) draw_area_pane(*this, highlighted_area(), kListRow);
-    write_text(database::PADR(areas.entries[static_cast<std::size_t>(index)].key, 2) + SCROLLMARK(row, index, c),
-               kAreaColumn, kFirstRow + row, 5, highlighted ? kListHighlight : kListRow);
-  }
+  draw_area_rows(*this, state_.download_areas, {kAreaColumn, kFirstRow, 5, 5, kListRow, kListHighlight},
+                 [&](std::int32_t) { draw_area_pane(*this, highlighted_area(), kListRow); });
 }
 
 void TAreaFileSelector::draw_file_list() {
   FilePicks& files = state_.files;
-  draw_rows(files, {kFileColumn, kFirstRow, 16, true}, [&](std::int32_t index) {
+  const auto pane = [&](std::int32_t index) {
     const database::FILEDATATYPE f = file_at(files, index);
     draw_file_pane(*this, index + 1, f, state_.db.descs, kListRow);
     state_.current.set(files.entries[static_cast<std::size_t>(index)].record, f, area_.PATH);
     state_.current.area = area_;
-  });
+  };
+  draw_file_rows(*this, state_.db.files, files, {kFileColumn, kFirstRow, 16, 15, kListRow, kListHighlight}, true,
+                 pane);
 }
 
 void load_area_files(TManagerApp& app, std::int32_t position, FilePicks& list) {

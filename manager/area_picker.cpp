@@ -1,6 +1,7 @@
 #include "manager/area_picker.h"
 
 #include "manager/list_input.h"
+#include "manager/list_rows.h"
 #include "manager/pane_lines.h"
 
 #include "database/record_io.h"
@@ -64,18 +65,8 @@ void TAreaPicker::draw_list() {
                kInfoWidth, colour(1));
   }
   if (list_.entries.empty()) return;
-  const PickCursor& c = list_.cursor;
-  for (std::int32_t row = 0; row < kPageRows; ++row) {
-    const std::int32_t index = c.first_shown() + row;
-    if (row >= c.page_size) {
-      write_text("", kListColumn, row + 1, kListWidth, kRow);
-      continue;
-    }
-    const AreaEntry& e = list_.entries[static_cast<std::size_t>(index)];
-    write_text(database::PADR(e.key, 2) + SCROLLMARK(row, index, c), kListColumn, row + 1, kListWidth,
-               index == c.index ? kHighlight : kRow);
-  }
-  draw_area(list_.entries[static_cast<std::size_t>(c.index)]);
+  draw_area_rows(*this, list_, {kListColumn, 1, kListWidth, kListWidth, kRow, kHighlight});
+  draw_area(list_.entries[static_cast<std::size_t>(list_.cursor.index)]);
 }
 
 void TAreaPicker::draw_area(const AreaEntry& entry) {
@@ -95,7 +86,8 @@ void TAreaPicker::handle_event(ui::Event& e) {
     return key.empty() ? ' ' : key[0];
   };
   const bool moved = e.what == ui::What::mouse
-                         ? list_click(to_local(e.where), list_.cursor, {1, kListColumn, kListColumn + 3, kListColumn + 4})
+                         ? list_click(to_local(e.where), list_.cursor,
+                                      {1, kListColumn, kListColumn + 3, kListColumn + 4})
                          : navigation_key(e, list_.cursor) || letter_key(e, list_.cursor, first);
   if (!moved) return;
   e.clear();

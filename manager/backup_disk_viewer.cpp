@@ -5,6 +5,7 @@
 #include "database/utilpak.h"
 #include "manager/field_dialog.h"
 #include "manager/list_input.h"
+#include "manager/list_rows.h"
 #include "manager/panes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/palette.h"
@@ -88,21 +89,13 @@ void TBackupDiskViewer::run() {
 }
 
 void TBackupDiskViewer::draw_list() {
-  FilePicks& files = state_.files;
-  const PickCursor& c = files.cursor;
-  for (std::int32_t row = 0; row < kPageRows; ++row) {
-    const std::int32_t index = c.first_shown() + row;
-    if (c.empty() || row >= c.page_size) {
-      write_text("", 9, kFirstRow + row, 16, colour(1));
-      continue;
-    }
-    database::FILEDATATYPE f;
-    database::get_record(state_.db.files, files.entries[static_cast<std::size_t>(index)].record, f);
-    const bool highlighted = index == c.index;
-    if (highlighted) draw_disk_pane(*this, disk_.group_digits, record_, index + 1, f, state_.db.descs, colour(1));
-    write_text(database::PADR(database::TRIMR(f.FILENAM), 12) + SCROLLMARK(row, index, c), 9, kFirstRow + row, 16,
-               highlighted ? colour(2) : colour(1));
-  }
+  const FilePicks& files = state_.files;
+  draw_file_rows(*this, state_.db.files, files, {9, kFirstRow, 16, 16, colour(1), colour(2)}, false,
+                 [&](std::int32_t index) {
+                   database::FILEDATATYPE f;
+                   database::get_record(state_.db.files, files.entries[static_cast<std::size_t>(index)].record, f);
+                   draw_disk_pane(*this, disk_.group_digits, record_, index + 1, f, state_.db.descs, colour(1));
+                 });
 }
 
 void TBackupDiskViewer::handle_event(ui::Event& e) {

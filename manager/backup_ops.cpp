@@ -13,7 +13,6 @@
 #include "manager/disk_files.h"
 #include "manager/manager_app.h"
 #include "manager/pane_lines.h"
-#include "platform/clock/clock.h"
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
@@ -230,7 +229,8 @@ namespace {
 // its root holds.
 bool carries_backup_label(const std::string& label) {
   if (label.rfind("DISK_", 0) == 0) return true;
-  return label.size() >= 11 && label.rfind("KV_", 0) == 0 && label[5] == '-' && std::isdigit(static_cast<unsigned char>(label[3]));
+  return label.size() >= 11 && label.rfind("KV_", 0) == 0 && label[5] == '-' &&
+         std::isdigit(static_cast<unsigned char>(label[3]));
 }
 
 bool to_blank_disk(TManagerApp& app, Catalogue& cat, int group, std::int64_t free_at_start) {
@@ -493,12 +493,15 @@ void PUTBACKONLINE(TManagerApp& app) {
   bool copied = hidden.ok() && room.ok() && room.value() >= file_size(f) &&
                 app.backup_drive().copy_from(app.backup_letter(), name, source_host(hidden.value()));
   if (copied) {
-    platform::Result<platform::fs::File> restored = platform::fs::File::open(hidden.value(), platform::fs::OpenMode::read_write);
+    platform::Result<platform::fs::File> restored =
+        platform::fs::File::open(hidden.value(), platform::fs::OpenMode::read_write);
     copied = restored.ok();
     if (copied) {
       platform::fs::File file = std::move(restored).value();
       const platform::Result<std::uint64_t> size = file.size();
-      copied = file.sync().ok() && size.ok() && (f.SIZE.size() >= 7 || static_cast<std::int64_t>(size.value()) == file_size(f));
+      // SIZE holds seven digits at most: a longer size cannot be compared.
+      copied = file.sync().ok() && size.ok() &&
+               (f.SIZE.size() >= 7 || static_cast<std::int64_t>(size.value()) == file_size(f));
       copied = file.close().ok() && copied;
     }
   }
@@ -511,9 +514,7 @@ void PUTBACKONLINE(TManagerApp& app) {
   }
   const std::int32_t n = state.current.record;
   db::delete_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
-  const platform::LocalDateTime today = platform::now();
-  f.DATEKEY = db::PACKEDDATE(static_cast<std::uint16_t>(today.year), static_cast<std::uint16_t>(today.month),
-                             static_cast<std::uint16_t>(today.day));
+  f.DATEKEY = db::today_packed();
   db::add_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
   f.ONLINE = 'Y';
   save_current(app);

@@ -21,8 +21,7 @@ struct FilePicks : bbslists::UploadList {
   std::int32_t tagged = 0;
 
   std::int32_t last() const { return count(); }
-  // The list holds `records` with `names`' first letters, untagged; the
-  // cursor on the first entry.
+  // The list holds `fresh`, untagged; the cursor on the first entry.
   void assign(std::vector<bbslists::UploadEntry> fresh);
   // After a reload of the entries themselves (LOADUPLOADLIST): no tags, the
   // cursor on the first entry.

@@ -26,7 +26,9 @@ constexpr int kX0 = 5, kY0 = 6;
 // Description records read at a time by the keyword search.
 constexpr std::int32_t kReadAhead = 4096;
 
-bool begins_with(const std::string& key, const std::string& prefix) { return key.compare(0, prefix.size(), prefix) == 0; }
+bool begins_with(const std::string& key, const std::string& prefix) {
+  return key.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 

@@ -71,8 +71,8 @@ void remove_from_database(TManagerApp& app, std::string_view kind) {
 void KILLFILE(TManagerApp& app, std::string_view kind, FilePicks& list) {
   ManagerState& state = app.state();
   const db::FILEDATATYPE& f = state.current.file;
-  const bool backup_gone = f.BACKUPDISK < 0 ||
-                           (app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK)) && REMOVEBACKUPCOPY(app));
+  const bool backup_gone =
+      f.BACKUPDISK < 0 || (app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK)) && REMOVEBACKUPCOPY(app));
   if (backup_gone && online_copy_gone(app, kind)) {
     remove_from_database(app, kind);
     if (kind == "UP") {

@@ -3,6 +3,7 @@
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
+#include "manager/list_rows.h"
 #include "manager/panes.h"
 #include "storage/index_file.h"
 #include "storage/result.h"
@@ -53,14 +54,15 @@ void TNotBackedSelector::draw_whole() {
 
 void TNotBackedSelector::draw_focused() {
   FilePicks& files = state_.files;
-  draw_rows(files, {9, kFirstRow, 15, false}, [&](std::int32_t index) {
+  const auto pane = [&](std::int32_t index) {
     const database::FILEDATATYPE f = file_at(files, index);
     draw_not_backed_pane(*this, index + 1, f, state_.db.descs, kListRow);
     state_.current.record = files.entries[static_cast<std::size_t>(index)].record;
     state_.current.file = f;
     state_.current.copy = f;
     state_.current.desc_record = f.DESCRECNUM;
-  });
+  };
+  draw_file_rows(*this, state_.db.files, files, {9, kFirstRow, 15, 15, kListRow, kListHighlight}, false, pane);
 }
 
 void TNotBackedSelector::on_key(const ui::Event& e) {

@@ -1,5 +1,7 @@
 #include "manager/pane_lines.h"
 
+#include <algorithm>
+
 #include "database/dateunit.h"
 #include "database/utilpak.h"
 #include "platform/fs/fs_ops.h"
@@ -12,7 +14,7 @@ constexpr char kSingleLine = '\xC4';
 
 std::string pane_heading(std::string_view title) {
   std::string h = std::string(8, kSingleLine) + std::string(title);
-  if (h.size() < static_cast<std::size_t>(kPaneWidth)) h.append(static_cast<std::size_t>(kPaneWidth) - h.size(), kSingleLine);
+  h.resize(std::max(h.size(), static_cast<std::size_t>(kPaneWidth)), kSingleLine);
   return h;
 }
 

@@ -12,7 +12,6 @@
 #include "manager/file_ops.h"
 #include "manager/manager_app.h"
 #include "manager/working_copy.h"
-#include "platform/clock/clock.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
 #include "platform/fs/tree.h"
@@ -85,10 +84,8 @@ void follow_in_database(TManagerApp& app, std::string_view kind, const std::stri
     db::delete_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(state.current.file.DATEKEY), n);
   }
   RENAMEINDEXES(app, new_name, kind);
-  const platform::LocalDateTime today = platform::now();
   db::FILEDATATYPE& f = state.current.file;
-  f.DATEKEY = db::PACKEDDATE(static_cast<std::uint16_t>(today.year), static_cast<std::uint16_t>(today.month),
-                             static_cast<std::uint16_t>(today.day));
+  f.DATEKEY = db::today_packed();
   if (kind != "UP") db::add_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
   const fs::FileIdentity id = fs::file_identity(new_path);
   f.SIZE = std::to_string(id.size).substr(0, 7);

@@ -23,8 +23,9 @@ void ADDREFAREA(TManagerApp& app, std::int32_t n, const db::AREADATATYPE& picked
     return;
   }
   storage::INDEXFILE ix;
-  db::open_index(ix, state.program_dir, db::area_index_name(picked.AREAKEY), db::IndexKind::area_files);
-  if (!storage::OK) db::make_index(ix, state.program_dir, db::area_index_name(picked.AREAKEY), db::IndexKind::area_files);
+  const std::string index = db::area_index_name(picked.AREAKEY);
+  db::open_index(ix, state.program_dir, index, db::IndexKind::area_files);
+  if (!storage::OK) db::make_index(ix, state.program_dir, index, db::IndexKind::area_files);
   std::int32_t ref = 0;
   std::string key = f.FILENAM;
   storage::FINDKEY(ix, ref, key);

@@ -10,7 +10,10 @@ namespace manager {
 namespace ui = platform::ui;
 
 SelectorWindow::SelectorWindow(TManagerApp& app, std::string window_title, std::string mode)
-    : Window(ui::Rect(0, 0, 80, 23), std::move(window_title), 1), app_(app), state_(app.state()), mode_(std::move(mode)) {
+    : Window(ui::Rect(0, 0, 80, 23), std::move(window_title), 1),
+      app_(app),
+      state_(app.state()),
+      mode_(std::move(mode)) {
   flags.move = false;
 }
 
@@ -37,25 +40,6 @@ void SelectorWindow::close() {
   on_close();
   app_.REOPENDATAFILES();
   Window::close();
-}
-
-void SelectorWindow::draw_rows(const FilePicks& list, const Rows& at,
-                               const std::function<void(std::int32_t index)>& pane) {
-  const PickCursor& c = list.cursor;
-  const int blank_width = at.tags ? at.width - 1 : at.width;
-  for (std::int32_t row = 0; row < kPageRows; ++row) {
-    const std::int32_t index = c.first_shown() + row;
-    if (c.empty() || row >= c.page_size || index > c.last) {
-      write_text("", at.column, at.first_row + row, blank_width, at.normal);
-      continue;
-    }
-    const bool highlighted = index == c.index;
-    if (highlighted) pane(index);
-    const bbslists::UploadEntry& e = list.entries[static_cast<std::size_t>(index)];
-    std::string text = at.tags ? std::string(1, e.mark) : std::string();
-    text += database::PADR(database::TRIMR(file_at(list, index).FILENAM), 12) + SCROLLMARK(row, index, c);
-    write_text(text, at.column, at.first_row + row, at.width, highlighted ? at.highlight : at.normal);
-  }
 }
 
 database::FILEDATATYPE SelectorWindow::file_at(const FilePicks& list, std::int32_t i) {

@@ -36,14 +36,6 @@ class SelectorWindow : public platform::ui::Window {
   // Puts the command groups back and closes the record files.
   virtual void on_close() = 0;
 
-  // The file list's rows: tag (when `tags`), name, scroll marker; the pane
-  // drawn when the highlighted row is reached.
-  struct Rows {
-    int column, first_row, width;
-    bool tags;
-    std::uint8_t normal = kListRow, highlight = kListHighlight;
-  };
-  void draw_rows(const FilePicks& list, const Rows& at, const std::function<void(std::int32_t index)>& pane);
   // The file commands' steps that belong to the selector, then the
   // operation. False when the command was none of them.
   bool file_command(Command c, FilePicks& list);

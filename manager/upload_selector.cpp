@@ -1,5 +1,6 @@
 #include "manager/upload_selector.h"
 
+#include "manager/list_rows.h"
 #include "manager/panes.h"
 
 namespace manager {
@@ -37,11 +38,12 @@ void TUploadSelector::draw_focused() {
     write_text("             Press F10                 ", 22, 10, 50, kListRow);
     return;
   }
-  draw_rows(uploads, {9, kFirstRow, 16, true}, [&](std::int32_t index) {
+  const auto pane = [&](std::int32_t index) {
     const database::FILEDATATYPE f = file_at(uploads, index);
     draw_upload_pane(*this, index + 1, f, state_.db.descs, kListRow);
     state_.current.set(uploads.entries[static_cast<std::size_t>(index)].record, f, state_.config.DIRREC.UPLOADDIR);
-  });
+  };
+  draw_file_rows(*this, state_.db.files, uploads, {9, kFirstRow, 16, 15, kListRow, kListHighlight}, true, pane);
 }
 
 void TUploadSelector::on_key(const ui::Event& e) {

@@ -46,6 +46,10 @@ bool CHECKEXTENSION(TManagerApp& app) {
   return app.confirm("Input File Extension not in Config, Continue ??");
 }
 
+namespace {
+
+// Empties the temporary directory by removing and making it again; false
+// (with its message shown) when that could not be done.
 bool fresh_temp_dir(TManagerApp& app, std::string& host_dir) {
   ManagerState& state = app.state();
   const std::string text = temp_dir_text(state.program_dir);
@@ -71,6 +75,8 @@ bool fresh_temp_dir(TManagerApp& app, std::string& host_dir) {
   if (!made.ok()) platform::run_time_error("make directory", text, made);
   return true;
 }
+
+}  // namespace
 
 bool MAKEWORKINGCOPY(TManagerApp& app, char mode) {
   ManagerState& state = app.state();
@@ -109,7 +115,8 @@ bool MAKEWORKINGCOPY(TManagerApp& app, char mode) {
     }
   } else {
     const platform::Result<std::string> target = fs::join(temp_dir_text(state.program_dir), name);
-    if (temp.empty() || !target.ok() || !bbslists::copy_file(current.path, target.value(), bbslists::kManagerCopyBlock)) {
+    if (temp.empty() || !target.ok() ||
+        !bbslists::copy_file(current.path, target.value(), bbslists::kManagerCopyBlock)) {
       app.error("Copy to Temp Dir Failed");
       return false;
     }

@@ -28,10 +28,6 @@ bool CHECKEXTENSION(TManagerApp& app);
 // directory holds the current file's contents.
 bool MAKEWORKINGCOPY(TManagerApp& app, char mode);
 
-// Empties the temporary directory by removing and making it again; false
-// (with its message shown) when that could not be done.
-bool fresh_temp_dir(TManagerApp& app, std::string& host_dir);
-
 // The virus checker and the directory manager, as asked, in the temporary
 // directory; a checker's non-zero status is shown.
 void run_checkers(TManagerApp& app, bool checker, bool lister);

@@ -9,7 +9,6 @@
 
 #include "database/dateunit.h"
 #include "database/record_io.h"
-#include "platform/clock/clock.h"
 #include "platform/sys/environment.h"
 #include "tests/manager/manager_rig.h"
 #include "tests/support/run_program.h"
@@ -157,9 +156,7 @@ TEST(Archives, ZipToArjKeepsEveryFileAndTheDatabaseFollows) {
   }();
   EXPECT_EQ(f.FILENAM, "GAME.ARJ");
   EXPECT_EQ(f.SIZE, std::to_string(stdfs::file_size(r.board.area_dir("A") + "/GAME.ARJ")));
-  const platform::LocalDateTime today = platform::now();
-  EXPECT_EQ(f.DATEKEY, db::PACKEDDATE(static_cast<std::uint16_t>(today.year), static_cast<std::uint16_t>(today.month),
-                                      static_cast<std::uint16_t>(today.day)));
+  EXPECT_EQ(f.DATEKEY, db::today_packed());
   EXPECT_EQ(testing_support::index_keys(r.board.path("KAVOFLA.IDX"), 12, false), Lines{"GAME.ARJ"});
   EXPECT_EQ(testing_support::index_keys(r.board.path("KAVONBak.IDX"), 12, false), Lines{"GAME.ARJ"});
   EXPECT_EQ(testing_support::index_keys(r.board.path("KAVODate.IDX"), 5, true), Lines{db::date_key(f.DATEKEY)});

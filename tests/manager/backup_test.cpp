@@ -11,7 +11,6 @@
 #include "database/key_edits.h"
 #include "database/record_io.h"
 #include "manager/backup_ops.h"
-#include "platform/clock/clock.h"
 #include "tests/support/run_program.h"
 #include "tests/manager/manager_rig.h"
 #include "tests/support/floppy.h"
@@ -332,10 +331,7 @@ TEST(Offline, TakeOfflineAndPutBack) {
   EXPECT_EQ(box(r.shot(2)), "First Backup this file");
   const db::FILEDATATYPE f = r.record(n);
   EXPECT_EQ(f.ONLINE, 'Y');
-  const platform::LocalDateTime today = platform::now();
-  const auto today_key = db::PACKEDDATE(static_cast<std::uint16_t>(today.year), static_cast<std::uint16_t>(today.month),
-                                        static_cast<std::uint16_t>(today.day));
-  EXPECT_EQ(f.DATEKEY, today_key);
+  EXPECT_EQ(f.DATEKEY, db::today_packed());
   EXPECT_EQ(testing_support::read_file(r.board.area_dir("G") + "/GAME.ZIP"), std::string(1000, 'x'));
   EXPECT_EQ(r.record(nr).ONLINE, 'Y');
   r.check();

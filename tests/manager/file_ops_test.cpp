@@ -106,9 +106,7 @@ TEST(MoveFiles, UploadsAndOfflineFiles) {
 
   EXPECT_EQ(keys(r.board, "UpLFILE.IDX"), Lines{"GAME.ARJ"});
   const db::FILEDATATYPE moved = record(r.board, up);
-  const platform::LocalDateTime today = platform::now();
-  EXPECT_EQ(moved.DATEKEY, db::PACKEDDATE(static_cast<std::uint16_t>(today.year), static_cast<std::uint16_t>(today.month),
-                                          static_cast<std::uint16_t>(today.day)));
+  EXPECT_EQ(moved.DATEKEY, db::today_packed());
   EXPECT_EQ(moved.AREAKEY[0], "A");
   EXPECT_EQ(keys(r.board, "KAVOFLA.IDX"), Lines{"NEW.ZIP"});
   EXPECT_EQ(keys(r.board, "KAVOFLB.IDX"), (Lines{"GAME.ZIP", "OFF.ZIP"}));
