@@ -17,6 +17,7 @@
 #include "database/work_mark.h"
 #include "storage/data_file.h"
 #include "tests/support/board.h"
+#include "tests/support/crash_support.h"
 #include "tests/support/db_checker.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storage_support.h"
@@ -30,43 +31,11 @@ namespace db = database;
 namespace stdfs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// The whole tree of a board (program directory, areas, uploads), kept as it
-// was made so that each stopped run starts from the same state.
-class Snapshot {
- public:
-  explicit Snapshot(const std::string& root) : root_(root), copy_(root + ".orig") {
-    stdfs::copy(root_, copy_, stdfs::copy_options::recursive);
-  }
-  ~Snapshot() { stdfs::remove_all(copy_); }
-  void restore() const {
-    stdfs::remove_all(root_);
-    stdfs::copy(copy_, root_, stdfs::copy_options::recursive);
-  }
-
- private:
-  std::string root_, copy_;
-};
+using testing_support::names_in_use;
+using testing_support::Snapshot;
 
 testing_support::ProgramRun run_stopped(const std::string& exe, const std::string& dir, const std::string& inject) {
-  // LeakSanitizer cannot work under ptrace: in the sanitizer build it would
-  // fail every run at its end.
-  return run_program("/usr/bin/env", dir, {{"ASAN_OPTIONS", "detect_leaks=0"}},
-                     {"strace", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
-                      "inject=pwrite64:" + inject, exe});
-}
-
-// Names of the file records in use, each once.
-std::multiset<std::string> names_in_use(const std::string& dir) {
-  std::multiset<std::string> names;
-  db::RecordFiles rf;
-  if (rf.open(dir, db::kFileRecords) != nullptr) return names;
-  db::FILEDATATYPE f;
-  for (std::int32_t r = 1; r < storage::FILELEN(rf.files); ++r) {
-    db::get_record(rf.files, r, f);
-    if (f.ONLINE == 'Y' || f.ONLINE == 'N') names.insert(f.FILENAM);
-  }
-  rf.close();
-  return names;
+  return testing_support::run_stopped(exe, dir, {}, inject);
 }
 
 struct CrashBoard {
