@@ -20,15 +20,13 @@
 namespace database {
 namespace {
 
-using platform::console::write_line;
-
 constexpr int kGroups = 99;
 
 class Rebuild {
  public:
   Rebuild(std::string_view program_dir, storage::DATAFILE& file_records, storage::DATAFILE& area_records,
-          Uploads upload_rule)
-      : dir(program_dir), files(file_records), areas(area_records), uploads_(upload_rule) {}
+          Uploads upload_rule, Progress progress)
+      : dir(program_dir), files(file_records), areas(area_records), uploads_(upload_rule), progress_(progress) {}
 
   void run() {
     directory_keys();
@@ -42,7 +40,12 @@ class Rebuild {
   storage::DATAFILE& files;
   storage::DATAFILE& areas;
   Uploads uploads_;
+  Progress progress_;
   std::array<bool, kGroups + 1> group_done{};  // 1..99
+
+  void write_line(std::string_view line) const {
+    if (progress_ == Progress::console) platform::console::write_line(line);
+  }
 
   void make_empty(std::string_view name, IndexKind kind) { make_empty_index(dir, name, kind); }
 
@@ -204,8 +207,8 @@ class Rebuild {
 }  // namespace
 
 void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas,
-                     Uploads uploads) {
-  Rebuild(program_dir, files, areas, uploads).run();
+                     Uploads uploads, Progress progress) {
+  Rebuild(program_dir, files, areas, uploads, progress).run();
 }
 
 }  // namespace database

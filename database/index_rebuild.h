@@ -21,8 +21,12 @@ enum class Uploads {
   keep,
 };
 
+// Where the progress lines go: the console, or nowhere (the manager, whose
+// screen shows its working notice instead).
+enum class Progress { console, quiet };
+
 // REQUIRES: `files` (KAVOFile.DAT) and `areas` (KAVOArea.DAT) are open.
 void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas,
-                     Uploads uploads);
+                     Uploads uploads, Progress progress = Progress::console);
 
 }  // namespace database

@@ -21,6 +21,14 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
     return false;
   }
   if (!GETTHEFILESCFG(state.program_dir, state.config)) return false;
+  if (!how.changes_database.empty()) {
+    const bool taken = how.clock ? state.lock.take(state.program_dir, how.changes_database, *how.clock)
+                                 : state.lock.take(state.program_dir, how.changes_database);
+    if (!taken) {
+      state.exit_code = kDatabaseBusyExit;
+      return false;
+    }
+  }
   if (how.read_only) state.db.access = storage::Access::read_only;
   state.db.open_required(state.program_dir, how.record_files);
   if (!how.changes_database.empty()) {
@@ -35,6 +43,7 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
 void end_console_program(const StartUp& how, ProgramState& state) {
   state.db.close();
   if (!how.changes_database.empty()) clear_work_mark(state.program_dir);
+  state.lock.release();
 }
 
 }  // namespace database

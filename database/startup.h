@@ -3,9 +3,10 @@
 // DLCOUNTR and the doors), in this order: the storage layer is ready; the
 // program directory is found; a missing KAVO.Cfg ends the program with
 // "KAVO.CFG not found"; the configuration is read with its version check;
-// the record files are opened; a program that changes the database marks
-// it as in work (rebuilding first after an unclean stop); the area table is
-// loaded where the program uses areas.
+// a program that changes the database takes its lock (waiting while another
+// writer holds it); the record files are opened; such a program marks the
+// database as in work (rebuilding first after an unclean stop); the area
+// table is loaded where the program uses areas.
 
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include "database/area_table.h"
 #include "database/config.h"
+#include "database/db_lock.h"
 #include "database/record_files.h"
+#include "platform/clock/clock_object.h"
 
 namespace database {
 
@@ -22,6 +25,8 @@ struct ProgramState {
   QCONFIG config;
   RecordFiles db;
   AreaTable areas;
+  DatabaseLock lock;  // held by a program that changes the database
+  int exit_code = 0;  // what the program ends with when the start refused
 };
 
 struct StartUp {
@@ -36,16 +41,19 @@ struct StartUp {
   std::string_view before_areas{};
   // A program that only reads (the searches) opens its files read-only.
   bool read_only = false;
+  // What a writer waits for the lock by; the host's clock when none.
+  platform::Clock* clock = nullptr;
 };
 
-// False when the program must end now with exit code 0; what it has to say
+// False when the program must end now with state.exit_code (0, or
+// kDatabaseBusyExit when another writer kept the lock); what it has to say
 // is written already. A record file that cannot be opened is the fatal
 // report of the storage layer (code 2 with its name), as for any file the
 // database cannot do without.
 bool start_console_program(const StartUp& how, ProgramState& state);
 
-// The normal end: closes the record files and clears the in-work mark of a
-// program that changes the database.
+// The normal end: closes the record files, clears the in-work mark of a
+// program that changes the database and gives its lock up.
 void end_console_program(const StartUp& how, ProgramState& state);
 
 }  // namespace database

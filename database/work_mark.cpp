@@ -17,13 +17,13 @@ namespace {
 
 std::string two(int n) { return PADLZERO(INT2ASTR(n), 2); }
 
-std::string mark_text(std::string_view program) {
+}  // namespace
+
+std::string work_started_text(std::string_view program) {
   platform::LocalDateTime t = platform::now();
   return std::string(program) + " started " + INT2ASTR(t.year) + "-" + two(t.month) + "-" + two(t.day) + " " +
          two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + "\r\n";
 }
-
-}  // namespace
 
 bool work_mark_present(std::string_view program_dir) {
   return platform::fs::file_exists(db_path(program_dir, kWorkMarkFile));
@@ -34,7 +34,7 @@ void set_work_mark(std::string_view program_dir, std::string_view program) {
   platform::Result<platform::fs::File> made = platform::fs::File::create(name);
   if (!made.ok()) platform::run_time_error("creating", name, made.status());
   platform::fs::File f = std::move(made).value();
-  const std::string text = mark_text(program);
+  const std::string text = work_started_text(program);
   platform::Status s = f.write_at(0, text.data(), text.size());
   if (s.ok()) s = f.sync();
   if (s.ok()) s = f.close();
@@ -47,12 +47,16 @@ void clear_work_mark(std::string_view program_dir) {
   if (!s.ok()) platform::run_time_error("erasing", name, s);
 }
 
+bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress progress) {
+  if (!work_mark_present(program_dir)) return false;
+  if (progress == Progress::console) platform::console::write_line(kUncleanStopLine);
+  repair_descriptions(db);
+  rebuild_indexes(program_dir, db.files, db.areas, Uploads::keep, progress);
+  return true;
+}
+
 void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db) {
-  if (work_mark_present(program_dir)) {
-    platform::console::write_line(kUncleanStopLine);
-    repair_descriptions(db);
-    rebuild_indexes(program_dir, db.files, db.areas, Uploads::keep);
-  }
+  repair_unclean_stop(program_dir, db, Progress::console);
   set_work_mark(program_dir, program);
 }
 

@@ -6,8 +6,10 @@
 // have been written without their keys, and rebuilds every index before it
 // does its own work.
 
+#include <string>
 #include <string_view>
 
+#include "database/index_rebuild.h"
 #include "database/record_files.h"
 
 namespace database {
@@ -16,10 +18,21 @@ inline constexpr std::string_view kWorkMarkFile = "KAVO.RUN";
 inline constexpr std::string_view kUncleanStopLine = "Database not closed cleanly: rebuilding indexes";
 
 bool work_mark_present(std::string_view program_dir);
+// "KAVOBAT started 2026-12-20 18:20:00" and a line end: what the mark (and
+// the lock file, for a writer that waits) says of the program at work.
+std::string work_started_text(std::string_view program);
 // Writes the mark and makes it current on disk before any change follows.
 // A mark that cannot be written is the run-time error report.
 void set_work_mark(std::string_view program_dir, std::string_view program);
 void clear_work_mark(std::string_view program_dir);
+
+// After an unclean stop of an earlier run (the mark is there): puts the
+// description records in line with the file records and rebuilds every
+// index, writing kUncleanStopLine and the rebuild's progress unless quiet.
+// False when there was nothing to repair. The mark stays.
+// REQUIRES: all three record files are open, and the database lock is held
+// (a mark is only a crash's when no writer holds the lock).
+bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress progress);
 
 // The start of the work of a program that changes the database, once its
 // record files are open: after an unclean stop of an earlier run, writes

@@ -9,6 +9,7 @@
 #include "database/config_file.h"
 #include "database/dateunit.h"
 #include "database/db_files.h"
+#include "database/db_lock.h"
 #include "database/found_file.h"
 #include "database/description_chain.h"
 #include "database/key_edits.h"
@@ -340,6 +341,8 @@ struct Audit {
       return 0;
     }
     dir = db::find_program_dir(db::ProgramDirRule::current_directory);
+    db::DatabaseLock lock;
+    if (!lock.take(dir, "DbAudit")) return db::kDatabaseBusyExit;
     db::read_config(db::db_path(dir, db::kConfigFile), cfg);
     rec.open_required(dir);
     db::begin_database_work(dir, "DbAudit", rec);

@@ -6,6 +6,7 @@
 #include "database/config.h"
 #include "database/config_file.h"
 #include "database/db_files.h"
+#include "database/db_lock.h"
 #include "database/index_rebuild.h"
 #include "database/program_dir.h"
 #include "database/record_files.h"
@@ -26,6 +27,8 @@ int run_keybuild() {
   storage::TASTATUS = 0;
   if (!db::FEXISTS(db::kConfigFile)) return 0;
   const std::string dir = db::find_program_dir(db::ProgramDirRule::current_directory);
+  db::DatabaseLock lock;
+  if (!lock.take(dir, "KeyBuild")) return db::kDatabaseBusyExit;
   // The version byte is set before any index is touched, so it is current
   // even if a later step fails.
   db::set_config_version(db::db_path(dir, db::kConfigFile), db::QCONFIG::kCurrentVersion);

@@ -8,8 +8,9 @@
 #include "database/config_file.h"
 #include "database/db_files.h"
 #include "database/program_dir.h"
-#include "database/utilpak.h"
 #include "database/record_io.h"
+#include "database/utilpak.h"
+#include "database/work_mark.h"
 #include "manager/area_config_dialog.h"
 #include "manager/area_file_selector.h"
 #include "manager/area_picker.h"
@@ -86,6 +87,16 @@ void TManagerApp::shut_down() {
   commit_.sync_all();
   state_.db.close();
   state_.database_open = false;
+  database::clear_work_mark(state_.program_dir);
+}
+
+void TManagerApp::begin_database_work() {
+  if (database::work_mark_present(state_.program_dir)) {
+    SHOWWORKING();
+    database::repair_unclean_stop(state_.program_dir, state_.db, database::Progress::quiet);
+    HIDEWORKING();
+  }
+  database::set_work_mark(state_.program_dir, "KAVO");
 }
 
 bbslists::Session TManagerApp::session() {
@@ -176,6 +187,7 @@ void TManagerApp::OPENDATABASE() {
   if (!state_.database_open) {
     state_.db.open_required(state_.program_dir);
     state_.database_open = true;
+    begin_database_work();
   }
   LOADAREALISTS(state_);
   if (database::FEXISTS(d.UPLOADDIR + "\\Files.BBS")) {

@@ -30,12 +30,17 @@ class TManagerApp : public platform::ui::Application {
   // After LOADCONFIG: the commands of the first state, the run's defaults,
   // OPENDATABASE.
   void start();
-  // Closes the record files when the database is open.
+  // Closes the record files when the database is open, and clears the
+  // in-work mark set when it was opened.
   void shut_down();
 
   void handle_event(Event& e) override;
 
   void OPENDATABASE();
+  // Once the record files are open: repairs what an unclean stop left
+  // (behind the working notice), then marks the database as in work until
+  // shut_down. The caller holds the database lock.
+  void begin_database_work();
   bool CHECKDIR(std::string_view path);
   void SAVECONFIG();
   void REOPENDATAFILES();

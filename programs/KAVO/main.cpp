@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "database/db_lock.h"
 #include "database/program_dir.h"
 #include "manager/load_config.h"
 #include "manager/file_ops.h"
@@ -38,6 +39,10 @@ int main() {
   manager::ManagerState state;
   state.program_dir = database::find_program_dir(database::ProgramDirRule::current_directory);
   if (!manager::LOADCONFIG(state)) return 0;
+  // Held for the whole run, before the screen is taken, so that a writer
+  // already at work is named on the console like the batch programs do.
+  database::DatabaseLock lock;
+  if (!lock.take(state.program_dir, "KAVO")) return database::kDatabaseBusyExit;
   g_screen = platform::term::open_terminal_screen();
   if (!g_screen) {
     platform::console::write_error_line("KAVO needs a terminal: standard input and output are not one");

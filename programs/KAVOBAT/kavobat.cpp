@@ -123,7 +123,7 @@ int run_kavobat(const std::vector<std::string>& args) {
                         .changes_database = "KAVOBAT",
                         .before_areas = "Hold on, work in process"};
   db::ProgramState state;
-  if (!db::start_console_program(how, state)) return 0;
+  if (!db::start_console_program(how, state)) return state.exit_code;
   platform::HostClock clock;
   db::GroupCommit commit(clock);
   Batch(state, commit).run(args);

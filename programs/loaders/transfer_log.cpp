@@ -7,6 +7,7 @@
 #include "database/config.h"
 #include "database/config_file.h"
 #include "database/db_files.h"
+#include "database/db_lock.h"
 #include "database/held_indexes.h"
 #include "database/program_dir.h"
 #include "database/record_files.h"
@@ -130,6 +131,8 @@ int run_loader(Log log) {
     write_line(" Unable to load BBS Config, IO Error=" + db::INT2ASTR(bbs.io_error));
     return 0;
   }
+  db::DatabaseLock lock;
+  if (!lock.take(dir, uploads ? "UPLDNAME" : "DLCOUNTR")) return db::kDatabaseBusyExit;
   db::begin_database_work(dir, uploads ? "UPLDNAME" : "DLCOUNTR");
   db::AreaTable areas;
   storage::DATAFILE area_file;  // the loaders' variant opens KAVOArea.DAT itself

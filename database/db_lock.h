@@ -1,0 +1,54 @@
+#pragma once
+// One writer at a time. Every program that may change the database holds
+// the lock of the program directory (KAVO.LCK) for as long as it may change
+// it: the batch programs and the utilities from before their record files
+// are opened until their end, the manager while its database is open. A
+// second writer shows who holds the lock, waits a bounded time for it, and
+// otherwise ends with kDatabaseBusyExit having changed nothing. The lock is
+// the operating system's, so a killed holder never leaves it held; the
+// in-work mark KAVO.RUN found by a program that holds the lock is therefore
+// always the mark of a run that is gone. The searches only read and take no
+// lock.
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock/clock_object.h"
+#include "platform/fs/file_lock.h"
+
+namespace database {
+
+inline constexpr std::string_view kLockFile = "KAVO.LCK";
+// Seconds to wait for another writer; the default is kDefaultLockWait.
+inline constexpr std::string_view kLockWaitVariable = "KAVO_LOCK_WAIT";
+inline constexpr int kDefaultLockWait = 300;
+// The exit code of a program that gave up waiting: the database is as the
+// other writer leaves it, and this run may simply be repeated later.
+inline constexpr int kDatabaseBusyExit = 3;
+
+class DatabaseLock {
+ public:
+  // Takes the lock for `program`, waiting while another process holds it.
+  // While it waits it writes one line naming the holder; when the wait ends
+  // without the lock, it writes the refusal and returns false. A lock file
+  // that cannot be made is the run-time error report.
+  bool take(std::string_view program_dir, std::string_view program, platform::Clock& clock);
+  // The same by the host's clock.
+  bool take(std::string_view program_dir, std::string_view program);
+  bool held() const { return lock_.held(); }
+  void release() { lock_.release(); }
+
+ private:
+  platform::fs::FileLock lock_;
+};
+
+// The seconds a writer waits, from kLockWaitVariable (a number of seconds,
+// 0 for no wait); kDefaultLockWait when it is unset or not a number.
+int lock_wait_seconds();
+
+// "The database is in use by KAVOBAT started 2026-12-20 18:20:00 (process
+// 1234)": who holds the lock, from the text the holder left in the lock
+// file; the process alone when that text is missing.
+std::string holder_line(std::string_view program_dir, long pid);
+
+}  // namespace database
