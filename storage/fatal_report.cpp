@@ -26,12 +26,14 @@ constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
 
 std::string status_line(const FatalError& e) { return std::to_string(e.code) + fatal_base_message(); }
 
-// Returns false when TACCESS.ERR could not be created. When it was created
-// but could not be written whole (a full disk, say), its lines go to
-// standard error as well, so that the details are not lost.
-bool write_error_file(const FatalError& e) {
+enum class ErrorFile { written, not_created, cut_short };
+
+// When TACCESS.ERR was created but could not be written whole (a full
+// disk, say), its lines go to standard error instead, so that the details
+// are not lost.
+ErrorFile write_error_file(const FatalError& e) {
   platform::Result<platform::fs::File> f = platform::fs::File::create("TACCESS.ERR");
-  if (!f.ok()) return false;
+  if (!f.ok()) return ErrorFile::not_created;
   const std::vector<std::string> lines = fatal_file_lines(e, platform::now());
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -39,10 +41,19 @@ bool write_error_file(const FatalError& e) {
   platform::Status written = file.write_at(0, text.data(), text.size());
   if (written.ok()) written = file.sync();
   platform::Status closed = file.close();
-  if (!written.ok() || !closed.ok()) {
-    for (const std::string& line : lines) console::write_error_line(line);
+  if (written.ok() && closed.ok()) return ErrorFile::written;
+  for (const std::string& line : lines) console::write_error_line(line);
+  return ErrorFile::cut_short;
+}
+
+// The last line of the report: where the sysop finds the details.
+std::string_view closing_line(ErrorFile f) {
+  switch (f) {
+    case ErrorFile::written: return kFatalSeeFile;
+    case ErrorFile::not_created: return kFatalNoFile;
+    case ErrorFile::cut_short: return kFatalSeeErrorOutput;
   }
-  return true;
+  return kFatalNoFile;
 }
 
 int centred(std::string_view text) {
@@ -107,8 +118,7 @@ std::vector<std::string> fatal_file_lines(const FatalError& e, const platform::L
 }
 
 void write_fatal_report(const FatalError& e) {
-  bool written = write_error_file(e);
-  show_on_console(e, written ? kFatalSeeFile : kFatalNoFile);
+  show_on_console(e, closing_line(write_error_file(e)));
   console::flush();
 }
 

@@ -35,6 +35,8 @@ std::string fatal_base_message();  // with its ": " prefix
 std::vector<std::string> fatal_file_lines(const FatalError& e, const platform::LocalDateTime& when);
 inline constexpr std::string_view kFatalSeeFile = "See TACCESS.ERR for more information";
 inline constexpr std::string_view kFatalNoFile = "Could not create error file TACCESS.ERR";
+// TACCESS.ERR was made but could not take the report (a full disk).
+inline constexpr std::string_view kFatalSeeErrorOutput = "TACCESS.ERR is incomplete: details on standard error";
 
 // The report as the default handler makes it, without ending the program.
 void write_fatal_report(const FatalError& e);

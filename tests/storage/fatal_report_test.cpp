@@ -77,7 +77,12 @@ TEST_F(FatalReportTest, OnAFullDiskTheLinesAlsoGoToStandardError) {
   ::testing::internal::CaptureStderr();
   write_fatal_report({101, "KAVODesc.DAT", 17});
   std::string err = ::testing::internal::GetCapturedStderr();
-  ::testing::internal::GetCapturedStdout();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  // The screen sends the sysop where the details are, not to the empty file.
+  EXPECT_EQ(out,
+            "Turbo Access Error\n"
+            "101: Run TABuild without the /E- option for debugging info.\n"
+            "TACCESS.ERR is incomplete: details on standard error\n");
   EXPECT_EQ(err,
             "Turbo Access Fatal Error generated at  9:5:3 3/7/2026\n"
             "\n"
