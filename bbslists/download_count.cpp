@@ -11,8 +11,6 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "platform/console/console.h"
-#include "platform/fs/fs_ops.h"
-#include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
 #include "storage/index_file.h"
 #include "storage/result.h"
@@ -26,13 +24,12 @@ namespace fs = platform::fs;
 constexpr std::size_t kStamp = 15;
 constexpr std::size_t kPathColumn = 17;
 constexpr std::size_t kXferDnName = 80;
-constexpr std::uint16_t kMaxCount = 65535;
 
-void count_download(Session& s, std::int32_t record) {
-  db::FILEDATATYPE f;
-  db::get_record(s.db.files, record, f);
-  if (f.NUMOFDL < kMaxCount) ++f.NUMOFDL;  // never wraps to 0
-  db::put_record(s.db.files, record, f);
+// The run's counts go in with the journal's other steps; what the session
+// wrote before them (a load of uploads) is made current first.
+void commit_journal(Session& s, const db::CountJournal& j) {
+  s.commit.sync_all();
+  db::commit_counts(s.program_dir, s.db.files, j);
 }
 
 std::vector<std::string> read_all_lines(std::string_view path, bool& opened) {
@@ -120,16 +117,18 @@ void READXFERDN(Session& s) {
   const std::string path = db::db_path(s.program_dir, kXferDnFile);
   fs::TextReader in;
   if (!in.open(path).ok()) return;
+  db::CountTally tally(s.db.files);
   std::string line;
   while (in.read_line(line)) {
     const std::string name = db::TRIMR(std::string_view(line).substr(0, kXferDnName));
     Located at;
-    if (!name.empty() && LOCATEFILE(s, "INP", name, at)) count_download(s, at.record);
+    if (!name.empty() && LOCATEFILE(s, "INP", name, at)) tally.add_download(at.record);
   }
   in.close();
-  (void)fs::remove_file(path);  // a failure to delete is no reason to stop
-  s.commit.flush(s.db.files);
-  s.commit.sync_all();
+  db::CountJournal j;
+  j.counts = tally.take();
+  j.remove_transfer_file = true;
+  commit_journal(s, j);
 }
 
 void COUNTDNLOADS(Session& s) {
@@ -143,21 +142,21 @@ void COUNTDNLOADS(Session& s) {
   const std::size_t start = first_new_line(log, bookmark.empty() ? "" : bookmark[0], have_bookmark);
   if (start >= log.size()) return;  // nothing new: the bookmark stays
   const AreaNames names(s);
+  db::CountTally tally(s.db.files);
   for (std::size_t i = start; i < log.size(); ++i) {
     const std::string path = download_log_path(log[i]);
     if (path.empty()) continue;
     const std::string base = db::base_name_of(path);
     std::int32_t record = 0;
     if (base.empty() || !record_for(s, names, base, record)) continue;
-    count_download(s, record);
+    tally.add_download(record);
     platform::console::write_line("Put " + base + " +1");
   }
-  s.commit.flush(s.db.files);
-  s.commit.sync_all();
-  fs::TextWriter out;
-  if (platform::Status st = out.create(bookmark_path); !st.ok()) platform::run_time_error("creating", bookmark_path, st);
-  out.write_line(log.back());
-  out.close();
+  db::CountJournal j;
+  j.counts = tally.take();
+  j.bookmark = db::BookmarkChange::line;
+  j.bookmark_line = log.back();
+  commit_journal(s, j);
 }
 
 }  // namespace bbslists

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "database/count_journal.h"
 #include "database/db_files.h"
 #include "database/description_repair.h"
 #include "database/index_rebuild.h"
@@ -48,6 +49,7 @@ void clear_work_mark(std::string_view program_dir) {
 }
 
 bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress progress) {
+  replay_count_journal(program_dir, db.files);  // also after a KeyBuild that cleared the mark
   if (!work_mark_present(program_dir)) return false;
   if (progress == Progress::console) platform::console::write_line(kUncleanStopLine);
   repair_descriptions(db);

@@ -6,6 +6,7 @@
 #include "database/bbs_config.h"
 #include "database/config.h"
 #include "database/config_file.h"
+#include "database/count_journal.h"
 #include "database/db_files.h"
 #include "database/db_lock.h"
 #include "database/held_indexes.h"
@@ -15,7 +16,6 @@
 #include "database/utilpak.h"
 #include "database/work_mark.h"
 #include "platform/console/console.h"
-#include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
 #include "storage/index_file.h"
 #include "storage/result.h"
@@ -29,7 +29,6 @@ using platform::console::write_line;
 
 constexpr std::size_t kTextColumn = 17, kTextColumns = 80;  // columns 17 to 96
 constexpr std::size_t kUploaderColumns = 30;
-constexpr std::uint16_t kMaxCount = 65535;
 
 class Loader {
  public:
@@ -53,9 +52,15 @@ class Loader {
     }
     in.close();
     indexes_.close_all();
-    storage::FLUSHFILE(files_);
+    if (uploads) {
+      storage::FLUSHFILE(files_);
+    } else {
+      // The counts and the bookmark go in together, or not at all.
+      db::CountJournal j{.counts = tally_.take(), .bookmark = any ? db::BookmarkChange::line : db::BookmarkChange::empty,
+                         .bookmark_line = last};
+      db::commit_counts(dir_, files_, j);
+    }
     records_.close();
-    if (!uploads) write_bookmark(any ? &last : nullptr);
     return 0;
   }
 
@@ -67,16 +72,16 @@ class Loader {
     const std::string base = db::base_name_of(path, "\\:");  // cut at backslashes and colons only, as DOS splits a path
     std::int32_t record = 0;
     if (path.empty() || !find(base + ".", record)) return;
+    if (!uploads) {
+      tally_.add_download(record);
+      write_line("Put " + base + " +1");
+      return;
+    }
     db::FILEDATATYPE f;
     db::get_record(files_, record, f);
-    if (uploads) {
-      const std::string uploader = path.size() + 3 < t.size() ? std::string(t.substr(path.size() + 3, kUploaderColumns)) : "";
-      f.UPLOADEDBY = uploader;
-      write_line("Put " + base + "  " + uploader);
-    } else {
-      if (f.NUMOFDL < kMaxCount) ++f.NUMOFDL;  // never wraps to 0
-      write_line("Put " + base + " +1");
-    }
+    const std::string uploader = path.size() + 3 < t.size() ? std::string(t.substr(path.size() + 3, kUploaderColumns)) : "";
+    f.UPLOADEDBY = uploader;
+    write_line("Put " + base + "  " + uploader);
     db::put_record(files_, record, f);
   }
 
@@ -94,19 +99,12 @@ class Loader {
     return false;
   }
 
-  void write_bookmark(const std::string* last) {
-    const std::string path = db::db_path(dir_, "LastDn.Log");
-    fs::TextWriter out;
-    if (platform::Status s = out.create(path); !s.ok()) platform::run_time_error("creating", path, s);
-    if (last != nullptr) out.write_line(*last);
-    out.close();
-  }
-
   std::string dir_, sysdir_;
   const db::AreaTable& areas_;
   db::HeldIndexes indexes_;
   db::RecordFiles records_;
   storage::DATAFILE& files_ = records_.files;
+  db::CountTally tally_{files_};
 };
 
 }  // namespace

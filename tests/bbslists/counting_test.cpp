@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "database/count_journal.h"
 #include "database/record_io.h"
 #include "tests/bbslists/session_fixture.h"
 #include "tests/support/db_checker.h"
@@ -130,6 +131,99 @@ TEST_F(CountingTest, XferDnCountsUploadsFirstThenAreasAndIsDeleted) {
   EXPECT_EQ(downloads(up), 1);
   EXPECT_EQ(downloads(tool), 1);
   EXPECT_FALSE(std::filesystem::exists(b.path("XferDn.Dat")));
+}
+
+// The journal a counting run commits before it writes a count.
+class CountJournalTest : public CountingTest {
+ protected:
+  db::CountJournal journal() {
+    db::CountJournal j;
+    j.counts = {{game, "GAME.ZIP", 40}, {tool, "TOOL.ARJ", 65535}};
+    j.bookmark = db::BookmarkChange::line;
+    j.bookmark_line = std::string(255, '\xdb');  // the longest line a log gives, code page 437 and all
+    j.remove_transfer_file = true;
+    return j;
+  }
+  void replay() {
+    b.reopen();
+    db::replay_count_journal(b.dir(), b.db().files);
+    b.close();
+    EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
+  }
+  std::string journal_path() { return b.path(std::string(db::kCountJournalFile)); }
+};
+
+TEST_F(CountJournalTest, OnlyAWholeJournalIsRead) {
+  const std::string bytes = db::encode_count_journal(journal());
+  db::CountJournal back;
+  ASSERT_TRUE(db::decode_count_journal(bytes, back));
+  EXPECT_EQ(back, journal());
+  db::CountJournal empty;
+  ASSERT_TRUE(db::decode_count_journal(db::encode_count_journal(empty), back));
+  EXPECT_EQ(back, empty);
+  // Cut anywhere, or any byte changed: not a journal.
+  for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(db::decode_count_journal(bytes.substr(0, n), back)) << n;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string bad = bytes;
+    bad[i] = static_cast<char>(bad[i] ^ 0x10);
+    EXPECT_FALSE(db::decode_count_journal(bad, back)) << "byte " << i;
+  }
+  EXPECT_FALSE(db::decode_count_journal(bytes + "x", back));
+}
+
+TEST_F(CountJournalTest, TheRepairPutsItsAbsoluteCountsAsOftenAsItRuns) {
+  db::CountJournal j = journal();
+  j.counts.push_back({up, "OTHER.ZIP", 9});   // the record holds another file now: left alone
+  j.counts.push_back({9999, "GAME.ZIP", 9});  // no such record
+  write_file(b.path("XferDn.Dat"), "GAME.ZIP\r\n");
+  for (int run = 0; run < 2; ++run) {
+    write_file(journal_path(), db::encode_count_journal(j));
+    replay();
+    EXPECT_EQ(downloads(game), 40);
+    EXPECT_EQ(downloads(tool), 65535);
+    EXPECT_EQ(downloads(up), 0);
+    EXPECT_EQ(bookmark(), j.bookmark_line + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(b.path("XferDn.Dat")));
+    EXPECT_FALSE(std::filesystem::exists(journal_path()));
+  }
+  // Nothing to replay: nothing changes.
+  write_file(b.path("LastDn.Log"), "kept\r\n");
+  replay();
+  EXPECT_EQ(bookmark(), "kept\r\n");
+  EXPECT_EQ(downloads(game), 40);
+}
+
+TEST_F(CountJournalTest, ATornJournalOrItsTemporaryCopyIsRemovedUnapplied) {
+  write_file(b.path("XferDn.Dat"), "GAME.ZIP\r\n");
+  write_file(b.path("LastDn.Log"), "kept\r\n");
+  const std::string bytes = db::encode_count_journal(journal());
+  write_file(journal_path(), bytes.substr(0, bytes.size() - 1));
+  write_file(b.path(std::string(db::kCountJournalTemp)), bytes);  // stopped before its rename: never committed
+  replay();
+  EXPECT_EQ(downloads(game), 0);
+  EXPECT_EQ(downloads(tool), 0);
+  EXPECT_EQ(bookmark(), "kept\r\n");
+  EXPECT_TRUE(std::filesystem::exists(b.path("XferDn.Dat")));  // the next -F counts it, once
+  EXPECT_FALSE(std::filesystem::exists(journal_path()));
+  EXPECT_FALSE(std::filesystem::exists(b.path(std::string(db::kCountJournalTemp))));
+}
+
+TEST_F(CountJournalTest, ARunLeavesNoJournalAndNoTemporaryFile) {
+  write_file(b.path("XferDn.Dat"), "GAME.ZIP\r\nGAME.ZIP\r\nTOOL.ARJ\r\n");
+  write_file(log_path(), log_line("12-20-26 10:00a", "GAME.ZIP"));
+  {
+    BoardSession bs(b);
+    READXFERDN(bs.session());
+  }
+  b.close();
+  EXPECT_EQ(count(), "Put GAME +1\n");
+  EXPECT_EQ(downloads(game), 3);
+  EXPECT_EQ(downloads(tool), 1);
+  for (const auto& e : std::filesystem::directory_iterator(b.dir())) {
+    const std::string name = e.path().filename();
+    EXPECT_EQ(name.find("KAVOCNT"), std::string::npos) << name;
+    EXPECT_EQ(name.find("kavo-new"), std::string::npos) << name;
+  }
 }
 
 TEST(DownloadLogPath, FromColumn17ToTheFirstDash) {
