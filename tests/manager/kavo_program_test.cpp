@@ -33,7 +33,8 @@ TEST(KavoProgram, AFirstRunMakesNothingUnlessTheSysopSaysYes) {
     const auto run = run_program(KAVO_EXE, dir.path(), {}, {}, answer);
     EXPECT_EQ(run.exit_code, yes ? 1 : 0) << answer;
     EXPECT_EQ(run.out, "\nConfiguration file not found, create it ??   (Y or N) :") << answer;
-    EXPECT_EQ(entries(dir.path()), yes ? kNewFiles.size() + 1 : 0u) << answer;
+    // A yes makes the database, Lists and the lock file the manager then holds.
+    EXPECT_EQ(entries(dir.path()), yes ? kNewFiles.size() + 2 : 0u) << answer;
   }
 }
 
