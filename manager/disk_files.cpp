@@ -44,22 +44,18 @@ bool read_file_stamp(std::string_view path, StampTime& t) {
   return true;
 }
 
-bool copy_into(std::string_view source, std::string_view directory, const std::string& name) {
-  const platform::Result<std::string> target = fs::join(directory, name);
-  const platform::Result<std::string> hidden = fs::join(directory, ".kavo-move-" + name);
-  if (!target.ok() || !hidden.ok() || database::FEXISTS(target.value())) return false;
+bool copy_verified(std::string_view source, const std::string& copy) {
   platform::Result<fs::File> in = fs::File::open(source, fs::OpenMode::read_only);
   if (!in.ok()) return false;
   fs::File source_file = std::move(in).value();
   const platform::Result<std::uint64_t> size = source_file.size();
   (void)source_file.close();
-  bool good = size.ok() && bbslists::copy_file(source, hidden.value(), bbslists::kManagerCopyBlock, true);
+  bool good = size.ok() && bbslists::copy_file(source, copy, bbslists::kManagerCopyBlock, true);
   if (good) {
-    platform::Result<fs::File> copy = fs::File::open(hidden.value(), fs::OpenMode::read_only);
-    good = copy.ok() && copy.value().size().ok() && copy.value().size().value() == size.value();
+    platform::Result<fs::File> made = fs::File::open(copy, fs::OpenMode::read_only);
+    good = made.ok() && made.value().size().ok() && made.value().size().value() == size.value();
   }
-  good = good && fs::rename_file(hidden.value(), target.value()).ok();
-  if (!good) (void)fs::remove_file(hidden.value());
+  if (!good) (void)fs::remove_file(copy);
   return good;
 }
 

@@ -24,10 +24,8 @@ bool SETFILESTAMP(std::string_view path, const StampTime& t);
 // The file's stamp, when it has one DOS can hold.
 bool read_file_stamp(std::string_view path, StampTime& t);
 
-// Copies `source` to `name` in `directory` by way of a hidden file there:
-// written, flushed to the disk, its size checked, then renamed. False (and
-// nothing left behind) when any step fails or `name` is there already in any
-// case.
-bool copy_into(std::string_view source, std::string_view directory, const std::string& name);
+// Copies `source` to the new file `copy`: written, flushed to the disk and
+// its size checked. False (and no copy left) when any step fails.
+bool copy_verified(std::string_view source, const std::string& copy);
 
 }  // namespace manager

@@ -1,11 +1,15 @@
 // MOVEFILES and MOVEONEFILE: files into another download area, on disk and
-// in the database.
+// in the database. On disk the copy is in place before the record names it,
+// and the source goes only once the record and its keys name the copy, all
+// under the move journal (database/move_journal.h), so that a kill at any
+// step leaves what the next start finishes or undoes.
 
 #include "bbslists/locate_file.h"
 #include "bbslists/upload_list.h"
 #include "database/dateunit.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
+#include "database/move_journal.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/area_file_selector.h"
@@ -36,36 +40,67 @@ std::string home_directory(ManagerState& state, const db::FILEDATATYPE& f) {
   return home.PATH;
 }
 
-// The file on disk, moved; false (with its message shown) when it stays.
-bool move_on_disk(TManagerApp& app, const std::string& from_dir, const db::FILEDATATYPE& f,
-                  const db::AREADATATYPE& picked, StampTime& stamp) {
+std::string host_path(const platform::Result<std::string>& text) {
+  if (!text.ok()) return {};
+  const platform::Result<std::string> host = platform::fs::resolve(text.value());
+  return host.ok() ? host.value() : std::string();
+}
+
+// A leftover of a killed move, finished or undone.
+void finish_interrupted_move(TManagerApp& app) {
+  std::string error_text;
+  if (!db::finish_interrupted_move(app.state().program_dir, app.state().db.files, error_text)) app.error(error_text);
+}
+
+// The first steps of the move on disk (database/move_journal.h): the
+// journal, then a hidden copy beside the target, with the source's stamp
+// when `keep_stamp`, renamed to its name. False (its message shown, nothing
+// left behind) when the file stays where it is alone.
+bool place_copy(TManagerApp& app, const std::string& from_dir, std::int32_t n, const db::FILEDATATYPE& f,
+                const db::AREADATATYPE& picked, bool keep_stamp, db::MoveJournal& j) {
   const std::string name = db::TRIMR(f.FILENAM);
   const platform::Result<std::string> source = platform::fs::join(from_dir, name);
   if (!source.ok()) {
     app.error("Cannot find " + from_dir + "\\" + name);
     return false;
   }
-  const bool stamped = read_file_stamp(source.value(), stamp);
-  app.SHOWWORKING();
-  app.state().working_copy.clear();
-  const bool copied = copy_into(source.value(), picked.PATH, name);
-  app.HIDEWORKING();
-  if (!copied) {
+  j = {n, picked.AREAKEY, host_path(source), host_path(platform::fs::join(picked.PATH, name))};
+  if (j.source.empty() || j.target.empty() || db::FEXISTS(j.target)) {
     app.error(name + " Move Failed");
     return false;
   }
-  if (!stamped) stamp.year = 0;
-  // The copy is good: a source that will not go is said, since a leftover
-  // upload would be loaded again as a new one.
+  StampTime stamp{0, 0, 0};
+  const bool stamped = read_file_stamp(j.source, stamp);
+  app.SHOWWORKING();
+  app.state().working_copy.clear();
+  db::write_move_journal(app.state().program_dir, j);
+  const std::string hidden = db::hidden_move_copy(j.target);
+  bool placed = copy_verified(j.source, hidden);
+  if (placed && keep_stamp && stamped) SETFILESTAMP(hidden, stamp);  // a failure is ignored
+  placed = placed && platform::fs::rename_file(hidden, j.target).ok();
+  app.HIDEWORKING();
+  if (!placed) {
+    finish_interrupted_move(app);  // the record is as it was: the copy goes
+    app.error(name + " Move Failed");
+  }
+  return placed;
+}
+
+// The last steps, once the record and keys name the new place. A source
+// that will not go is said, since a leftover upload would be loaded again
+// as a new one.
+void remove_source(TManagerApp& app, const db::MoveJournal& j) {
   std::string error_text;
-  if (!DELETEDISKFILE(source.value(), error_text)) app.error(error_text);
-  return true;
+  const bool removed = DELETEDISKFILE(j.source, error_text);
+  db::clear_move_journal(app.state().program_dir);
+  if (!removed) app.error(error_text);
 }
 
 }  // namespace
 
 bool MOVEONEFILE(TManagerApp& app, std::string_view kind, std::int32_t n, const db::AREADATATYPE& picked) {
   ManagerState& state = app.state();
+  finish_interrupted_move(app);
   db::FILEDATATYPE w;
   db::get_record(state.db.files, n, w);
   const std::string name = db::TRIMR(w.FILENAM);
@@ -78,19 +113,16 @@ bool MOVEONEFILE(TManagerApp& app, std::string_view kind, std::int32_t n, const 
       return false;
     }
   }
-  bool copied = false;
-  StampTime stamp{0, 0, 0};
-  if (w.ONLINE == 'Y') {
+  db::MoveJournal journal;
+  const bool copied = w.ONLINE == 'Y';
+  if (copied) {
     const std::string from = upload ? state.config.DIRREC.UPLOADDIR : home_directory(state, w);
-    if (!move_on_disk(app, from, w, picked, stamp)) return false;
-    copied = true;
+    if (!place_copy(app, from, n, w, picked, !upload, journal)) return false;
   }
   const std::string& dir = state.program_dir;
-  const platform::Result<std::string> joined = platform::fs::join(picked.PATH, name);
-  const std::string moved = joined.ok() ? joined.value() : std::string();
   if (upload) {
     StampTime now{0, 0, 0};
-    if (read_file_stamp(moved, now)) {
+    if (read_file_stamp(journal.target, now)) {
       w.DATEKEY = db::PACKEDDATE(static_cast<std::uint16_t>(now.year), static_cast<std::uint16_t>(now.month),
                                  static_cast<std::uint16_t>(now.day));
     }
@@ -98,7 +130,6 @@ bool MOVEONEFILE(TManagerApp& app, std::string_view kind, std::int32_t n, const 
     db::delete_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, w.FILENAM, n);
     db::add_one_key(dir, db::kNotBackedIdx, db::IndexKind::not_backed, w.FILENAM, n);
   } else {
-    if (copied && stamp.year != 0) SETFILESTAMP(moved, stamp);
     db::delete_one_key(dir, db::area_index_name(w.AREAKEY[0]), db::IndexKind::area_files, w.FILENAM, n,
                        db::IfMissing::pass_over);
   }
@@ -108,6 +139,7 @@ bool MOVEONEFILE(TManagerApp& app, std::string_view kind, std::int32_t n, const 
   storage::FLUSHFILE(state.db.files);
   db::add_one_key(dir, db::area_index_name(picked.AREAKEY), db::IndexKind::area_files, w.FILENAM, n,
                   db::IfMissing::make);
+  if (copied) remove_source(app, journal);
   return true;
 }
 

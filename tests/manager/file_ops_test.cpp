@@ -196,12 +196,12 @@ TEST(DiskFiles, ACopyThatFailsMidwayLeavesNothing) {
   testing_support::write_file(dir.path() + "/big.zip", std::string(100000, 'x'));
   {
     platform::fs::ScopedFault full(platform::fs::FaultOp::write, ENOSPC, 1);
-    EXPECT_FALSE(copy_into(dir.path() + "/big.zip", dir.path() + "/to", "BIG.ZIP"));
+    EXPECT_FALSE(copy_verified(dir.path() + "/big.zip", dir.path() + "/to/.kavo-move-BIG.ZIP"));
   }
   EXPECT_TRUE(stdfs::is_empty(dir.path() + "/to"));
   EXPECT_EQ(stdfs::file_size(dir.path() + "/big.zip"), 100000u);
-  EXPECT_TRUE(copy_into(dir.path() + "/big.zip", dir.path() + "/to", "BIG.ZIP"));
-  EXPECT_EQ(testing_support::read_file(dir.path() + "/to/BIG.ZIP"), std::string(100000, 'x'));
+  EXPECT_TRUE(copy_verified(dir.path() + "/big.zip", dir.path() + "/to/.kavo-move-BIG.ZIP"));
+  EXPECT_EQ(testing_support::read_file(dir.path() + "/to/.kavo-move-BIG.ZIP"), std::string(100000, 'x'));
 }
 
 TEST(RenameFile, NamesRefusedAndAccepted) {
