@@ -1,5 +1,6 @@
 #include "database/index_rebuild.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -193,13 +194,43 @@ class Rebuild {
     storage::OPENFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::kRecordLength);
     storage::INDEXFILE ix;
     open_index(ix, dir, backup_index_name(g), IndexKind::backup_disks);
+    const std::vector<bool> is_free = free_records(cat);
     BACKUPDISKTYPE disk;
     for (std::int32_t j = 1; j < storage::FILELEN(cat); ++j) {
+      if (is_free[static_cast<std::size_t>(j)]) continue;  // a released disk has no key
       get_record(cat, j, disk);
+      if (keep_files_on_disk(disk, g, j)) put_record(cat, j, disk);
       storage::ADDKEY(ix, j, disk.SPACEFREE);
     }
     storage::CLOSEFILE(cat);
     storage::CLOSEINDEX(ix);
+  }
+
+  // A disk's slots keep only the files whose records say they are on it:
+  // a backup killed after the disk took the file but before its record did,
+  // or a removal killed between the record and the slot, leaves a slot that
+  // names a file the disk does not hold for the database. The slot is
+  // emptied and FILECOUNT counts what is left; true when the record changed.
+  bool keep_files_on_disk(BACKUPDISKTYPE& disk, int g, std::int32_t j) {
+    const BACKUPDISKTYPE before = disk;
+    std::vector<std::int32_t> kept;
+    for (std::int32_t& slot : disk.FILERECNUM) {
+      if (slot < 0) continue;
+      if (!on_disk(slot, g, j) || std::find(kept.begin(), kept.end(), slot) != kept.end()) {
+        slot = -1;
+      } else {
+        kept.push_back(slot);
+      }
+    }
+    disk.FILECOUNT = static_cast<std::uint8_t>(kept.size());
+    return !(disk == before);
+  }
+
+  bool on_disk(std::int32_t r, int g, std::int32_t j) {
+    if (r < 1 || r >= storage::FILELEN(files)) return false;
+    FILEDATATYPE f;
+    get_record(files, r, f);
+    return (f.ONLINE == 'Y' || f.ONLINE == 'N') && f.BACKUPDISK == j && f.BACKUPGROUP == g;
   }
 
 };

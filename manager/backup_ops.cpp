@@ -1,6 +1,7 @@
 #include "manager/backup_ops.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <memory>
 
@@ -69,11 +70,14 @@ class Catalogue {
     storage::CLOSEFILE(f);
     return n;
   }
-  void release(int disk) {
+  // The number the next append takes (a released record first, as ADDREC
+  // takes it), so that a disk is labelled before it is catalogued.
+  int next_disk() {
     storage::DATAFILE f;
     open(f);
-    storage::DELETEREC(f, disk);
+    const int n = f.FIRSTFREE != -1 ? f.FIRSTFREE : storage::FILELEN(f);
     storage::CLOSEFILE(f);
+    return n;
   }
   // The key of disk `disk` changes from `old_key` to `new_key`; false when
   // the old one was not there.
@@ -190,13 +194,15 @@ bool CHECKDISKLABEL(TManagerApp& app, const std::string& gg, const std::string& 
          label.find_first_not_of(' ', old.size()) == std::string::npos;
 }
 
-bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::string& gg) {
+namespace {
+
+// FILES.LST of the disk as the catalogue record `d` lists it.
+bool write_disk_list(TManagerApp& app, const std::string& serial, const std::string& gg, const db::BACKUPDISKTYPE& d) {
   ManagerState& state = app.state();
   platform::floppy::BackupDrive& drive = app.backup_drive();
   const char letter = app.backup_letter();
   if (drive.has_file(letter, "FILES.BBS")) drive.remove(letter, "FILES.BBS");
   std::string text = "BackUp Disk KV_" + gg + "-" + serial + " File List\r\n\r\n";
-  const db::BACKUPDISKTYPE d = Catalogue(app, std::stoi(gg)).read(std::stoi(serial));
   for (std::int32_t r : d.FILERECNUM) {
     if (r < 0) continue;
     db::FILEDATATYPE f;
@@ -221,6 +227,12 @@ bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::strin
   (void)platform::fs::remove_file(host);
   if (!written) app.error("Error writing Files.Lst on " + state.backup_root);
   return written;
+}
+
+}  // namespace
+
+bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::string& gg) {
+  return write_disk_list(app, serial, gg, Catalogue(app, std::stoi(gg)).read(std::stoi(serial)));
 }
 
 namespace {
@@ -262,22 +274,29 @@ bool to_blank_disk(TManagerApp& app, Catalogue& cat, int group, std::int64_t fre
   d.FILERECNUM[0] = state.current.record;
   d.FILECOUNT = 1;
   d.SPACEFREE = free_key(drive.free_bytes(letter), d.FILECOUNT);
-  const int n = cat.append(d);
+  // The disk is catalogued only once it holds the verified copy, its list
+  // and its own label (a disk catalogued but left KV_NEW would fail every
+  // check); the file record names it last. A kill before that leaves the
+  // database as it was, and between the two the index rebuild (KeyBuild,
+  // the crash repair) takes the slot off the disk again.
+  const int n = cat.next_disk();
   const std::string serial = db::PADLZERO(std::to_string(n), 5);
-  // The label last: a disk catalogued but left KV_NEW would fail every check.
+  write_disk_list(app, serial, group_digits(group), d);
   if (!drive.write_label(letter, "KV_" + group_digits(group) + "-" + serial)) {
-    cat.release(n);
     drive.remove(letter, name);
+    if (drive.has_file(letter, "FILES.LST")) drive.remove(letter, "FILES.LST");
     app.HIDEWORKING();
     app.error("Error Labeling Disk, Process Halted ");
     return false;
   }
+  // Only this program changes the catalogue while it holds the database.
+  [[maybe_unused]] const int added = cat.append(d);
+  assert(added == n);
   f.BACKUPDISK = static_cast<std::int16_t>(n);
   f.BACKUPGROUP = static_cast<std::uint8_t>(group);
   save_current(app);
   cat.rekey(n, "", d.SPACEFREE);
   db::delete_one_key(state.program_dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, state.current.record);
-  WRITEDISKLIST(app, serial, group_digits(group));
   app.HIDEWORKING();
   app.inform("Label Disk KV_" + group_digits(group) + "-" + serial);
   return true;
@@ -315,13 +334,15 @@ bool to_catalogued_disk(TManagerApp& app, Catalogue& cat, int group, int disk, c
   *free_slot = state.current.record;
   ++d.FILECOUNT;
   d.SPACEFREE = free_key(drive.free_bytes(letter), d.FILECOUNT);
+  // The disk's list first, then its slot, then the file record (as on a
+  // blank disk).
+  write_disk_list(app, serial, gg, d);
   cat.write(disk, d);
   f.BACKUPDISK = static_cast<std::int16_t>(disk);
   f.BACKUPGROUP = static_cast<std::uint8_t>(group);
   save_current(app);
   cat.rekey(disk, old_key, d.SPACEFREE);
   db::delete_one_key(state.program_dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, state.current.record);
-  WRITEDISKLIST(app, serial, gg);
   app.HIDEWORKING();
   return true;
 }
@@ -400,13 +421,16 @@ bool REMOVEBACKUPCOPY(TManagerApp& app) {
   }
   if (held && d.FILECOUNT > 0) --d.FILECOUNT;
   d.SPACEFREE = free_key(drive.free_bytes(letter), d.FILECOUNT);
-  cat.write(disk, d);
+  // The file record leaves the disk before the disk's slot lets it go: a
+  // slot that names a file not on its disk is what the index rebuild
+  // repairs, a file its disk does not list is not.
+  write_disk_list(app, serial, gg, d);
   f.BACKUPDISK = -1;
   f.BACKUPGROUP = state.current.area.BKGRP;
   save_current(app);
+  cat.write(disk, d);
   cat.rekey(disk, old_key, d.SPACEFREE);
   db::add_one_key(state.program_dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, state.current.record);
-  WRITEDISKLIST(app, serial, gg);
   return true;
 }
 

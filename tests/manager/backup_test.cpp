@@ -8,6 +8,7 @@
 
 #include "database/dateunit.h"
 #include "database/db_files.h"
+#include "database/index_rebuild.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
 #include "manager/backup_ops.h"
@@ -500,6 +501,48 @@ TEST(NotBacked, BackingUpOrMarkingTakesTheFileOffTheList) {
   EXPECT_EQ(r.label(), "KV_03-00001");
   EXPECT_EQ(testing_support::index_keys(r.board.path("KAVONBak.IDX"), 12, false), Lines{});
   r.check();
+}
+
+// What a killed backup or removal leaves in a disk's slots, and what the
+// index rebuild (KeyBuild, the crash repair) makes of it: the disk keeps
+// only the files whose records say they are on it, in their slots, and
+// FILECOUNT counts them.
+TEST(BackupCatalogue, TheRebuildTakesOffADiskTheFilesNotOnIt) {
+  BackupRig r;
+  r.board.reopen();
+  const std::int16_t one = r.board.add_backup_disk(3, 50000);
+  const std::int16_t two = r.board.add_backup_disk(3, 80000);
+  r.board.close();
+  const std::int32_t kept = r.file("KEPT.ZIP", 1000, one);
+  const std::int32_t elsewhere = r.file("OTHER.ZIP", 1000, two);
+  const std::int32_t waiting = r.file("WAITING.ZIP", 1000);  // a backup killed before its record
+  db::BACKUPDISKTYPE d = r.disk(one);
+  d.FILERECNUM[1] = waiting;
+  d.FILERECNUM[2] = elsewhere;
+  d.FILERECNUM[3] = kept;  // twice
+  d.FILERECNUM[4] = 999;   // no such record
+  d.FILECOUNT = 5;
+  storage::DATAFILE cat;
+  storage::OPENFILE(cat, r.board.path("KAVOBk03.DAT"), db::BACKUPDISKTYPE::kRecordLength);
+  db::put_record(cat, one, d);
+  storage::CLOSEFILE(cat);
+  const Lines broken = testing_support::check_database(r.board.dir());
+  EXPECT_NE(std::find(broken.begin(), broken.end(),
+                      "KAVOBk03.DAT: record 1: slot names file record " + std::to_string(waiting) +
+                          ", which is not on this disk"),
+            broken.end());
+
+  r.board.reopen();
+  db::rebuild_indexes(r.board.dir(), r.board.db().files, r.board.db().areas, db::Uploads::drop, db::Progress::quiet);
+  r.board.close();
+  d = r.disk(one);
+  EXPECT_EQ(d.FILECOUNT, 1);
+  EXPECT_EQ(d.FILERECNUM[0], kept);
+  EXPECT_TRUE(std::all_of(d.FILERECNUM.begin() + 1, d.FILERECNUM.end(), [](std::int32_t s) { return s == -1; }));
+  EXPECT_EQ(d.SPACEFREE, db::free_space_key(50000));
+  EXPECT_EQ(r.disk(two).FILECOUNT, 1);
+  EXPECT_EQ(r.record(waiting).BACKUPDISK, -1);
+  EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ struct Checker {
     }
   }
 
-  void expect_catalogues() {
+  void expect_catalogues(const std::vector<std::pair<db::FILEDATATYPE, bool>>& files) {
     for (int g = 1; g <= 99; ++g) {
       std::string name = db::backup_data_name(g);
       if (!exists(name)) continue;
@@ -141,7 +141,27 @@ struct Checker {
       expected[index];
       for (std::size_t j = 1; j < disks.size(); ++j) {
         if (!disks[j].second) expect(index, disks[j].first.SPACEFREE, static_cast<std::int32_t>(j), 7);  // free ones have none
+        if (!disks[j].second) check_slots(files, disks[j].first, g, static_cast<std::int32_t>(j), name);
       }
+    }
+  }
+
+  // Each slot names a file record that says it is on this disk, once, and
+  // FILECOUNT counts them.
+  void check_slots(const std::vector<std::pair<db::FILEDATATYPE, bool>>& files, const db::BACKUPDISKTYPE& disk, int g,
+                   std::int32_t j, const std::string& name) {
+    std::set<std::int32_t> seen;
+    for (std::int32_t r : disk.FILERECNUM) {
+      if (r < 0) continue;
+      const bool in_use = r > 0 && static_cast<std::size_t>(r) < files.size() && !files[static_cast<std::size_t>(r)].second;
+      const db::FILEDATATYPE* f = in_use ? &files[static_cast<std::size_t>(r)].first : nullptr;
+      if (f == nullptr || (f->ONLINE != 'Y' && f->ONLINE != 'N') || f->BACKUPDISK != j || f->BACKUPGROUP != g) {
+        fail(name, j, "slot names file record " + std::to_string(r) + ", which is not on this disk");
+      }
+      if (!seen.insert(r).second) fail(name, j, "file record " + std::to_string(r) + " in two slots");
+    }
+    if (disk.FILECOUNT != seen.size()) {
+      fail(name, j, "FILECOUNT " + std::to_string(disk.FILECOUNT) + " for " + std::to_string(seen.size()) + " files");
     }
   }
 
@@ -203,7 +223,7 @@ struct Checker {
     for (std::size_t d = 1; d < descs.size(); ++d) {
       if (!descs[d].second && owner[d] == 0) fail(std::string(db::kDescDat), static_cast<std::int32_t>(d), "in no file's chain");
     }
-    expect_catalogues();
+    expect_catalogues(files);
     compare_indexes();
     find_stray_area_indexes();
   }
