@@ -2,10 +2,12 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bbslists/locate_file.h"
 #include "bbslists/split_desc.h"
 #include "database/db_files.h"
+#include "database/description_chain.h"
 #include "database/found_file.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
@@ -67,18 +69,12 @@ void add_keys(Session& s, const NewFileTarget& t, const db::FILEDATATYPE& f, std
   add_key(s, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
 }
 
-// The chain runs from the first record r through the pieces 2 to n; the
-// later pieces are appended last first, so that each knows its successor.
-void write_description(Session& s, std::string_view description, std::int32_t r, std::int32_t n) {
+std::vector<std::string> description_lines(std::string_view description) {
   PieceTable pieces;
-  int count = SPLITDESC(description, pieces);
-  std::int32_t prev = -1;
-  for (; count > 1; --count) {
-    prev = db::add_record(s.db.descs, db::DESCDATATYPE{pieces.piece[static_cast<std::size_t>(count)], prev, n});
-    s.commit.flush(s.db.descs);
-  }
-  db::put_record(s.db.descs, r, db::DESCDATATYPE{pieces.piece[1], prev, n});
-  s.commit.flush(s.db.descs);
+  const int count = SPLITDESC(description, pieces);
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(pieces.piece[static_cast<std::size_t>(i)]);
+  return lines;
 }
 
 }  // namespace
@@ -87,11 +83,12 @@ std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform:
                         std::string_view description) {
   if (refused_name(found.name) || duplicate(s, target, found.name)) return 0;
   db::FILEDATATYPE f = record_for(target, found);
-  f.DESCRECNUM = db::add_record(s.db.descs, db::DESCDATATYPE{"", -1, 0});
-  const std::int32_t n = db::add_record(s.db.files, f);
-  s.commit.flush(s.db.files);
+  if (target.uploader) f.UPLOADEDBY = target.uploader(found.name);
+  // The record is whole when it is written; its keys follow. Stopped before
+  // they are all in, the repair of the next start keys it from the record.
+  const std::int32_t n = db::add_described_file(s.db, f, description_lines(description),
+                                                [&](storage::DATAFILE& d) { s.commit.flush(d); });
   add_keys(s, target, f, n);
-  write_description(s, description, f.DESCRECNUM, n);
   return n;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // ADDNEWFILE: everything the database holds for one new file, in the order
-// that leaves a kill or a power loss repairable: the first description
-// record, the file record, its keys, then the description's further lines.
+// that leaves a kill or a power loss repairable: the description lines, the
+// whole file record (its uploader included), then its keys.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "bbslists/session.h"
@@ -19,6 +21,9 @@ struct NewFileTarget {
   std::string_view kind;                          // "IN" or "UP"
   const database::AREADATATYPE* area = nullptr;   // "IN"
   storage::INDEXFILE* upload_index = nullptr;     // "UP"
+  // The uploader of a file that is not refused, asked before anything is
+  // written (empty: none known); unset, the uploader stays empty.
+  std::function<std::string(const std::string& name)> uploader = {};
 };
 
 // Adds the file that the directory search `found` has just found (its name,

@@ -1,6 +1,9 @@
 #include "bbslists/new_uploads.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bbslists/add_new_file.h"
 #include "bbslists/list_lines.h"
@@ -10,6 +13,7 @@
 #include "database/key_edits.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
+#include "platform/console/console.h"
 #include "platform/fs/dir_search.h"
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
@@ -25,11 +29,32 @@ namespace fs = platform::fs;
 constexpr std::string_view kNotProvided = "Not provided by user";
 constexpr std::size_t kUploaderField = 35;
 
+std::string uploader_field(std::string_view uploader) { return std::string(uploader.substr(0, kUploaderField)); }
+
 void set_uploader(Session& s, std::int32_t record, std::string_view uploader) {
   db::FILEDATATYPE f;
   db::get_record(s.db.files, record, f);
-  f.UPLOADEDBY = std::string(uploader.substr(0, kUploaderField));
+  f.UPLOADEDBY = uploader_field(uploader);
   db::put_record(s.db.files, record, f);
+}
+
+// The uploader of the first UpLoads.Log line that names `name` as a whole
+// file name, cut to its field; nothing when the log does not open or no
+// line names it.
+std::optional<std::string> uploader_in_log(const Session& s, std::string_view name) {
+  std::string upper_name(name);
+  db::UPCASESTRING(upper_name);
+  fs::TextReader log;
+  if (!log.open(in_directory(s.config.DIRREC.BBSDIR, kUploadLogFile)).ok()) return std::nullopt;
+  std::optional<std::string> found;
+  std::string line, upper_line;
+  while (!found && log.read_line(line)) {
+    upper_line = line;
+    db::UPCASESTRING(upper_line);  // the whole line: UPCASECOPY would keep only 80 characters
+    if (log_line_names_file(upper_line, upper_name)) found = uploader_field(upload_log_uploader(line));
+  }
+  log.close();
+  return found;
 }
 
 // XferUp.Dat counts only when it names something: the manager leaves an
@@ -50,9 +75,29 @@ struct UploadRun {
   storage::INDEXFILE& index;
   bool look_up_uploaders;
 
+  std::vector<std::string> links;  // the notes on links passed over, each once
+
+  // A link in the upload directory is a caller's way to offer a file from
+  // elsewhere on the machine: it is never entered.
+  bool passed_over(const fs::DirEntry& found) {
+    if (!found.link) return false;
+    std::string note = found.name + std::string(kLinkNotEntered);
+    if (std::find(links.begin(), links.end(), note) == links.end()) {
+      if (s.caller == Caller::batch) platform::console::write_line(note);
+      links.push_back(std::move(note));
+    }
+    return true;
+  }
+
+  // The uploader is looked up before the record is written, so that the
+  // record is whole from its first write on.
   void add(const fs::DirEntry& found, std::string_view description) {
-    const std::int32_t n = ADDNEWFILE(s, NewFileTarget{"UP", nullptr, &index}, found, description);
-    if (look_up_uploaders && n > 0) GETUPLOADER(s, found.name, n);
+    if (passed_over(found)) return;
+    NewFileTarget target{"UP", nullptr, &index};
+    if (look_up_uploaders) {
+      target.uploader = [this](const std::string& name) { return uploader_in_log(s, name).value_or(""); };
+    }
+    ADDNEWFILE(s, target, found, description);
   }
 
   void described() {
@@ -78,32 +123,18 @@ struct UploadRun {
 
 }  // namespace
 
-void LOADNEWUPLOADS(Session& s) {
+std::vector<std::string> LOADNEWUPLOADS(Session& s) {
   const bool xfer_up = xfer_up_names_files(s);
+  std::vector<std::string> notes;
   {
     HoldIndexes hold(s);
-    UploadRun run{s, s.held->required(db::kUploadIdx, db::IndexKind::uploads), !xfer_up};
+    UploadRun run{s, s.held->required(db::kUploadIdx, db::IndexKind::uploads), !xfer_up, {}};
     run.described();
     run.undescribed();
+    notes = std::move(run.links);
   }
   s.commit.sync_all();
-}
-
-void GETUPLOADER(Session& s, std::string_view name, std::int32_t record) {
-  std::string upper_name(name);
-  db::UPCASESTRING(upper_name);
-  fs::TextReader log;
-  if (!log.open(in_directory(s.config.DIRREC.BBSDIR, kUploadLogFile)).ok()) return;
-  std::string line, upper_line;
-  while (log.read_line(line)) {
-    upper_line = line;
-    db::UPCASESTRING(upper_line);  // the whole line: UPCASECOPY would keep only 80 characters
-    if (log_line_names_file(upper_line, upper_name)) {
-      set_uploader(s, record, upload_log_uploader(line));
-      break;
-    }
-  }
-  log.close();
+  return notes;
 }
 
 void READXFERUP(Session& s, XferUpDisposal disposal) {

@@ -5,7 +5,9 @@
 // XferUp.Dat or the BBS's UpLoads.Log.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bbslists/session.h"
 
@@ -14,16 +16,19 @@ namespace bbslists {
 inline constexpr std::string_view kXferUpFile = "XferUp.Dat";
 inline constexpr std::string_view kUploadLogFile = "UpLoads.Log";
 
-// Adds every new upload: first those Files.BBS of the upload directory names
-// (with its description), then the rest ("Not provided by user"). Unless
-// XferUp.Dat holds lines (it will name the uploaders), each new upload's
-// uploader is looked up in UpLoads.Log. Commits the data files at the end.
-void LOADNEWUPLOADS(Session& s);
+// Follows the file's name in the note on a link passed over.
+inline constexpr std::string_view kLinkNotEntered = " is a link: not entered";
 
-// Sets UPLOADEDBY of file record `record` from the first UpLoads.Log line
-// that names `name` as a whole file name; nothing when the log does not open
-// or no line names it.
-void GETUPLOADER(Session& s, std::string_view name, std::int32_t record);
+// Adds every new upload: first those Files.BBS of the upload directory names
+// (with its description), then the rest ("Not provided by user"). A
+// symbolic link is never entered: it gets one note, "NAME is a link: not
+// entered", written as a console line in the batch program and returned to
+// the manager, which shows it. Unless
+// XferUp.Dat holds lines (it will name the uploaders), each new upload's
+// uploader is looked up in UpLoads.Log (the first line that names it as a
+// whole file name) before its record is written. Commits the data files at
+// the end.
+std::vector<std::string> LOADNEWUPLOADS(Session& s);
 
 // What becomes of XferUp.Dat once its lines are applied.
 enum class XferUpDisposal {

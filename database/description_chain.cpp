@@ -1,5 +1,6 @@
 #include "database/description_chain.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "database/record_io.h"
@@ -23,6 +24,22 @@ void walk(storage::DATAFILE& descs, std::int32_t first, Each each, std::size_t l
 }
 
 }  // namespace
+
+std::int32_t add_described_file(RecordFiles& db, FILEDATATYPE& f, const std::vector<std::string>& lines,
+                                const std::function<void(storage::DATAFILE&)>& commit) {
+  const std::vector<std::string> texts = lines.empty() ? std::vector<std::string>{""} : lines;
+  // The lines name their file before it exists: the record it will take.
+  const std::int32_t owner = storage::next_record_number(db.files);
+  // Last line first, so that each line knows the record of the next.
+  std::int32_t next = -1;
+  for (std::size_t i = texts.size(); i-- > 0;) next = add_record(db.descs, DESCDATATYPE{texts[i], next, owner});
+  commit(db.descs);
+  f.DESCRECNUM = next;
+  const std::int32_t n = add_record(db.files, f);
+  assert(n == owner);
+  commit(db.files);
+  return n;
+}
 
 std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32_t first) {
   std::vector<std::int32_t> chain;

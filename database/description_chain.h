@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "database/record_files.h"
+#include "database/records.h"
 #include "storage/data_file.h"
 
 namespace database {
@@ -20,5 +23,17 @@ std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32
 // them (a pane shows a few lines and need not walk a damaged chain).
 std::vector<std::string> description_texts(storage::DATAFILE& descs, std::int32_t first,
                                            std::size_t limit = SIZE_MAX);
+
+// Appends a new file record `f` and its description `lines` (one record
+// each, in order; none means one empty line), lines first: every line is
+// written with its text and its owner before the file record that reaches
+// it, so that a program stopped part way leaves either lines no file owns
+// (freed by the repair of the next start) or the whole file, never a file
+// whose description is still to come. `commit` is called with each data
+// file once its part is written (descriptions, then files). Sets
+// DESCRECNUM and returns the file's record number.
+// REQUIRES: `f` is complete (its uploader included); files and descs open.
+std::int32_t add_described_file(RecordFiles& db, FILEDATATYPE& f, const std::vector<std::string>& lines,
+                                const std::function<void(storage::DATAFILE&)>& commit);
 
 }  // namespace database

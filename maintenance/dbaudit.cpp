@@ -39,6 +39,7 @@ namespace fs = platform::fs;
 using platform::console::write_line;
 
 constexpr std::string_view kLogFile = "DbAudit.Log";
+constexpr std::string_view kNoDescription = "Description Not Available";
 
 // A file counts as present when a directory search for it finds an ordinary file.
 bool present(std::string_view dir, std::string_view name) {
@@ -303,15 +304,13 @@ struct Audit {
     f.NUMOFDL = 0;
     f.BACKUPDISK = -1;
     f.BACKUPGROUP = area.BKGRP;
-    db::DESCDATATYPE line{"", -1, 0};
-    f.DESCRECNUM = db::add_record(rec.descs, line);
-    std::int32_t n = db::add_record(rec.files, f);
-    storage::FLUSHFILE(rec.files);
+    // Its line before the record, the whole record before its keys: stopped
+    // in between, the next start frees the line or keys the record.
+    const std::int32_t n = db::add_described_file(rec, f, {std::string(kNoDescription)},
+                                                  [](storage::DATAFILE& d) { storage::FLUSHFILE(d); });
     add_key(area_ix, f.FILENAM, n);
     add_key(not_backed, f.FILENAM, n);
     add_key(dates, db::date_key(f.DATEKEY), n);
-    db::put_record(rec.descs, f.DESCRECNUM, db::DESCDATATYPE{"Description Not Available", -1, n});
-    storage::FLUSHFILE(rec.descs);
   }
 
   void orphans() {

@@ -253,11 +253,12 @@ bool TManagerApp::database_ready() {
 
 void TManagerApp::load_new_uploads() {
   bbslists::Session s = session();
-  bbslists::LOADNEWUPLOADS(s);
+  const std::vector<std::string> notes = bbslists::LOADNEWUPLOADS(s);
   bbslists::READXFERUP(s, bbslists::XferUpDisposal::recreate_empty);
   bbslists::LOADUPLOADLIST(s, state_.uploads);
   state_.uploads.reloaded();
   state_.uploads_loaded = true;
+  for (const std::string& note : notes) inform(note);
 }
 
 void TManagerApp::about() {

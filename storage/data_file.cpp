@@ -223,6 +223,11 @@ void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer) {
   write_record(f, r, buffer);
 }
 
+std::int32_t next_record_number(const DATAFILE& f) {
+  const bool chain = f.FIRSTFREE != -1 && !(is_manager_program() && f.FIRSTFREE > kManagerChainLimit);
+  return chain ? f.FIRSTFREE : f.NUMREC;
+}
+
 std::int32_t FILELEN(const DATAFILE& f) { return f.NUMREC; }
 std::int32_t USEDRECS(const DATAFILE& f) { return f.NUMREC - f.NUMBERFREE - 1; }
 

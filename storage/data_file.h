@@ -65,6 +65,9 @@ void read_records(DATAFILE& f, std::int32_t first, std::int32_t count, void* buf
 // r equal to NUMREC extends the file; beyond that is fatal 101.
 void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer);
 
+// The number the next ADDREC will take, without taking it.
+std::int32_t next_record_number(const DATAFILE& f);
+
 std::int32_t FILELEN(const DATAFILE& f);   // NUMREC, the header included
 std::int32_t USEDRECS(const DATAFILE& f);  // NUMREC - NUMBERFREE - 1
 

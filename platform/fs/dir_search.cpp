@@ -39,8 +39,11 @@ bool make_entry(const std::string& host_path, std::string_view host_name, std::u
   std::optional<std::string> dos = dos_name_of(host_name);
   if (!dos) return false;
   if (!pattern.empty() && !matches_pattern(pattern, *dos)) return false;
+  // lstat first: for all but a link it is the one call, and it tells a link.
   struct stat st {};
-  if (stat(host_path.c_str(), &st) != 0) return false;  // dangling link: nothing there
+  if (lstat(host_path.c_str(), &st) != 0) return false;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && stat(host_path.c_str(), &st) != 0) return false;  // dangling link: nothing there
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
   std::uint8_t a = attributes_of(host_name, st);
   if (!wanted(a, mask)) return false;
@@ -49,6 +52,7 @@ bool make_entry(const std::string& host_path, std::string_view host_name, std::u
   out.attributes = a;
   out.stamp = stamp_from_time(st.st_mtime);
   out.host_path = host_path;
+  out.link = link;
   return true;
 }
 

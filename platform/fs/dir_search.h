@@ -31,6 +31,7 @@ struct DirEntry {
   std::uint8_t attributes = 0;
   std::uint32_t stamp = 0;  // packed DOS date and time, kInvalidStamp if unrepresentable
   std::string host_path;    // where the entry really is
+  bool link = false;        // a symbolic link (the rest describes what it points to)
 };
 
 class DirSearch {

@@ -114,6 +114,24 @@ TEST_F(ImportTest, ListedFilesGetTheirDescriptionsTheRestTheFixedOne) {
   EXPECT_EQ(read_file(b.area_dir("A") + "/OffLine.BBS"), offline);
 }
 
+// The sysop puts links in download areas on purpose (a CD-ROM, a shared
+// disk): the import takes them in as the files they point to.
+TEST_F(ImportTest, LinksInADownloadAreaAreImportedAsTheirFiles) {
+  b.add_area("A");
+  b.close();
+  b.put_disk_file(b.dir() + "/..", "ONCD.ZIP", 4321);
+  stdfs::create_symlink(b.dir() + "/../ONCD.ZIP", b.area_dir("A") + "/ONCD.ZIP");
+  write_file(list("A"), "ONCD.ZIP     From the CD\r\n");
+  import();
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"ONCD.ZIP"});
+  BoardSession bs(b);
+  db::FILEDATATYPE f;
+  db::get_record(b.db().files, record_of(bs, "ONCD.ZIP"), f);
+  EXPECT_EQ(f.SIZE, "4321");
+  EXPECT_EQ(description_of(b, record_of(bs, "ONCD.ZIP")), Lines{"From the CD"});
+  EXPECT_TRUE(stdfs::is_symlink(b.area_dir("A") + "/ONCD.ZIP"));
+}
+
 TEST_F(ImportTest, ListNamesAreEnteredAsTheDirectoryReportsThem) {
   b.add_area("A");
   b.close();

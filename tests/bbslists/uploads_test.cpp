@@ -92,6 +92,47 @@ TEST_F(UploadsTest, DescriptionsFromFilesBbsUploadersFromTheLog) {
   EXPECT_EQ(read_file(b.path("KAVOFile.DAT")), files);
 }
 
+// A caller's link in the upload directory would offer any file of the
+// machine for download: links are never entered, each gets one note (in
+// the batch program a console line), and the real uploads beside them load
+// as ever. The upload directory's Files.BBS naming a link changes nothing.
+TEST_F(UploadsTest, LinksInTheUploadDirectoryAreNeverEntered) {
+  b.close();
+  put("REAL.ZIP");
+  const std::string outside = b.dir() + "/../SECRET.TXT";
+  write_file(outside, "the sysop's own file");
+  stdfs::create_symlink(outside, b.upload_dir() + "/LINK.ZIP");
+  stdfs::create_symlink(outside, b.upload_dir() + "/listed.zip");
+  stdfs::create_symlink(b.dir(), b.upload_dir() + "/DIR.ZIP");        // a directory: no file at all
+  stdfs::create_symlink("/nowhere/at/all", b.upload_dir() + "/DANGLE.ZIP");
+  write_file(b.upload_dir() + "/Files.BBS", "LISTED.ZIP   A link described by its caller\r\n"
+                                            "REAL.ZIP     The real upload\r\n");
+  write_file(log_path(), "> UL LINK.ZIP - Link Caller\r\n> UL REAL.ZIP - Real Caller\r\n");
+  std::vector<std::string> notes;
+  {
+    BoardSession bs(b);
+    ::testing::internal::CaptureStdout();
+    notes = LOADNEWUPLOADS(bs.session());
+    const std::string screen = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(screen, "LISTED.ZIP is a link: not entered\nLINK.ZIP is a link: not entered\n");
+    EXPECT_EQ(upload(bs, "REAL.ZIP").f.UPLOADEDBY, "Real Caller");
+    EXPECT_EQ(upload(bs, "REAL.ZIP").description, "The real upload");
+  }
+  b.close();
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+  EXPECT_EQ(notes, (Lines{"LISTED.ZIP is a link: not entered", "LINK.ZIP is a link: not entered"}));
+  EXPECT_EQ(upload_keys(), Lines{"REAL.ZIP"});
+  EXPECT_EQ(read_file(outside), "the sysop's own file");
+  EXPECT_TRUE(stdfs::is_symlink(b.upload_dir() + "/LINK.ZIP"));  // left where the caller put it
+  // In the manager the notes come back to be shown, and nothing is written
+  // to the console under its screen.
+  BoardSession bs(b);
+  bs.session().caller = Caller::manager;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(LOADNEWUPLOADS(bs.session()).size(), 2u);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(UploadsTest, XferUpDatNamesTheUploadersWhenItHoldsLines) {
   b.add_area("A");
   b.add_file({.name = "OLDER.ARJ", .area = "A"});
