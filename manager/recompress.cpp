@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/conversion_journal.h"
 #include "database/dateunit.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
@@ -14,7 +15,9 @@
 #include "manager/working_copy.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
+#include "platform/fs/run_time_error.h"
 #include "platform/fs/tree.h"
+#include "platform/shell/member_words.h"
 #include "platform/shell/quote.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -52,47 +55,49 @@ bool name_taken(ManagerState& state, std::string_view kind, const std::string& n
   return false;
 }
 
-// Unpacks `archive` with `extract` into a scratch directory of the program
-// and compares it with the working copy in `temp`.
+// Unpacks `archive` with `extract` into a scratch directory beside it and
+// compares that with the working copy in `temp`.
 bool unpacks_to_working_copy(TManagerApp& app, const std::string& extract, const std::string& archive,
-                             const std::string& temp) {
-  const std::string text = db::db_path(app.state().program_dir, "tempchk");
-  std::string failed;
-  if (const platform::Result<std::string> old = fs::own_real_directory(text); old.ok()) {
-    if (fs::remove_tree(old.value(), nullptr, failed) != fs::TreeRemoval::removed) return false;
+                             const std::string& work_dir, const std::string& temp) {
+  const std::string scratch = work_dir + "/check";
+  if (!fs::make_private_dir(scratch).ok()) return false;
+  if (!app.RUNSHELL('N', "/c " + extract + " " + platform::shell::quote_path(archive), scratch) ||
+      app.last_exit_status() != 0) {
+    return false;
   }
-  if (!fs::make_private_dir(text).ok()) return false;
-  const platform::Result<std::string> scratch = fs::own_real_directory(text);
-  bool same = scratch.ok() &&
-              app.RUNSHELL('N', "/c " + extract + " " + platform::shell::quote_path(archive), scratch.value()) &&
-              app.last_exit_status() == 0;
-  if (same) {
-    fs::remove_special_entries(scratch.value());
-    same = fs::same_files(temp, scratch.value());
-  }
-  if (scratch.ok()) fs::remove_tree(scratch.value(), nullptr, failed);
-  return same;
+  fs::remove_special_entries(scratch);
+  return fs::same_files(temp, scratch);
 }
 
-// The database follows the file to its new name, date and size.
+// Packs the working copy in `temp` into `archive` with the target's command
+// and checks it: true when it unpacks to the same files.
+bool pack_and_check(TManagerApp& app, const db::COMPRESSREC& target, const platform::shell::MemberWords& members,
+                    const std::string& archive, const std::string& work_dir, const std::string& temp) {
+  if (!fs::make_private_dir(work_dir).ok()) return false;
+  return app.RUNSHELL('N', "/c " + target.COMPRESSCMD + " " + platform::shell::quote_word(archive) + " " +
+                               members.words, temp) &&
+         app.last_exit_status() == 0 && fs::file_identity(archive).size > 0 &&
+         unpacks_to_working_copy(app, target.EXTRACTCMD, archive, work_dir, temp);
+}
+
+// The record takes the new name, date and size in one write; the keys
+// follow it. Killed in between, the crash repair keys the record.
 void follow_in_database(TManagerApp& app, std::string_view kind, const std::string& new_name,
-                        const std::string& new_path) {
+                        const std::string& archive) {
   ManagerState& state = app.state();
   const std::int32_t n = state.current.record;
   const std::string& dir = state.program_dir;
-  if (kind != "UP") {
-    db::delete_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(state.current.file.DATEKEY), n);
-  }
-  RENAMEINDEXES(app, new_name, kind);
-  db::FILEDATATYPE& f = state.current.file;
+  db::FILEDATATYPE f = state.current.file;
+  f.FILENAM = new_name;
   f.DATEKEY = db::today_packed();
-  if (kind != "UP") db::add_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
-  const fs::FileIdentity id = fs::file_identity(new_path);
-  f.SIZE = std::to_string(id.size).substr(0, 7);
+  f.SIZE = std::to_string(fs::file_identity(archive).size).substr(0, 7);
   db::put_record(state.db.files, n, f);
   storage::FLUSHFILE(state.db.files);
-  state.current.path = new_path;
-  state.working_copy = {new_path, id};
+  if (kind != "UP") {
+    db::delete_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(state.current.file.DATEKEY), n);
+    db::add_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
+  }
+  RENAMEINDEXES(app, new_name, kind);  // from the old name still in memory; rereads the record
 }
 
 }  // namespace
@@ -100,6 +105,9 @@ void follow_in_database(TManagerApp& app, std::string_view kind, const std::stri
 bool CONVERTFILE(TManagerApp& app, std::string_view kind) {
   ManagerState& state = app.state();
   if (!MAKEWORKINGCOPY(app, 'M')) return false;
+  // What a conversion killed earlier left goes before another begins.
+  std::string error_text;
+  if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);
   const db::COMPRESSREC& target = state.config.COMPRESS[static_cast<std::size_t>(state.conversion_target)];
   const std::string name = db::TRIMR(state.current.file.FILENAM);
   const std::string base = name.substr(0, name.find('.'));
@@ -107,14 +115,15 @@ bool CONVERTFILE(TManagerApp& app, std::string_view kind) {
   const std::string directory = kind == "UP" ? state.config.DIRREC.UPLOADDIR : state.current.area.PATH;
   const platform::Result<std::string> new_path = fs::join(directory, new_name);
   const platform::Result<std::string> parked = fs::join(directory, base + ".$$$");
-  const platform::Result<std::string> hidden = fs::join(directory, ".kavo-" + new_name);
+  const platform::Result<std::string> old_host = fs::resolve(state.current.path);
   const platform::Result<std::string> temp = fs::own_real_directory(temp_dir_text(state.program_dir));
-  if (!new_path.ok() || !parked.ok() || !hidden.ok() || !temp.ok()) {
+  if (!new_path.ok() || !parked.ok() || !old_host.ok() || !temp.ok()) {
     app.error("Recompression Failed");
     return false;
   }
   // Nothing of another file is ever replaced: the new name on disk or in
-  // the indexes, or a parked original, stops the conversion before it starts.
+  // the indexes, or a parked original of an earlier version, stops the
+  // conversion before it starts.
   const bool is_itself = fs::same_place(new_path.value(), state.current.path);
   if ((!is_itself && db::FEXISTS(new_path.value())) || db::FEXISTS(parked.value()) ||
       (new_name != name && name_taken(state, kind, new_name))) {
@@ -122,29 +131,43 @@ bool CONVERTFILE(TManagerApp& app, std::string_view kind) {
     return false;
   }
   // Without the target's unpacker the new archive could not be checked.
-  if (db::TRIMR(target.EXTRACTCMD).empty()) {
+  const platform::Result<std::string> new_host = is_itself ? old_host : fs::resolve(new_path.value());
+  if (db::TRIMR(target.EXTRACTCMD).empty() || !new_host.ok()) {
     app.error("Recompression Failed");
     return false;
   }
-  (void)fs::remove_file(hidden.value());
-  // " *" and not " *.*": the shell's *.* would leave out names without a dot.
-  bool good = app.RUNSHELL('N', "/c " + target.COMPRESSCMD + " " + platform::shell::quote_path(hidden.value()) + " *",
-                           temp.value()) &&
-              app.last_exit_status() == 0 && fs::file_identity(hidden.value()).size > 0 &&
-              unpacks_to_working_copy(app, target.EXTRACTCMD, hidden.value(), temp.value());
-  good = good && fs::rename_file(state.current.path, parked.value()).ok();
-  if (good && !fs::rename_file(hidden.value(), new_path.value()).ok()) {
-    (void)fs::rename_file(parked.value(), state.current.path);
-    good = false;
+  // The names come from the caller's archive: none may reach the packer as
+  // anything but a name.
+  const platform::shell::MemberWords members = platform::shell::member_words(temp.value());
+  if (!members.refused.empty()) {
+    app.error("Recompression Refused: unsafe name in archive");
+    return false;
   }
+  const db::ConversionJournal journal{state.current.record, old_host.value(), new_host.value(),
+                                      state.current.file.SIZE, state.current.file.DATEKEY};
+  db::write_conversion_journal(state.program_dir, journal);
+  const std::string work_dir = db::conversion_work_dir(journal.new_path);
+  const std::string archive = db::packed_archive(journal.new_path);
+  // The old file stays under its own name until the record names the new
+  // one, which is in place before that.
+  bool good = members.listed && pack_and_check(app, target, members, archive, work_dir, temp.value());
+  if (good && !is_itself) good = fs::rename_file(archive, journal.new_path).ok();
   if (!good) {
-    (void)fs::remove_file(hidden.value());
+    // The record was not written: this undoes it.
+    if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);
     app.error("Recompression Failed");
     return false;
   }
-  follow_in_database(app, kind, new_name, new_path.value());
-  std::string error_text;
-  if (!DELETEDISKFILE(parked.value(), error_text)) app.error(error_text);
+  follow_in_database(app, kind, new_name, is_itself ? archive : journal.new_path);
+  if (is_itself) {
+    const platform::Status s = fs::replace_file(archive, journal.new_path);
+    if (!s.ok()) platform::run_time_error("renaming", archive, s);
+  } else if (!DELETEDISKFILE(journal.old_path, error_text)) {
+    app.error(error_text);
+  }
+  if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);
+  state.current.path = new_path.value();
+  state.working_copy = {new_path.value(), fs::file_identity(new_path.value())};
   return true;
 }
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "database/dateunit.h"
 #include "database/record_io.h"
+#include "platform/shell/quote.h"
 #include "platform/sys/environment.h"
 #include "tests/manager/manager_rig.h"
 #include "tests/support/run_program.h"
@@ -55,6 +58,28 @@ struct ArchiveRig : OpsRig {
     const std::string archive = board.bbs_dir() + "/made.zip";
     stdfs::remove(archive);
     sh("cd " + src.path() + " && zip -r -q -y " + archive + " .");
+    board.reopen();
+    record = board.add_file({.name = name, .area = "A", .size = static_cast<std::int64_t>(stdfs::file_size(archive))});
+    board.close();
+    stdfs::copy_file(archive, board.area_dir("A") + "/" + name, stdfs::copy_options::overwrite_existing);
+  }
+  // An archive in area A made by `pack` (a packer's command line ending in
+  // the archive's path) from `files`, passed to it as ./NAME, so that no
+  // name is read as one of its options.
+  void pack_in_area(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
+                    const std::string& pack) {
+    testing_support::TempDir src;
+    std::set<std::string> tops;
+    for (const auto& [n, bytes] : files) {
+      stdfs::create_directories(stdfs::path(src.path() + "/" + n).parent_path());
+      testing_support::write_file(src.path() + "/" + n, bytes);
+      tops.insert(n.substr(0, n.find('/')));
+    }
+    std::string names;
+    for (const std::string& top : tops) names += " " + platform::shell::quote_word("./" + top);
+    const std::string archive = board.bbs_dir() + "/made." + name.substr(name.find('.') + 1);
+    stdfs::remove(archive);
+    sh("cd " + src.path() + " && " + pack + " " + archive + names + " </dev/null >/dev/null");
     board.reopen();
     record = board.add_file({.name = name, .area = "A", .size = static_cast<std::int64_t>(stdfs::file_size(archive))});
     board.close();
@@ -210,6 +235,124 @@ TEST(Archives, AConversionThatCannotBeMadeLeavesTheOriginal) {
     EXPECT_EQ(testing_support::index_keys(r.board.path("KAVOFLA.IDX"), 12, false), Lines{"GAME.ZIP"});
     EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
   }
+}
+
+// Names as an archive stores them, one per line, in order; directories
+// without their slash.
+Lines stored_names(const std::string& extension, const std::string& archive) {
+  const std::string a = platform::shell::quote_word(archive);
+  const std::string list =
+      extension == "ZIP"   ? "unzip -Z1 " + a + " | sed 's:/$::'"
+      : extension == "ARJ" ? "arj v " + a + " </dev/null | sed -n 's/^[0-9][0-9][0-9]) //p'"
+                           : "7z l -slt " + a + " | sed -n 's/^Path = //p' | tail -n +2";
+  Lines out;
+  std::string line;
+  for (char c : sh(list + " | LC_ALL=C sort")) {
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return out;
+}
+
+TEST(Archives, MemberNamesNeverBecomeOptionsOfThePacker) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  // zip tests the archive it made with the command -TT names.
+  const Files zip_runs = {{"-T", "test"}, {"-TT=touch $SENTINEL #", "zip's command"}, {"README", "no dot"}};
+  // Names that the packers' options, list files and a shell would act on.
+  const Files options = {
+      {"--unzip-command=touch $SENTINEL #", "zip's long form"},
+      {"-x", "exclude"},
+      {"@list", "a list file"},
+      {"!list", "arj's list file"},
+      {"-r", "recurse"},
+      {"-d", "delete"},
+      {"-sdel", "7-Zip deletes the files"},
+      {"$(touch $SENTINEL)", "a shell's"},
+      {"-SUB/-y", "below a directory"},
+  };
+  // Every packer of the board's table and 7-Zip. (LHA and RAR cannot pack
+  // here: only their unpackers are packaged.)
+  struct Case {
+    std::string target;  // extension of the row converted to
+    int row;
+    std::string source, pack;  // the original and the packer that made it
+    Files files;
+  };
+  const std::vector<Case> cases = {
+      {"ZIP", 0, "GAME.7Z", "7z a -y", zip_runs},   {"ZIP", 0, "GAME.7Z", "7z a -y", options},
+      {"ARJ", 1, "GAME.ZIP", "zip -r -q", zip_runs}, {"ARJ", 1, "GAME.ZIP", "zip -r -q", options},
+      {"7Z", 4, "GAME.ZIP", "zip -r -q", zip_runs},  {"7Z", 4, "GAME.ZIP", "zip -r -q", options},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + " from " + c.files.front().first);
+    ArchiveRig r;
+    r.state.config.COMPRESS[4] = {"7Z", r.wrapper + " 7z x -y", r.wrapper + " 7z a -y", ""};
+    const std::string sentinel = r.board.bbs_dir() + "/SENTINEL";
+    testing_support::ScopedEnv env("SENTINEL", sentinel);
+    r.pack_in_area(c.source, c.files, c.pack);
+    r.files();
+    r.push(convert_to(c.row));
+    r.run();
+    EXPECT_FALSE(stdfs::exists(sentinel));
+    const std::string converted = r.board.area_dir("A") + "/GAME." + c.target;
+    EXPECT_EQ(sh("ls -A " + r.board.area_dir("A")), "GAME." + c.target + "\n");
+    if (!stdfs::exists(converted)) continue;
+    Lines want;
+    for (const auto& [n, bytes] : c.files) want.push_back(n);
+    // ARJ keeps no entries of directories.
+    if (c.files.size() == options.size() && c.target != "ARJ") want.push_back("-SUB");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(stored_names(c.target, converted), want);
+    testing_support::TempDir out;
+    sh("cd " + out.path() + " && " +
+       (c.target == "ZIP" ? "unzip -q" : c.target == "ARJ" ? "arj x -y" : "7z x -y") + " " + converted +
+       " </dev/null >/dev/null");
+    for (const auto& [n, bytes] : c.files) EXPECT_EQ(testing_support::read_file(out.path() + "/" + n), bytes) << n;
+    r.check();
+  }
+}
+
+TEST(Archives, ANameThatCannotBePassedSafelyRefusesTheConversion) {
+  for (const std::string bad : {".profile", "A*", "WHAT?", "[AB]", "DOS\\PATH"}) {
+    SCOPED_TRACE(bad);
+    ArchiveRig r;
+    r.pack_in_area("GAME.ZIP", {{"GOOD.TXT", "good"}, {bad, "bad"}}, "zip -r -q");
+    const std::string before = testing_support::read_file(r.board.area_dir("A") + "/GAME.ZIP");
+    r.files();
+    r.push(convert_to(1));
+    r.screen.push_snapshot();
+    r.run();
+    EXPECT_EQ(box(r.shot(0)), "Recompression Refused: unsafe name in archive");
+    EXPECT_EQ(testing_support::read_file(r.board.area_dir("A") + "/GAME.ZIP"), before);
+    EXPECT_EQ(sh("ls -A " + r.board.area_dir("A")), "GAME.ZIP\n");
+    EXPECT_FALSE(stdfs::exists(r.board.path("KAVOCONV.JNL")));
+    EXPECT_EQ(r.logged().size(), 1u) << testing::PrintToString(r.logged());  // the unpack alone
+    r.check();
+  }
+}
+
+TEST(Archives, AnAbsoluteMemberNameIsUnpackedNowhereAndConvertsNothing) {
+  ArchiveRig r;
+  r.zip_in_area("GAME.ZIP", {{"GOOD.TXT", "good"}, {"XKAVOABS.TXT", "absolute"}});
+  std::string bytes = testing_support::read_file(r.board.area_dir("A") + "/GAME.ZIP");
+  for (std::size_t at = bytes.find("XKAVOABS"); at != std::string::npos; at = bytes.find("XKAVOABS", at)) {
+    bytes[at] = '/';  // the name in the local header and in the central directory
+  }
+  testing_support::write_file(r.board.area_dir("A") + "/GAME.ZIP", bytes);
+  ASSERT_EQ(sh("unzip -Z1 " + r.board.area_dir("A") + "/GAME.ZIP | LC_ALL=C sort"), "/KAVOABS.TXT\nGOOD.TXT\n");
+  r.files();
+  r.push({Event::named(Key::f4)});  // its working copy is made before the dialog
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter)});
+  r.run();
+  // unzip strips the slash and says so: its warning stops the conversion.
+  EXPECT_EQ(box(r.shot(0)), "Error file didn`t uncompress");
+  EXPECT_FALSE(stdfs::exists("/KAVOABS.TXT"));
+  EXPECT_EQ(sh("ls -A " + r.board.area_dir("A")), "GAME.ZIP\n");
 }
 
 TEST(Archives, ABlankRowConvertsNothingAndAnUploadConverts) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "platform/shell/member_words.h"
 #include "platform/shell/quote.h"
 #include "platform/shell/shell.h"
 #include "tests/support/temp_dir.h"
@@ -71,6 +73,55 @@ TEST(Shell, QuotedPathsTouchOnlyTheFileNamed) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/$&'()"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/keep.txt"));
   EXPECT_EQ(quote_path("/no/such/dir/x y"), "'/no/such/dir/x y'");
+}
+
+// What the shell hands a program for the words: one argument per name.
+std::vector<std::string> arguments_from(const std::string& words) {
+  TempDir out;
+  const std::string file = out.path() + "/args";
+  EXPECT_EQ(run_interpreter("/c printf '%s\\0' " + words + " > " + quote_word(file), current_environment()).exit_status,
+            0);
+  std::vector<std::string> args;
+  std::string all = testing_support::read_file(file), arg;
+  for (char c : all) {
+    if (c == '\0') {
+      args.push_back(arg);
+      arg.clear();
+    } else {
+      arg += c;
+    }
+  }
+  return args;
+}
+
+TEST(Shell, ArchiveMemberNamesReachAPackerOnlyAsNames) {
+  TempDir dir;
+  const std::vector<std::string> names = {"-T", "-TT=touch PWNED #", "--unzip-command=touch PWNED", "-x", "@list",
+                                          "!list", "-r", "$(touch PWNED)", "a'b `c`", "~root", "PLAIN.TXT"};
+  for (const std::string& n : names) testing_support::write_file(dir.path() + "/" + n, "x");
+  std::filesystem::create_directory(dir.path() + "/-d");
+  testing_support::write_file(dir.path() + "/-d/.inner", "below the top: the packer reads it itself");
+  const MemberWords m = member_words(dir.path());
+  EXPECT_TRUE(m.listed);
+  EXPECT_EQ(m.refused, "");
+  std::vector<std::string> want;
+  for (const std::string& n : names) want.push_back("./" + n);
+  want.push_back("./-d");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(arguments_from(m.words), want);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/PWNED"));
+
+  const std::vector<std::string> refused = {".hidden",   "A*B",       "A?B",        "X[1]",   "A]B",
+                                           "DOS\\NAME", "TAB\tNAME", "LINE\nNAME", "DEL\x7f"};
+  for (const std::string& bad : refused) {
+    TempDir d;
+    testing_support::write_file(d.path() + "/GOOD.TXT", "x");
+    testing_support::write_file(d.path() + "/" + bad, "x");
+    const MemberWords r = member_words(d.path());
+    EXPECT_EQ(r.refused, bad);
+    EXPECT_EQ(r.words, "") << bad;
+  }
+  EXPECT_FALSE(member_words(dir.path() + "/none").listed);
 }
 
 }  // namespace
