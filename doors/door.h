@@ -133,6 +133,7 @@ class Door {
   void interrupt_work();
   bool line_gone();
   void wait_output(std::uint16_t until);
+  bool stopped_output_expired();
   void add_pending_key(char c);
   int minutes_since(int then);
   void read_exit_record(const std::string& path, std::size_t size);

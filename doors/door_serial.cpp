@@ -114,8 +114,11 @@ void Door::SENDTEXT(std::string_view text) {
   if (TXQUE.COUNT > kHighWater) THROTTLEOUTPUT();
   for (char c : text) {
     // A text longer than the ring's room waits for the line, never overwrites.
-    if (TXQUE.full()) wait_output(kLowWater);
-    if (TXQUE.full()) return;  // the line is gone
+    if (TXQUE.full()) {
+      wait_output(kLowWater);
+      // The line is gone, or the wait ended the door: the rest is dropped.
+      if (TXQUE.full() || v.DUMP_USER) return;
+    }
     TXQUE.put(c);
   }
   SERVICEPORT();
@@ -123,7 +126,8 @@ void Door::SENDTEXT(std::string_view text) {
 
 // Waits until no more than `until` characters are pending. A lost carrier
 // ends the wait (a caller who stopped the output with Ctrl-S and hung up
-// would otherwise hold the door and the BBS's line for ever).
+// would otherwise hold the door and the BBS's line for ever), and so does
+// the end of his time or of the input limit while his Ctrl-S holds it.
 void Door::wait_output(std::uint16_t until) {
   while (TXQUE.COUNT > until) {
     if (v.LOCAL || line_gone()) {
@@ -131,8 +135,34 @@ void Door::wait_output(std::uint16_t until) {
       return;
     }
     SERVICEPORT();
-    if (TXQUE.COUNT > until) GIVESLICE();
+    if (TXQUE.COUNT <= until) return;
+    if (XOFF_ACTIVE && stopped_output_expired()) return;
+    GIVESLICE();
   }
+}
+
+// A Ctrl-S and then silence must not keep the board's line past the
+// caller's time: the limits of a prompt run on while the output is held,
+// and at the end of one the held output is dropped and the door ends as at
+// a prompt, its message sent past the Ctrl-S. Once the door is ending,
+// whatever a later Ctrl-S holds is dropped too.
+bool Door::stopped_output_expired() {
+  if (v.DUMP_USER) {
+    TXQUE.clear();
+    return true;
+  }
+  const bool call_over = !v.LOCAL && v.TLIMIT - minutes_since(v.ONTIME) <= 0;
+  const bool input_over = kInputMinutes - minutes_since(v.ON_INPUT_TIME) <= 0;
+  if (!call_over && !input_over) return false;
+  TXQUE.clear();
+  XOFF_ACTIVE = false;
+  if (call_over) {
+    CHECKCALLTIME();
+  } else {
+    v.NOTIFIED = v.NOTIF2 = true;  // bells nobody could hear while the output was held
+    CHECKINPUTTIME();
+  }
+  return true;
 }
 
 void Door::THROTTLEOUTPUT() { wait_output(kLowWater); }

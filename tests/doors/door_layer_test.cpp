@@ -72,6 +72,32 @@ TEST_F(DoorOnPty, CtrlSHoldsTheOutputUntilTheNextKeyWhichIsNoInput) {
   EXPECT_FALSE(door.REMOTEREADY());  // the key that went on is not taken as input
 }
 
+// One Ctrl-S and then silence: the held output waits no longer than the
+// caller's time, or the input limit, would let a prompt wait.
+TEST_F(DoorOnPty, CtrlSThenSilenceEndsTheDoorAtTheTimeLimitAndAtTheInputLimit) {
+  struct Case {
+    int call_minutes;
+    int waited_minutes;
+    std::string message;
+  };
+  for (const Case& c : {Case{2, 2, "\r\nTime limit exceeded!\r\n\r\n"},
+                        Case{60, 5, "\r\nInput Time limit exceeded!\r\n\r\n"}}) {
+    start(false);
+    door.v.TLIMIT = door.v.TLEFT = c.call_minutes;
+    door.v.ON_INPUT_TIME = door.GET_MINS();
+    pty.type("\x13");
+    EXPECT_FALSE(door.REMOTEREADY());
+    const int began = door.GET_MINS();
+    door.SENDTEXT(std::string(400, 'x'));  // more than the ring holds: the door waits for the line
+    EXPECT_TRUE(door.v.DUMP_USER) << c.message;
+    EXPECT_EQ(door.GET_MINS() - began, c.waited_minutes) << c.message;
+    // The held listing is dropped; the door's last words pass the Ctrl-S.
+    EXPECT_EQ(sent(), c.message);
+    door.CLOSEPORT();
+    door.v.DUMP_USER = false;
+  }
+}
+
 TEST_F(DoorOnPty, CtrlKDropsTheOutputAndAnswersThePrompt) {
   start(false);
   pty.type("\x13");
