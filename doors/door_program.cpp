@@ -70,6 +70,14 @@ int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p
   for (const std::string& key : cmd.area_keys) state.areas.select(key);
   if (!db::start_console_program(how, state)) return 0;
   read_drop_files(door, drop, cmd.mono);
+  // Run locally by a board with no console (a telnet node, a scheduled
+  // run), the door has nobody to serve: a caller waiting on the line would
+  // get minutes of silence.
+  if (door.v.LOCAL && !p.screen.has_keyboard() && !platform::console::input_is_terminal()) {
+    platform::console::write_error_line("no caller line and no local console");
+    db::end_console_program(how, state);
+    return 0;
+  }
   db::LOADDIRLIST(state.areas, state.db.areas, state.program_dir, db::AreaLoad::doors(door.v.USERLEVEL));
   door.SHOWSTATUS();
   DoorSearchOutput out(door);

@@ -103,6 +103,10 @@ Result<std::unique_ptr<Line>> Line::open_port(int port) {
 }
 
 Result<std::unique_ptr<Line>> Line::open_device(const std::string& device) {
+  // A caller who hangs up a socket or a pipe must end the door as a lost
+  // carrier does, not kill it by the signal of a write to a closed peer:
+  // the write then fails with EPIPE, which write_some takes as the hang-up.
+  signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<Line> line(new Line());
   line->device_ = device;
   if (device == "stdio") {
@@ -128,7 +132,8 @@ Line::~Line() {
 }
 
 Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
-  if (out_ < 0) return Status::from_errno(EIO);
+  // Nothing more goes to a line known to be gone.
+  if (out_ < 0 || hung_up_) return Status::from_errno(EIO);
   const ssize_t w = ::write(out_, data, n);
   if (w >= 0) return static_cast<std::size_t>(w);
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::size_t{0};

@@ -35,7 +35,9 @@ class Line {
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
 
-  // What could be sent now (possibly nothing); an error once the peer is gone.
+  // What could be sent now (possibly nothing); an error once the peer is
+  // gone (a closed socket or pipe included: opening a line makes the
+  // process ignore SIGPIPE), after which nothing more is written.
   Result<std::size_t> write_some(const void* data, std::size_t n);
   // What has arrived (possibly nothing); 0 also when the peer is gone, which
   // carrier() then tells.

@@ -3,6 +3,8 @@
 // KAVOSRCH with the sysop's keys on standard input.
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,15 +35,17 @@ const std::string kBin = KAVO_PROGRAMS;
 // terminal, so no local screen), in the BBS's directory.
 class DoorRun {
  public:
+  // With `line_fd`, the caller's line is standard input and output (a
+  // telnet board's socket) and the door's console is standard error only.
   DoorRun(const std::string& program, const std::string& cwd, const std::map<std::string, std::string>& env,
-          const std::vector<std::string>& args) {
+          const std::vector<std::string>& args, int line_fd = -1) {
     out_path_ = capture_ / "out";
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
       int in = open("/dev/null", O_RDONLY), out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(out, 1);
+      dup2(line_fd >= 0 ? line_fd : in, 0);
+      dup2(line_fd >= 0 ? line_fd : out, 1);
       dup2(out, 2);
       for (int fd = 3; fd < 1024; ++fd) close(fd);  // the caller's side of the pty stays with the test
       if (chdir(cwd.c_str()) != 0) _exit(126);
@@ -61,11 +65,12 @@ class DoorRun {
       waitpid(pid_, nullptr, 0);
     }
   }
+  // The exit code; -signal for a door killed by a signal.
   int wait() {
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
   std::string console() const { return testing_support::read_file(out_path_); }
 
@@ -165,6 +170,50 @@ TEST_F(DoorPrograms, ACallerWhoHangsUpInAListingEndsTheDoorNormally) {
   EXPECT_EQ(door.wait(), 0);
 }
 
+// What a socket's other end has sent until `text` arrives (or it closes).
+std::string read_socket_until(int fd, const std::string& text) {
+  std::string got;
+  char buf[512];
+  while (got.find(text) == std::string::npos) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST_F(DoorPrograms, ATelnetCallerWhoClosesTheSocketMidListingEndsTheDoorNormally) {
+  remote_access_caller(board.bbs_dir(), false);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  DoorRun door("DOORSRCH", board.bbs_dir(), {{"KAVO", board.dir()}, {"KAVO_COM2", "stdio"}}, {"S"}, sv[1]);
+  ::close(sv[1]);
+  read_socket_until(sv[0], "Input :");
+  ASSERT_EQ(write(sv[0], "2", 1), 1);
+  read_socket_until(sv[0], "Search Word :");
+  ASSERT_EQ(write(sv[0], "line\r", 5), 5);
+  EXPECT_NE(read_socket_until(sv[0], "continue :").find("Line 1"), std::string::npos);
+  // The caller asks for the next page and stops reading before it comes:
+  // the door's next write meets a closed socket.
+  ASSERT_EQ(shutdown(sv[0], SHUT_RD), 0);
+  ASSERT_EQ(write(sv[0], "\r", 1), 1);
+  EXPECT_EQ(door.wait(), 0);  // not killed by SIGPIPE
+  ::close(sv[0]);
+}
+
+TEST_F(DoorPrograms, ALocalDoorWithNoConsoleEndsAtOnceAndSaysWhy) {
+  // The exit file names no port: the door would run for the sysop, and a
+  // BBS that started it in the background has none.
+  remote_access_caller(board.bbs_dir(), false);
+  std::string exit_info = testing_support::read_file(board.bbs_dir() + "/ExitInfo.BBS");
+  exit_info[0] = exit_info[1] = 0;  // no speed: a local logon
+  write_file(board.bbs_dir() + "/ExitInfo.BBS", exit_info);
+  DoorRun door("DOORSRCH", board.bbs_dir(), env(), {"S"});
+  EXPECT_EQ(door.wait(), 0);
+  EXPECT_EQ(door.console(), "no caller line and no local console\n");
+  EXPECT_EQ(pty.read_all(), "");
+}
+
 TEST_F(DoorPrograms, ParametersAndAKindWithoutAMenu) {
   DoorRun none("DOORSRCH", board.bbs_dir(), env(), {});
   EXPECT_EQ(none.wait(), 0);
@@ -221,6 +270,34 @@ TEST(KavoSrch, TheSysopsSearchesOnTheConsole) {
   EXPECT_EQ(out.find("OLD.ZIP"), std::string::npos);
   EXPECT_NE(out.find("That`s it, Press Return to continue :\n"), std::string::npos);
   EXPECT_NE(out.find("Bad Date, try again\n"), std::string::npos);
+}
+
+TEST(KavoSrch, CtrlCAtAPromptGivesTheTerminalBackAsItWas) {
+  Board board;
+  board.close();
+  Pty pty;
+  const termios before = pty.settings();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The pty as the controlling terminal, so that Ctrl-C is a signal.
+    setsid();
+    const int tty = open(pty.slave.c_str(), O_RDWR);
+    ioctl(tty, TIOCSCTTY, 0);
+    dup2(tty, 0);
+    dup2(tty, 1);
+    dup2(tty, 2);
+    if (chdir(board.dir().c_str()) != 0) _exit(126);
+    alarm(60);
+    const std::string exe = kBin + "/KAVOSRCH";
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pty.read_until("Input :");
+  pty.type("\x03");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(pty.settings().c_lflag, before.c_lflag);
 }
 
 }  // namespace
