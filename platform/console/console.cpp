@@ -1,6 +1,7 @@
 #include "platform/console/console.h"
 
 #include <cassert>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,6 +62,30 @@ void flush() { std::fflush(stdout); }
 
 namespace {
 
+// The settings a key read found, put back by a terminating signal that
+// comes while the read has echo and line editing off (a Ctrl-C at a
+// prompt): the sysop's shell must get its terminal back as it was.
+termios g_key_saved{};
+volatile sig_atomic_t g_key_raw = 0;
+
+void restore_and_end(int sig) {
+  if (g_key_raw) tcsetattr(STDIN_FILENO, TCSANOW, &g_key_saved);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Only signals that would end the program anyway: one the program was told
+// to ignore stays ignored.
+void guard_key_reads() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) signal(sig, restore_and_end);
+  }
+}
+
 std::optional<char> read_byte() {
   char c;
   for (;;) {
@@ -78,6 +103,9 @@ std::optional<char> read_key() {
   termios saved{};
   const bool tty = input_is_terminal() && tcgetattr(STDIN_FILENO, &saved) == 0;
   if (tty) {
+    guard_key_reads();
+    g_key_saved = saved;
+    g_key_raw = 1;
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
@@ -85,7 +113,10 @@ std::optional<char> read_key() {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
   std::optional<char> c = read_byte();
-  if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    g_key_raw = 0;
+  }
   // A terminal's Enter is a line feed; the program asks for a carriage return.
   if (c == '\n') c = '\r';
   return c;
