@@ -212,7 +212,7 @@ void Door::READDORINFO() {
   v.THECITY = db::TRIMR(lines[8]);
   v.GRAPHICS = !lines[9].empty() && lines[9][0] == '1';
   v.USERLEVEL = word_value(db::nth_word(lines[10], 0));
-  v.TLIMIT = v.TLEFT = db::ASTR2INT(db::nth_word(lines[11], 0));
+  v.TLIMIT = v.TLEFT = word_value(db::nth_word(lines[11], 0));
   v.USERNAME = v.FIRSTNAME + " " + v.LASTNAME;
   v.LASTDATEON = db::DAYSAGOTEXT(2);
 }

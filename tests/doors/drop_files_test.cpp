@@ -185,6 +185,15 @@ TEST_F(DropFiles, DorinfoLinesThatAreMissingOrNoNumbers) {
   EXPECT_FALSE(door.v.GRAPHICS);
   EXPECT_EQ(door.v.USERLEVEL, 0);  // "-1" is no level, never the highest one
   EXPECT_EQ(door.v.TLIMIT, 0);     // no twelfth line
+  // Every number beyond a word counts as 0, the minutes too: never 99999
+  // minutes for a caller.
+  write_file(dir / "DORINFO1.DEF",
+             "BBS\r\nA\r\nB\r\nCOM1\r\n99999 BAUD,N,8,1\r\n0\r\nJOHN\r\nSMITH\r\nTown\r\n1\r\n70000\r\n99999\r\n");
+  door.READDORINFO();
+  EXPECT_EQ(door.v.THEBAUD, 0);
+  EXPECT_EQ(door.v.USERLEVEL, 0);
+  EXPECT_EQ(door.v.TLIMIT, 0);
+  EXPECT_EQ(door.v.TLEFT, 0);
   std::filesystem::remove(dir / "DORINFO1.DEF");
   door.READDORINFO();
   EXPECT_EQ(door.v.BBS, BbsKind::NONE);
