@@ -27,9 +27,9 @@ constexpr std::size_t kXferDnName = 80;
 
 // The run's counts go in with the journal's other steps; what the session
 // wrote before them (a load of uploads) is made current first.
-void commit_journal(Session& s, const db::CountJournal& j) {
+void commit_tally(Session& s, db::CountTally& tally, const db::CountJournal& rest) {
   s.commit.sync_all();
-  db::commit_counts(s.program_dir, s.db.files, j);
+  tally.commit(s.program_dir, rest);
 }
 
 std::vector<std::string> read_all_lines(std::string_view path, bool& opened) {
@@ -125,10 +125,9 @@ void READXFERDN(Session& s) {
     if (!name.empty() && LOCATEFILE(s, "INP", name, at)) tally.add_download(at.record);
   }
   in.close();
-  db::CountJournal j;
-  j.counts = tally.take();
-  j.remove_transfer_file = true;
-  commit_journal(s, j);
+  db::CountJournal rest;
+  rest.remove_transfer_file = true;
+  commit_tally(s, tally, rest);
 }
 
 void COUNTDNLOADS(Session& s) {
@@ -152,11 +151,10 @@ void COUNTDNLOADS(Session& s) {
     tally.add_download(record);
     platform::console::write_line("Put " + base + " +1");
   }
-  db::CountJournal j;
-  j.counts = tally.take();
-  j.bookmark = db::BookmarkChange::line;
-  j.bookmark_line = log.back();
-  commit_journal(s, j);
+  db::CountJournal rest;
+  rest.bookmark = db::BookmarkChange::line;
+  rest.bookmark_line = log.back();
+  commit_tally(s, tally, rest);
 }
 
 }  // namespace bbslists

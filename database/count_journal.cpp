@@ -172,13 +172,31 @@ void CountTally::add_download(std::int32_t record) {
   const auto r = static_cast<std::size_t>(record);
   if (slot_.size() <= r) slot_.resize(std::max<std::size_t>(r + 1, static_cast<std::size_t>(storage::FILELEN(files_))));
   if (slot_[r] == 0) {
-    FILEDATATYPE f;
-    get_record(files_, record, f);
-    counts_.push_back({record, f.FILENAM, f.NUMOFDL});
+    records_.emplace_back();
+    get_record(files_, record, records_.back());
+    counts_.push_back({record, records_.back().FILENAM, records_.back().NUMOFDL});
     slot_[r] = counts_.size();
   }
   NewCount& n = counts_[slot_[r] - 1];
   if (n.downloads < kMaxDownloads) ++n.downloads;  // never wraps to 0
+}
+
+void CountTally::commit(std::string_view program_dir, CountJournal rest) {
+  rest.counts = std::move(counts_);
+  const bool counted = !rest.counts.empty();
+  if (counted) {
+    write_journal(program_dir, rest);
+    for (std::size_t i = 0; i < rest.counts.size(); ++i) {
+      if (records_[i].NUMOFDL == rest.counts[i].downloads) continue;  // at 65535 already
+      records_[i].NUMOFDL = rest.counts[i].downloads;
+      put_record(files_, rest.counts[i].record, records_[i]);
+    }
+    storage::FLUSHFILE(files_);
+  }
+  finish(program_dir, rest);
+  if (counted) remove_if_present(db_path(program_dir, kCountJournalFile));
+  records_.clear();
+  slot_.clear();
 }
 
 std::string encode_count_journal(const CountJournal& j) {
@@ -196,15 +214,6 @@ bool decode_count_journal(std::string_view bytes, CountJournal& j) {
   const std::string_view body = bytes.substr(kHeader);
   if (coding::get_u32(bytes_of(bytes, 12)) != fnv1a(body)) return false;
   return decode_body(body, j);
-}
-
-void commit_counts(std::string_view program_dir, storage::DATAFILE& files, const CountJournal& j) {
-  if (!j.counts.empty()) {
-    write_journal(program_dir, j);
-    apply_counts(files, j.counts);
-  }
-  finish(program_dir, j);
-  if (!j.counts.empty()) remove_if_present(db_path(program_dir, kCountJournalFile));
 }
 
 void replay_count_journal(std::string_view program_dir, storage::DATAFILE& files) {

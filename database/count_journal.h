@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/records.h"
 #include "storage/data_file.h"
 
 namespace database {
@@ -63,33 +64,35 @@ struct CountJournal {
   bool operator==(const CountJournal&) const = default;
 };
 
-// Gathers the counts of one run: each download raises its record's count
-// by one from what the record holds, stopping at 65535.
+// The counts of one run, gathered and then committed. Each download raises
+// its record's count by one from what the record held when first counted,
+// stopping at 65535.
 class CountTally {
  public:
   explicit CountTally(storage::DATAFILE& files) : files_(files) {}
   // REQUIRES: `record` is a file record in use.
   void add_download(std::int32_t record);
-  std::vector<NewCount> take() { return std::move(counts_); }
+  // The whole change of the run, in its safe order: the journal of the
+  // counts with the bookmark and transfer-file steps of `rest` (only when
+  // there are counts to write), the records, made current on disk, the
+  // bookmark or the transfer file's removal, and the journal's removal.
+  // I/O failures are the run-time error report (the storage layer's fatal
+  // report for the record file); a transfer file that cannot be deleted is
+  // left, as it always was.
+  // REQUIRES: no other writer changed the counted records since they were counted.
+  void commit(std::string_view program_dir, CountJournal rest);
 
  private:
   storage::DATAFILE& files_;
   std::vector<NewCount> counts_;
-  std::vector<std::size_t> slot_;  // record -> 1 + its index in counts_, 0 when not yet counted
+  std::vector<FILEDATATYPE> records_;  // as read, beside counts_: no second read to write them
+  std::vector<std::size_t> slot_;      // record -> 1 + its index in counts_, 0 when not yet counted
 };
 
 // The journal's bytes, and the journal those bytes hold (false for any that
 // fails a check).
 std::string encode_count_journal(const CountJournal& j);
 bool decode_count_journal(std::string_view bytes, CountJournal& j);
-
-// The whole change of a counting run, in its safe order: the journal
-// (only when there are counts to write), the records, made current on disk,
-// the bookmark or the transfer file's removal, and the journal's removal.
-// I/O failures are the run-time error report (the storage layer's fatal
-// report for the record file); a transfer file that cannot be deleted is
-// left, as it always was.
-void commit_counts(std::string_view program_dir, storage::DATAFILE& files, const CountJournal& j);
 
 // The repair's part: carries out a journal left by a stopped run, if there
 // is one, and removes a torn one or a temporary copy left behind.

@@ -56,9 +56,10 @@ class Loader {
       storage::FLUSHFILE(files_);
     } else {
       // The counts and the bookmark go in together, or not at all.
-      db::CountJournal j{.counts = tally_.take(), .bookmark = any ? db::BookmarkChange::line : db::BookmarkChange::empty,
-                         .bookmark_line = last};
-      db::commit_counts(dir_, files_, j);
+      db::CountJournal rest;
+      rest.bookmark = any ? db::BookmarkChange::line : db::BookmarkChange::empty;
+      rest.bookmark_line = last;
+      tally_.commit(dir_, rest);
     }
     records_.close();
     return 0;
