@@ -37,6 +37,9 @@ class Loader {
 
   int run(Log log) {
     records_.open_required(dir_, db::kFileRecords);
+    // The start repairs only under an in-work mark, which a KeyBuild after
+    // a stopped count clears; a count journal left then is carried out here.
+    db::replay_count_journal(dir_, files_);
     const bool uploads = log == Log::uploads;
     fs::TextReader in;
     if (!in.open(sysdir_ + (uploads ? "UpLoads.Log" : "DnLoads.Log")).ok()) {

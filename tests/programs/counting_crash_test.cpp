@@ -214,4 +214,38 @@ TEST_F(CountingCrash, DlcountrStoppedAnywhereIsCompletedOrUndoneThenRerunCountsO
   EXPECT_GT(completed, 0);
 }
 
+// KeyBuild clears the in-work mark without counting anything: a journal a
+// stopped run left stays through it, and the next program that changes the
+// database carries it out before its own work.
+TEST_F(CountingCrash, AJournalOutlivesKeyBuildAndIsCarriedOutByTheNextWriter) {
+  Snapshot snap(root());
+  struct Next {
+    std::string exe;
+    Lines args;
+  };
+  for (const Next& next : {Next{KAVOBAT_EXE, {"-F"}}, Next{DLCOUNTR_EXE, {}}, Next{KAVOBAT_EXE, {"-O"}}}) {
+    SCOPED_TRACE(next.exe + (next.args.empty() ? "" : " " + next.args[0]));
+    snap.restore();
+    run(KAVOBAT_EXE, {"-F"});
+    run(KEYBUILD_EXE, {});  // which drops the uploads' records
+    run(next.exe, next.args);
+    const Outcome want = outcome();
+    // The first kill that leaves a committed journal.
+    bool left = false;
+    for (int n = 1; n < 200 && !left; ++n) {
+      snap.restore();
+      auto stopped = testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-F"}, "signal=KILL:when=" + std::to_string(n));
+      ASSERT_EQ(stopped.exit_code, -1) << "no journal at any write";
+      left = stdfs::exists(b.path(std::string(db::kCountJournalFile)));
+    }
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(stdfs::exists(b.path("XferDn.Dat")));
+    run(KEYBUILD_EXE, {});
+    EXPECT_FALSE(stdfs::exists(b.path(std::string(db::kWorkMarkFile))));
+    run(next.exe, next.args);
+    EXPECT_EQ(outcome(), want);
+    expect_clean("after KeyBuild");
+  }
+}
+
 }  // namespace
