@@ -68,6 +68,22 @@ TEST_F(DirSearchTest, ExactNameFindsTheFileWhateverItsCase) {
   EXPECT_TRUE(s.find_first(dir / "SUBDIR", attr::kDirectory).ok());
 }
 
+TEST_F(DirSearchTest, ALinkIsSeenAsWhatItPointsToAndSaysItIsALink) {
+  std::filesystem::create_symlink(dir / "foo.zip", dir / "LINK.ZIP");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "DANGLE.ZIP");
+  EXPECT_EQ(names(dir / "*.ZIP", 0), (std::vector<std::string>{"FOO.ZIP", "LINK.ZIP", "NEW.ZIP"}));
+  DirEntry e;
+  ASSERT_TRUE(find_file(dir / "link.zip", 0, e).ok());
+  EXPECT_TRUE(e.link);
+  EXPECT_EQ(e.size, 5);  // the file it points to
+  ASSERT_TRUE(find_file(dir / "FOO.ZIP", 0, e).ok());
+  EXPECT_FALSE(e.link);
+  DirSearch s;
+  for (Status st = s.find_first(dir / "*.ZIP", 0); st.ok(); st = s.find_next()) {
+    EXPECT_EQ(s.entry().link, s.entry().name == "LINK.ZIP") << s.entry().name;
+  }
+}
+
 TEST_F(DirSearchTest, NamesDifferingOnlyInCaseAppearOnce) {
   write_file(dir / "Foo.Zip", "1");
   write_file(dir / "FOO.ZIP", "22");
