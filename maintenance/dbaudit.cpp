@@ -306,9 +306,15 @@ struct Audit {
     f.BACKUPDISK = -1;
     f.BACKUPGROUP = area.BKGRP;
     // Its line before the record, the whole record before its keys: stopped
-    // in between, the next start frees the line or keys the record.
-    const std::int32_t n = db::add_described_file(rec, f, {std::string(kNoDescription)},
-                                                  [](storage::DATAFILE& d) { storage::FLUSHFILE(d); });
+    // in between, the next start frees the line or keys the record. One
+    // commit per file: the line is on the disk before its record is written.
+    // The records are committed at the end of the phase: a power loss before
+    // that keeps a record whole or loses it, and then its line is freed by
+    // the repair and the next run finds the orphan again.
+    const std::int32_t n = db::add_described_file(rec, f, {std::string(kNoDescription)}, [&](storage::DATAFILE& d) {
+      if (&d == &rec.descs) storage::FLUSHFILE(d);
+    });
+    added_orphans = true;
     add_key(area_ix, f.FILENAM, n);
     add_key(not_backed, f.FILENAM, n);
     add_key(dates, db::date_key(f.DATEKEY), n);
@@ -328,7 +334,10 @@ struct Audit {
         if (importable(s.entry().name, base) && !base_known(area.AREAKEY, base)) import(area, s.entry());
       }
     }
+    if (added_orphans) storage::FLUSHFILE(rec.files);
   }
+
+  bool added_orphans = false;
 
   int run() {
     storage::OK = true;
