@@ -71,6 +71,11 @@ TEST_F(LoadersTest, DownloadsAreCountedOnEveryRunAndTheLastLineKept) {
   EXPECT_EQ(read_file(b.path("LastDn.Log")), log_line("game.zip - lower"));
   run(DLCOUNTR_EXE);
   EXPECT_EQ(record(game).NUMOFDL, 4);  // no bookmark is read: counted again
+  // An empty log leaves an empty bookmark: the last line read is none.
+  write_file(b.bbs_dir() + "/DnLoads.Log", "");
+  EXPECT_EQ(run(DLCOUNTR_EXE).lines(), (Lines{"Sysdir=" + sysdir()}));
+  EXPECT_EQ(read_file(b.path("LastDn.Log")), "");
+  EXPECT_EQ(record(game).NUMOFDL, 4);
 }
 
 TEST_F(LoadersTest, ACountAtItsMaximumStaysThere) {
