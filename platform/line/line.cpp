@@ -132,13 +132,15 @@ Line::~Line() {
 }
 
 Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
-  // Nothing more goes to a line known to be gone.
-  if (out_ < 0 || hung_up_) return Status::from_errno(EIO);
+  // Nothing more goes to a line a write found gone. (A caller whose input
+  // ended may still read what is sent.)
+  if (out_ < 0 || output_gone_) return Status::from_errno(EIO);
   const ssize_t w = ::write(out_, data, n);
   if (w >= 0) return static_cast<std::size_t>(w);
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::size_t{0};
-  hung_up_ = true;
-  return Status::from_errno(errno);
+  const int err = errno;
+  hung_up_ = output_gone_ = true;
+  return Status::from_errno(err);
 }
 
 Result<std::size_t> Line::read_some(void* data, std::size_t n) {

@@ -60,6 +60,7 @@ class Line {
   bool owns_fds_ = false;
   bool modem_status_ = false;  // the device reports carrier detect
   bool hung_up_ = false;
+  bool output_gone_ = false;  // a write failed: the peer is gone
 };
 
 }  // namespace platform::line
