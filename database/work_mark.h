@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/index_rebuild.h"
 #include "database/record_files.h"
@@ -34,10 +35,18 @@ void clear_work_mark(std::string_view program_dir);
 // (a mark is only a crash's when no writer holds the lock).
 bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress progress);
 
+// Finishes or undoes a move or a conversion a kill stopped (their
+// journals), after the repair above; what would not go is named in the
+// texts returned, for the program to show.
+// REQUIRES: `files` (KAVOFile.DAT) is open, and the database lock is held.
+std::vector<std::string> finish_interrupted_operations(std::string_view program_dir, storage::DATAFILE& files);
+
 // The start of the work of a program that changes the database, once its
 // record files are open: after an unclean stop of an earlier run, writes
 // kUncleanStopLine, puts the description records in line with the file
-// records and rebuilds every index; then sets the mark.
+// records and rebuilds every index; finishes or undoes a move or a
+// conversion a kill stopped (a line for each leftover that would not go);
+// then sets the mark.
 // REQUIRES: all three record files are open.
 void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db);
 // The same for a program that keeps only some record files open: the three

@@ -7,7 +7,6 @@
 #include "database/area_table.h"
 #include "database/config.h"
 #include "database/config_file.h"
-#include "database/conversion_journal.h"
 #include "database/dateunit.h"
 #include "database/db_files.h"
 #include "database/db_lock.h"
@@ -354,11 +353,9 @@ struct Audit {
     if (!lock.take(dir, "DbAudit")) return db::kDatabaseBusyExit;
     db::read_config(db::db_path(dir, db::kConfigFile), cfg);
     rec.open_required(dir);
+    // A move or a conversion a kill stopped is finished or undone here,
+    // first: none of its files is ever entered as a new one.
     db::begin_database_work(dir, "DbAudit", rec);
-    // A conversion a kill stopped is finished or undone first: none of its
-    // files is ever entered as a new one.
-    std::string leftover;
-    if (!db::finish_interrupted_conversion(dir, rec.files, leftover)) write_line(leftover);
     write_line("Open LogFile");
     platform::Status s = log.create(kLogFile);
     if (!s.ok()) platform::run_time_error("creating", kLogFile, s);

@@ -96,6 +96,9 @@ void TManagerApp::begin_database_work() {
     database::repair_unclean_stop(state_.program_dir, state_.db, database::Progress::quiet);
     HIDEWORKING();
   }
+  for (const std::string& problem : database::finish_interrupted_operations(state_.program_dir, state_.db.files)) {
+    error(problem);
+  }
   database::set_work_mark(state_.program_dir, "KAVO");
 }
 
