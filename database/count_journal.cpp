@@ -4,6 +4,7 @@
 #include <array>
 
 #include "database/db_files.h"
+#include "database/journal_file.h"
 #include "database/record_io.h"
 #include "platform/base/status.h"
 #include "platform/fs/file.h"
@@ -90,16 +91,9 @@ bool decode_body(std::string_view body, CountJournal& j) {
 
 void write_journal(std::string_view program_dir, const CountJournal& j) {
   const std::string temp = db_path(program_dir, kCountJournalTemp);
-  const std::string bytes = encode_count_journal(j);
-  platform::Result<fs::File> made = fs::File::create(temp);
-  if (!made.ok()) platform::run_time_error("creating", temp, made.status());
-  fs::File f = std::move(made).value();
-  platform::Status s = f.write_at(0, bytes.data(), bytes.size());
-  if (s.ok()) s = f.sync();
-  if (s.ok()) s = f.close();
-  if (!s.ok()) platform::run_time_error("writing", temp, s);
+  write_synced_file(temp, encode_count_journal(j));
   // The rename is the commit: before it there is no journal, after it a whole one.
-  s = fs::replace_file(temp, db_path(program_dir, kCountJournalFile));
+  const platform::Status s = fs::replace_file(temp, db_path(program_dir, kCountJournalFile));
   if (!s.ok()) platform::run_time_error("renaming", temp, s);
 }
 

@@ -8,13 +8,12 @@
 #include "database/db_files.h"
 #include "database/description_repair.h"
 #include "database/index_rebuild.h"
+#include "database/journal_file.h"
 #include "database/move_journal.h"
 #include "database/utilpak.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
-#include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
-#include "platform/fs/run_time_error.h"
 
 namespace database {
 namespace {
@@ -34,22 +33,10 @@ bool work_mark_present(std::string_view program_dir) {
 }
 
 void set_work_mark(std::string_view program_dir, std::string_view program) {
-  const std::string name = db_path(program_dir, kWorkMarkFile);
-  platform::Result<platform::fs::File> made = platform::fs::File::create(name);
-  if (!made.ok()) platform::run_time_error("creating", name, made.status());
-  platform::fs::File f = std::move(made).value();
-  const std::string text = work_started_text(program);
-  platform::Status s = f.write_at(0, text.data(), text.size());
-  if (s.ok()) s = f.sync();
-  if (s.ok()) s = f.close();
-  if (!s.ok()) platform::run_time_error("writing", name, s);
+  write_synced_file(db_path(program_dir, kWorkMarkFile), work_started_text(program));
 }
 
-void clear_work_mark(std::string_view program_dir) {
-  const std::string name = db_path(program_dir, kWorkMarkFile);
-  platform::Status s = platform::fs::remove_file(name);
-  if (!s.ok()) platform::run_time_error("erasing", name, s);
-}
+void clear_work_mark(std::string_view program_dir) { erase_file(db_path(program_dir, kWorkMarkFile)); }
 
 bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress progress) {
   replay_count_journal(program_dir, db.files);  // also after a KeyBuild that cleared the mark
