@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/base/cp437.h"
+#include "platform/term/ascii_stand_in.h"
 
 namespace platform::term {
 namespace {
@@ -25,17 +26,6 @@ constexpr int kAltWaitMs = 100;
 // sysop had left, once the event in hand is done.
 volatile std::sig_atomic_t g_stop_requested = 0;
 extern "C" void request_stop(int) { g_stop_requested = 1; }
-
-// What stands for a code page 437 character on a terminal without UTF-8.
-char ascii_stand_in(unsigned char c) {
-  if (c < 128) return static_cast<char>(c);
-  if (c >= 0xB0 && c <= 0xB2) return '#';   // shades
-  if (c == 0xDB || c == 0xDC || c == 0xDF || c == 0xFE) return '#';
-  if (c == 0xB3 || c == 0xBA) return '|';
-  if (c == 0xC4 || c == 0xCD) return '-';
-  if (c >= 0xB4 && c <= 0xDA) return '+';   // corners and crossings
-  return '?';
-}
 
 // The PC's colour numbers in the order of the curses colours.
 constexpr short kCursesOf[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,

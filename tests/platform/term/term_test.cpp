@@ -2,11 +2,33 @@
 
 #include <string>
 
+#include "platform/term/ascii_stand_in.h"
 #include "platform/term/cells.h"
 #include "platform/term/screen.h"
 
 namespace platform::term {
 namespace {
+
+// On a terminal without UTF-8 every character is one printable cell: a
+// tagged file's mark (code 16) must not become "^P" over the name's first
+// letter.
+TEST(AsciiStandIn, EveryCharacterIsOnePrintableCell) {
+  for (int c = 0; c < 256; ++c) {
+    const char s = ascii_stand_in(static_cast<unsigned char>(c));
+    EXPECT_TRUE(s >= 32 && s <= 126) << c;
+    if (c >= 32 && c < 127) {
+      EXPECT_EQ(s, c);
+    }
+  }
+  struct Case {
+    unsigned char cp437;
+    char shown;
+  };
+  for (const Case& k : {Case{16, '>'}, Case{17, '<'}, Case{30, '^'}, Case{31, 'v'}, Case{0xB0, '#'},
+                        Case{0xCD, '-'}, Case{0xBA, '|'}, Case{0xC9, '+'}, Case{0, ' '}}) {
+    EXPECT_EQ(ascii_stand_in(k.cp437), k.shown) << int(k.cp437);
+  }
+}
 
 TEST(CellBuffer, TextIsCutAtTheEdgesAndKeepsItsAttribute) {
   CellBuffer b;
