@@ -104,7 +104,10 @@ bool TAreaFileSelector::focus_files() {
 }
 
 void TAreaFileSelector::focus_areas() {
-  for (int row = kFirstRow; row < kFirstRow + kPageRows; ++row) write_text("", kFileColumn, row, 67, kListRow);
+  // Blanks the list and the file pane beside it, headings to their ends.
+  for (int row = kFirstRow; row < kFirstRow + kPageRows; ++row) {
+    write_text("", kFileColumn, row, kPaneLastColumn - kFileColumn + 1, kListRow);
+  }
   state_.current.clear_path();
   state_.files.clear();
   file_focus_ = false;

@@ -10,7 +10,8 @@ namespace manager {
 
 namespace {
 
-constexpr int kColumn = 27, kRightColumn = 62;
+constexpr int kColumn = kPaneFirstColumn, kRightColumn = 62;
+static_assert(kPaneFirstColumn + kPaneWidth - 1 == kPaneLastColumn);
 
 // Description lines from `first_row`, `shown` rows of them, then blank rows
 // up to `last_row`.

@@ -15,6 +15,8 @@ namespace manager {
 // Panes follow at most this many description records: a damaged chain
 // never hangs the manager.
 inline constexpr std::size_t kPaneDescriptionRecords = 7;
+// The window columns the panes draw in: their headings run to the last.
+inline constexpr int kPaneFirstColumn = 27, kPaneLastColumn = 76;
 
 // The area-file selector with the area column focused.
 void draw_area_pane(platform::ui::Window& w, const database::AREADATATYPE& area, std::uint8_t attr);

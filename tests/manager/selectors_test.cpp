@@ -7,6 +7,7 @@
 #include "database/dateunit.h"
 #include "manager/file_operations.h"
 #include "manager/pane_lines.h"
+#include "manager/panes.h"
 #include "tests/manager/manager_rig.h"
 #include "tests/support/db_checker.h"
 
@@ -155,6 +156,20 @@ TEST(AreaFileSelector, KeysTagsClicksAndTheEmptyArea) {
   EXPECT_EQ(r.shot(4).at(5, 2).attr, 113);
   EXPECT_EQ(text(r.shot(5), 4, 9, 16), " GAME.ZIP      ░");
   EXPECT_EQ(r.state.files.tagged, 0);
+}
+
+TEST(AreaFileSelector, LeftBackToTheAreasBlanksTheFilePaneToItsLastColumn) {
+  SelectorRig r;
+  r.screen.push({Event::named(Key::f6), Event::named(Key::enter)});
+  r.screen.push_snapshot();
+  r.screen.push({Event::named(Key::left)});
+  r.screen.push_snapshot();
+  r.run();
+  // The pane's headings, drawn with the file list, end at column 76.
+  for (int row : {8, 13}) {
+    EXPECT_EQ(r.shot(0).at(row, kPaneLastColumn).ch, 0xC4) << row;
+    EXPECT_EQ(text(r.shot(1), row, 9, kPaneLastColumn - 9 + 1), std::string(kPaneLastColumn - 9 + 1, ' ')) << row;
+  }
 }
 
 TEST(AreaFileSelector, InsideItQuitAndAboutDoNothingAndF10ClosesIt) {
