@@ -14,13 +14,6 @@ namespace db = database;
 // The base name of a path text and its dot: "C:\UP\GAME.ZIP" gives "GAME.".
 std::string probe_of(std::string_view name) { return db::UPCASECOPY(db::base_name_of(name)) + "."; }
 
-// The first key of the index not below the probe, when it starts with the probe.
-bool first_key_with(storage::INDEXFILE& ix, const std::string& probe, std::string& key, std::int32_t& ref) {
-  key = probe;
-  storage::SEARCHKEY(ix, ref, key);
-  return storage::OK && key.compare(0, probe.size(), probe) == 0;
-}
-
 enum class Hit { none, self, match };
 
 // Looks in one index. A hit on the current file itself (mode "ALL") is no match.
@@ -32,7 +25,7 @@ Hit look_in(Session& s, std::string_view index, db::IndexKind kind, const std::s
   if (!storage::OK) return Hit::none;  // an area without its index file is passed over
   std::string key;
   Hit hit = Hit::none;
-  if (first_key_with(*ix, probe, key, ref)) {
+  if (db::first_key_with(*ix, probe, key, ref)) {
     const bool self = mode_all && current != nullptr && current->home_area == area_key && current->FILENAM == key;
     hit = self ? Hit::self : Hit::match;
   }

@@ -3,6 +3,7 @@
 #include "database/program_dir.h"
 #include "database/utilpak.h"
 #include "platform/fs/path.h"
+#include "storage/result.h"
 
 namespace database {
 
@@ -50,6 +51,12 @@ void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::strin
 void make_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind) {
   IndexKeying k = index_keying(kind);
   storage::MAKEINDEX(ix, db_path(program_dir, name), k.key_length, k.duplicates);
+}
+
+bool first_key_with(storage::INDEXFILE& ix, std::string_view probe, std::string& key, std::int32_t& ref) {
+  key = probe;
+  storage::SEARCHKEY(ix, ref, key);
+  return storage::OK && key.starts_with(probe);
 }
 
 }  // namespace database

@@ -72,4 +72,10 @@ void open_index(storage::INDEXFILE& ix, std::string_view program_dir, std::strin
                 storage::Access access = storage::Access::read_write);
 void make_index(storage::INDEXFILE& ix, std::string_view program_dir, std::string_view name, IndexKind kind);
 
+// Whether the first key of the index not below the probe begins with the
+// whole probe, case and all; `key` and `ref` are that item. "GAME." finds
+// GAME.ZIP; a probe longer than the keys ("CW94CVRM.COM." of a name
+// CW94CVRM.COM.OLD) finds nothing, never the key it would be cut to.
+bool first_key_with(storage::INDEXFILE& ix, std::string_view probe, std::string& key, std::int32_t& ref);
+
 }  // namespace database

@@ -73,7 +73,7 @@ class Loader {
     const std::string_view t = line.size() >= kTextColumn ? std::string_view(line).substr(kTextColumn - 1, kTextColumns)
                                                           : std::string_view();
     const std::string path = db::nth_word(t, 0);
-    const std::string base = db::base_name_of(path, "\\:");  // cut at backslashes and colons only, as DOS splits a path
+    const std::string base = db::base_name_of(path);  // a "/" parts directories too (boards on Linux, mapped drives)
     std::int32_t record = 0;
     if (path.empty() || !find(base + ".", record)) return;
     if (!uploads) {
@@ -90,15 +90,14 @@ class Loader {
   }
 
   // The first download area, in table order, whose index holds a key that
-  // starts with the probe, case and all.
+  // begins with the whole probe, case and all.
   bool find(const std::string& probe, std::int32_t& record) {
     for (std::int32_t i = 0; i <= areas_.DIRCOUNT; ++i) {
       storage::INDEXFILE* ix =
           indexes_.get(db::area_index_name(areas_.KEY2AREAARRAY[static_cast<std::size_t>(i)]), db::IndexKind::area_files);
       if (ix == nullptr) continue;  // an area without its index file is passed over
-      std::string key = probe;
-      storage::SEARCHKEY(*ix, record, key);
-      if (storage::OK && key.compare(0, std::min(probe.size(), std::size_t{12}), probe, 0, 12) == 0) return true;
+      std::string key;
+      if (db::first_key_with(*ix, probe, key, record)) return true;
     }
     return false;
   }

@@ -110,6 +110,68 @@ TEST_F(LoadersTest, MissingLogsAndConfigurations) {
             (Lines{"KAVO Dir=" + b.dir(), "Hold On", "Sysdir=" + sysdir(), "Uploads.Log not Found"}));
 }
 
+// Each line alone in a log: which record both loaders take it for, and
+// that KAVOBAT -O, reading the same log, takes it for the same one. A "/"
+// parts directories like "\\"; a name longer than a key finds no key that
+// is only its first 12 characters.
+TEST_F(LoadersTest, PathsAndNamesAreTakenAsKavobatTakesThem) {
+  b.reopen();
+  const std::int32_t cw = b.add_file({.name = "CW94CVRM.COM", .area = "A"});
+  b.close();
+  struct Case {
+    std::string path;
+    std::int32_t record;  // 0: none
+    std::string base;     // as the "Put " line shows it
+  } cases[] = {
+      {"/files/B/GAME.ZIP", game, "GAME"},
+      {"C:/FILES\\B/GAME.ZIP", game, "GAME"},
+      {"D:GAME.ZIP", game, "GAME"},
+      {"/files/A/CW94CVRM.COM", cw, "CW94CVRM"},
+      {"/files/A/CW94CVRM.ARJ", cw, "CW94CVRM"},
+      {"/files/A/CW94CVRM.COM.OLD", 0, ""},
+      {"C:\\A\\CW94CVRM.COM.OLD", 0, ""},
+      {"/files/B/GAME.ZIP.BAK", 0, ""},
+      {"/files/GAME.ZIP/", 0, ""},
+  };
+  std::uint16_t downloads[2] = {0, 0};  // GAME, CW94CVRM
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string log = log_line(c.path + " - JOE BLOW");
+    write_file(b.bbs_dir() + "/DnLoads.Log", log);
+    const Lines put = c.record == 0 ? Lines{} : Lines{"Put " + c.base + " +1"};
+    Lines want = {"Sysdir=" + sysdir()};
+    want.insert(want.end(), put.begin(), put.end());
+    EXPECT_EQ(run(DLCOUNTR_EXE).lines(), want);
+    stdfs::remove(b.path("LastDn.Log"));
+    auto bat = run_program(KAVOBAT_EXE, b.dir(), {}, {"-O"});
+    EXPECT_EQ(bat.exit_code, 0);
+    Lines bat_put;
+    for (const std::string& l : bat.lines()) {
+      if (l.starts_with("Put ")) bat_put.push_back(l);
+    }
+    EXPECT_EQ(bat_put, put) << bat.out;
+    if (c.record != 0) downloads[c.record == game ? 0 : 1] += 2;
+    EXPECT_EQ(record(game).NUMOFDL, downloads[0]);
+    EXPECT_EQ(record(cw).NUMOFDL, downloads[1]);
+
+    write_file(b.bbs_dir() + "/UpLoads.Log", log);
+    const Lines up = run(UPLDNAME_EXE).lines();
+    const Lines put_up = c.record == 0 ? Lines{} : Lines{"Put " + c.base + "  JOE BLOW"};
+    EXPECT_EQ(Lines(up.begin() + 3, up.end()), put_up);
+    for (std::int32_t r : {game, cw}) {
+      EXPECT_EQ(record(r).UPLOADEDBY, r == c.record ? "JOE BLOW" : "") << r;
+      if (r == c.record) {
+        b.reopen();
+        db::FILEDATATYPE f;
+        db::get_record(b.db().files, r, f);
+        f.UPLOADEDBY = "";
+        db::put_record(b.db().files, r, f);
+        b.close();
+      }
+    }
+  }
+}
+
 TEST(BbsConfig, QuickBbsIsChosenWhenBothArePresent) {
   testing_support::TempDir dir;
   std::string q(db::kQuickCfgLength, '\0'), ra(db::kConfigRaLength, '\0');
