@@ -61,6 +61,107 @@ bool exercise(const std::string& path, std::mt19937& rng) {
   }
 }
 
+// An index of one leaf page (page 1, the root) holding the keys, closed.
+std::string one_page_index(const TempDir& dir, int key_length, std::initializer_list<const char*> keys) {
+  const std::string path = dir / "ONE.IDX";
+  INDEXFILE ix;
+  MAKEINDEX(ix, path, key_length, NODUPLICATES);
+  std::int32_t ref = 0;
+  for (const char* k : keys) {
+    std::string key = k;
+    ADDKEY(ix, ++ref, key);
+  }
+  CLOSEINDEX(ix);
+  return path;
+}
+
+// Offset of item i of page p in the file.
+std::size_t item_at(int key_length, int page, int i) {
+  const auto R = static_cast<std::size_t>(index_record_length(key_length));
+  return R * static_cast<std::size_t>(page) + PAGEOVERHEAD + static_cast<std::size_t>(i - 1) * (key_length + ITEMOVERHEAD);
+}
+
+// A key's length byte above the key length: every operation returns the
+// key cut to the key length, never the bytes of the slots beyond it.
+TEST(DamagedIndex, AKeyLengthByteAboveTheKeyLengthGivesAKeyOfTheKeyLength) {
+  TempDir dir;
+  const struct Case {
+    int key_length;
+    int length_byte;
+    std::string key;  // as every operation returns it
+  } cases[] = {
+      {5, 6, std::string("ABCDE")},
+      {5, 12, std::string("ABCDE")},
+      {5, 255, std::string("ABCDE")},
+      {12, 13, std::string("ABCDEFGHIJKL")},
+      {12, 255, std::string("ABCDEFGHIJKL")},
+      {1, 2, std::string("A")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "L " << c.key_length << ", byte " << c.length_byte);
+    const std::string path = one_page_index(dir, c.key_length, {"ABCDEFGHIJKL", "Z"});
+    std::string image = read_file(path);
+    image[item_at(c.key_length, 1, 1) + 8] = static_cast<char>(c.length_byte);
+    write_file(path, image);
+    INDEXFILE ix;
+    OPENINDEX(ix, path, c.key_length, NODUPLICATES);
+    ASSERT_TRUE(OK);
+    std::int32_t ref = 0;
+    std::string key;
+    NEXTKEY(ix, ref, key);
+    EXPECT_TRUE(OK);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(ref, 1);
+    key = "A";
+    SEARCHKEY(ix, ref, key);
+    EXPECT_EQ(key, c.key);
+    key = c.key;
+    FINDKEY(ix, ref, key);
+    EXPECT_TRUE(OK);
+    EXPECT_EQ(key, c.key);
+    CLOSEINDEX(ix);
+  }
+}
+
+// A page that names itself as a child: a search that follows the link comes
+// back to the same page. It ends in the fatal report naming the page once
+// the search path is full, and never records a level past its end.
+TEST(DamagedIndex, APageThatIsItsOwnChildIsFatalForEverySearch) {
+  TempDir dir;
+  enum class Link { backward, item };
+  const struct Case {
+    const char* what;
+    Link link;
+    const char* key;  // the probe that follows the link
+    void (*op)(INDEXFILE&, std::int32_t&, std::string&);
+  } cases[] = {
+      {"FINDKEY below the first key", Link::backward, "A", FINDKEY},
+      {"SEARCHKEY below the first key", Link::backward, "A", SEARCHKEY},
+      {"FINDKEY above the key", Link::item, "Z", FINDKEY},
+      {"SEARCHKEY above the key", Link::item, "Z", SEARCHKEY},
+      {"NEXTKEY from the start", Link::backward, "", NEXTKEY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = one_page_index(dir, kKeyLength, {"M"});
+    std::string image = read_file(path);
+    const std::size_t at = c.link == Link::backward ? static_cast<std::size_t>(index_record_length(kKeyLength)) + 1
+                                                    : item_at(kKeyLength, 1, 1) + 4;
+    image[at] = 1;  // page 1
+    write_file(path, image);
+    INDEXFILE ix;
+    OPENINDEX(ix, path, kKeyLength, NODUPLICATES);
+    ASSERT_TRUE(OK);
+    std::int32_t ref = 0;
+    std::string key = c.key;
+    storage::FatalError e = testing_support::expect_fatal([&] { c.op(ix, ref, key); });
+    EXPECT_EQ(e.code, kReadFailed);
+    EXPECT_EQ(e.record, 1);
+    EXPECT_EQ(e.file_name, path);
+    EXPECT_LE(ix.PP, kPathLevels);
+  }
+}
+
 TEST(DamagedIndex, OperationsOnRandomlyDamagedFilesStaySafe) {
   TempDir dir;
   std::mt19937 rng(2026);

@@ -138,6 +138,51 @@ TEST_F(DataFileTest, ALiveRecordOnTheFreeChainIsFatalAndNotOverwritten) {
   EXPECT_EQ(read_file(path("L.DAT")).substr(2 * 16, 16), record_of(16, 'c'));
 }
 
+// Record numbers that name no data record: a free chain whose head is the
+// header, and a record past the last. Each is the fatal report naming the
+// number, and the file on disk keeps every byte it had.
+TEST_F(DataFileTest, ANumberOutsideTheDataRecordsIsFatalAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::int32_t first_free;  // FIRSTFREE on disk
+    std::function<void()> call;
+    std::uint16_t code;
+    std::int32_t record;
+  } cases[] = {
+      {"free chain at the header", 0, [&] {
+         std::int32_t r = 0;
+         ADDREC(f, r, record_of(16, 'z').data());
+       }, kReadFailed, 0},
+      {"free chain before the header", -2, [&] {
+         std::int32_t r = 0;
+         ADDREC(f, r, record_of(16, 'z').data());
+       }, kReadFailed, -2},
+      {"free chain past the end", 4, [&] {
+         std::int32_t r = 0;
+         ADDREC(f, r, record_of(16, 'z').data());
+       }, kReadFailed, 4},
+      {"deleting NUMREC", -1, [&] { DELETEREC(f, FILELEN(f)); }, kWriteFailed, 4},
+      {"deleting the header", -1, [&] { DELETEREC(f, 0); }, kWriteFailed, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MAKEFILE(f, path("N.DAT"), 16);
+    std::int32_t r = 0;
+    for (int i = 1; i <= 3; ++i) ADDREC(f, r, record_of(16, static_cast<char>('a' + i)).data());
+    f.FIRSTFREE = c.first_free;
+    f.NUMBERFREE = c.first_free == -1 ? 0 : 1;
+    CLOSEFILE(f);
+    const std::string before = read_file(path("N.DAT"));
+    OPENFILE(f, path("N.DAT"), 16);
+    ASSERT_TRUE(OK);
+    storage::FatalError e = expect_fatal(c.call);
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.record, c.record);
+    EXPECT_EQ(read_file(path("N.DAT")), before);
+    f = DATAFILE();
+  }
+}
+
 TEST_F(DataFileTest, ManagerAbandonsAFreeChainAbove200000) {
   MAKEFILE(f, path("M.DAT"), 14);
   std::int32_t r = 0;
