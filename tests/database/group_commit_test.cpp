@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "database/work_mark.h"
+#include "platform/fs/fault_injection.h"
 #include "storage/data_file.h"
+#include "tests/support/storage_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace database {
@@ -32,6 +37,58 @@ TEST(GroupCommit, CommitsAtMostOnceASecondAndAlwaysAtTheEnd) {
   EXPECT_EQ(commit.commits(), 2);
   storage::CLOSEFILE(a);
   storage::CLOSEFILE(b);
+}
+
+// A commit reaches every file flushed since the last one, not only the
+// file whose flush found the second gone: the sync of the last pending file
+// is made to fail, and the commit must come to it.
+TEST(GroupCommit, ACommitSyncsEveryPendingFile) {
+  testing_support::TempDir dir;
+  const char* names[] = {"A.DAT", "B.DAT", "C.DAT"};
+  for (bool at_the_end : {true, false}) {
+    SCOPED_TRACE(at_the_end ? "sync_all" : "a flush a second later");
+    storage::DATAFILE files[3];
+    for (int i = 0; i < 3; ++i) storage::MAKEFILE(files[i], dir / names[i], 20);
+    platform::FakeClock clock({2026, 12, 20, 0, 12, 0, 0, 0});
+    GroupCommit commit(clock);
+    for (storage::DATAFILE& f : files) commit.flush(f);
+    commit.flush(files[0]);  // pending once, however often flushed
+    clock.advance_ms(1000);
+    platform::fs::ScopedFault third_sync(platform::fs::FaultOp::sync, EIO, 2);
+    storage::FatalError e = testing_support::expect_fatal([&] {
+      if (at_the_end) {
+        commit.sync_all();
+      } else {
+        commit.flush(files[1]);
+      }
+    });
+    EXPECT_EQ(e.file_name, dir / names[2]);
+    for (storage::DATAFILE& f : files) f = storage::DATAFILE();
+  }
+  // Once committed, a file is pending no more: the next commit syncs nothing.
+  storage::DATAFILE a;
+  storage::MAKEFILE(a, dir / "D.DAT", 20);
+  platform::FakeClock clock({2026, 12, 20, 0, 12, 0, 0, 0});
+  GroupCommit commit(clock);
+  commit.flush(a);
+  commit.sync_all();
+  platform::fs::ScopedFault any_sync(platform::fs::FaultOp::sync, EIO);
+  commit.sync_all();
+  storage::CLOSEFILE(a);
+}
+
+// The in-work mark is on the disk before the work it guards: a mark whose
+// sync fails is the run-time error report, before anything else is done.
+TEST(WorkMark, AMarkThatCannotBeSyncedIsTheRunTimeError) {
+  testing_support::TempDir dir;
+  testing_support::CatchRunTimeErrors catching;
+  platform::fs::ScopedFault sync(platform::fs::FaultOp::sync, EIO);
+  try {
+    set_work_mark(dir.path(), "TEST");
+    ADD_FAILURE() << "the mark was left unsynced";
+  } catch (const testing_support::RunTimeErrorThrown& e) {
+    EXPECT_EQ(e.error.file, dir / "KAVO.RUN");
+  }
 }
 
 }  // namespace
