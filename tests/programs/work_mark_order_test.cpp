@@ -1,0 +1,90 @@
+// The in-work mark is on the disk before a program changes the database:
+// every writer run under strace, whose trace of the file system calls (with
+// the path of each descriptor) shows the order in which they reached the
+// kernel. A mark that is written but not yet synced when the first record
+// or index write comes would, after a power loss, leave records without
+// keys and no sign that anything was undone.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/support/board.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::Board;
+using testing_support::file_lines;
+using testing_support::run_program;
+using testing_support::write_file;
+namespace stdfs = std::filesystem;
+
+struct Trace {
+  int mark_synced = -1;     // line of the first sync of KAVO.RUN
+  int first_change = -1;    // line of the first change of a database file
+  std::string change_line;  // that line
+};
+
+// Changes of a file: writes, truncation, renames onto it, removal.
+Trace read_trace(const std::string& path, const std::string& dir) {
+  const std::regex sync(R"(f(data)?sync\(\d+<[^>]*/KAVO\.RUN>\))");
+  const std::regex change(R"((pwrite64|write|ftruncate)\(\d+<([^>]*)>|(rename\w*|unlink\w*)\(.*)");
+  const std::regex db_file(R"(/KAVO[^/]*\.(DAT|IDX)|/UpLFILE\.IDX|/KAVOFL\w*\.IDX)", std::regex::icase);
+  Trace t;
+  const std::vector<std::string> lines = file_lines(path);
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    const std::string& l = lines[static_cast<std::size_t>(i)];
+    if (t.mark_synced < 0 && std::regex_search(l, sync)) t.mark_synced = i;
+    std::smatch m;
+    if (t.first_change < 0 && std::regex_search(l, m, change) && l.find(dir) != std::string::npos &&
+        std::regex_search(l, db_file)) {
+      t.first_change = i;
+      t.change_line = l;
+    }
+  }
+  return t;
+}
+
+TEST(WorkMarkOrder, EveryWriterSyncsTheMarkBeforeItsFirstChange) {
+  const struct Case {
+    const char* exe;
+    std::vector<std::string> args;
+  } cases[] = {
+      {DBAUDIT_EXE, {}},
+      {KEYBUILD_EXE, {}},
+      {KAVOBAT_EXE, {"-F"}},
+      {KAVOBAT_EXE, {"-O"}},
+      {DLCOUNTR_EXE, {}},
+      {UPLDNAME_EXE, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.exe) + (c.args.empty() ? "" : " " + c.args[0]));
+    Board b;
+    b.add_area("A");
+    b.add_file({.name = "GAME.ZIP", .area = "A"});
+    b.add_file({.name = "GONE.ZIP", .area = "A", .on_disk = false});
+    b.close();
+    b.put_disk_file(b.area_dir("A"), "NEW.ZIP", 100);
+    b.put_disk_file(b.upload_dir(), "UP.ZIP", 100);
+    write_file(b.bbs_dir() + "/QuickCfg.DAT", std::string(2084, '\0'));
+    const std::string log = "12-20-26 10:00  C:\\A\\GAME.ZIP - JOE\r\n";
+    write_file(b.bbs_dir() + "/DnLoads.Log", log);
+    write_file(b.bbs_dir() + "/UpLoads.Log", log);
+    testing_support::TempDir out;
+    std::vector<std::string> argv = {"-f", "-qq", "-y", "-o", out / "trace",
+                                     "-e", "trace=write,pwrite64,ftruncate,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat",
+                                     c.exe};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run_program("/usr/bin/strace", b.dir(), {}, argv);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const Trace t = read_trace(out / "trace", stdfs::path(b.dir()).parent_path().string());
+    EXPECT_GE(t.first_change, 0) << "the run changed no database file";
+    EXPECT_GE(t.mark_synced, 0) << "KAVO.RUN was never synced";
+    EXPECT_LT(t.mark_synced, t.first_change) << t.change_line;
+  }
+}
+
+}  // namespace
