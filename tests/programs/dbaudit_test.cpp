@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "database/dateunit.h"
 #include "database/db_files.h"
 #include "database/record_io.h"
 #include "storage/data_file.h"
+#include "database/description_chain.h"
 #include "tests/support/board.h"
+#include "tests/support/crash_support.h"
 #include "tests/support/db_checker.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storage_support.h"
@@ -342,6 +345,72 @@ TEST(DbAudit, PhaseTwoConsoleLinesDeletionAndProgress) {
   // The walk starts over after the removal; its steps count on, never a second 100.
   EXPECT_EQ(std::count(out.begin(), out.end(), "100 File records processed"), 1);
   EXPECT_EQ(log_of(b), Lines{"File ZGONE.ZIP, Dir " + b.area_dir("A") + " deleted from database"});
+}
+
+// The progress line comes at every 100th step of an area's walk, and at
+// no other: 99 files say nothing, the 100th step says 100.
+TEST(DbAudit, ProgressLinesAtEveryHundredthStepOnly) {
+  const struct Case {
+    int files;
+    Lines progress;
+  } cases[] = {
+      {1, {}},
+      {99, {}},
+      {100, {"100 File records processed"}},
+      {101, {"100 File records processed"}},
+      {199, {"100 File records processed"}},
+      {200, {"100 File records processed", "200 File records processed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files);
+    Board b;
+    b.add_area("A");
+    for (int i = 0; i < c.files; ++i) b.add_file({.name = "F" + std::to_string(1000 + i) + ".ZIP", .area = "A", .size = 1});
+    b.close();
+    auto run = dbaudit(b);
+    ASSERT_EQ(run.exit_code, 0);
+    Lines progress;
+    for (const std::string& l : run.lines()) {
+      if (l.find("File records processed") != std::string::npos) progress.push_back(l);
+    }
+    EXPECT_EQ(progress, c.progress) << run.out;
+  }
+}
+
+// A removal stopped by a kill at any write: no file record in use names a
+// description line that is already free (the record goes first, its lines
+// after it). Looked at as the kill left it, before any repair.
+TEST(DbAudit, ARemovalKilledAtEveryWriteNeverLeavesAFileNamingFreedLines) {
+  Board b;
+  b.add_area("A");
+  b.add_xref_area("X");
+  b.add_file({.name = "KEEP.ZIP", .area = "A", .description = {"kept"}});
+  b.add_file({.name = "GONE1.ZIP", .area = "A", .xrefs = {"X"}, .description = {"a", "b", "c"}, .on_disk = false});
+  b.add_file({.name = "GONE2.ZIP", .area = "A", .description = {"d", "e"}, .on_disk = false});
+  b.add_file({.name = "UPGONE.ZIP", .description = {"f", "g"}, .on_disk = false});
+  b.close();
+  testing_support::Snapshot snap(stdfs::path(b.dir()).parent_path());
+  int n = 1;
+  for (;; ++n) {
+    snap.restore();
+    auto stopped = testing_support::run_stopped(DBAUDIT_EXE, b.dir(), {}, "signal=KILL:when=" + std::to_string(n));
+    if (stopped.exit_code == 0) break;
+    ASSERT_EQ(stopped.exit_code, -1) << stopped.out << stopped.err;
+    const std::vector<std::int32_t> chain = testing_support::free_chain_of(b.path("KAVODesc.DAT"), 59);
+    const std::set<std::int32_t> free_lines(chain.begin(), chain.end());
+    b.reopen();
+    for (std::int32_t r = 1; r < storage::FILELEN(b.db().files); ++r) {
+      db::FILEDATATYPE f;
+      db::get_record(b.db().files, r, f);
+      if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
+      for (std::int32_t d : db::description_chain(b.db().descs, f.DESCRECNUM)) {
+        EXPECT_EQ(free_lines.count(d), 0u) << f.FILENAM << " names the free line " << d << ", kill at write " << n;
+      }
+    }
+    b.close();
+    ASSERT_LT(n, 1000);
+  }
+  EXPECT_GT(n, 10);
 }
 
 TEST(DbAudit, AfterAnUncleanStopTheIndexesAreRebuiltFirst) {
