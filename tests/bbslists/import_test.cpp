@@ -114,6 +114,20 @@ TEST_F(ImportTest, ListedFilesGetTheirDescriptionsTheRestTheFixedOne) {
   EXPECT_EQ(read_file(b.area_dir("A") + "/OffLine.BBS"), offline);
 }
 
+// Lists and their backups lie in the area directories beside the files:
+// a .BAK or .BBS name is never a file of the board, listed or not.
+TEST_F(ImportTest, BackupAndListFilesInAnAreaAddNoRecord) {
+  b.add_area("A");
+  b.close();
+  write_file(list("A"), "GAME.ZIP     A game\r\nOLD.BAK      A listed backup\r\n");
+  for (const char* name : {"GAME.ZIP", "OLD.BAK", "FILES.BAK", "notes.bak", "OTHER.BBS"}) {
+    b.put_disk_file(b.area_dir("A"), name, 10);
+  }
+  import();
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), Lines{"GAME.ZIP"});
+  EXPECT_EQ(keys_of(b, "KAVONBak.IDX"), Lines{"GAME.ZIP"});
+}
+
 // The sysop puts links in download areas on purpose (a CD-ROM, a shared
 // disk): the import takes them in as the files they point to.
 TEST_F(ImportTest, LinksInADownloadAreaAreImportedAsTheirFiles) {

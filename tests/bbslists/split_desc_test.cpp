@@ -29,6 +29,11 @@ TEST(SplitDesc, CutsAtTheLastBlankUpToColumn46) {
   } cases[] = {
       {"empty", "", {""}},
       {"45 characters stay whole", std::string(45, 'x'), {std::string(45, 'x')}},
+      {"46 characters are longer than 45: cut in two", std::string(46, 'j'), {std::string(46, 'j'), ""}},
+      {"46 with a blank at 20", std::string(19, 'k') + " " + std::string(26, 'l'),
+       {std::string(19, 'k') + " ", std::string(26, 'l')}},
+      {"45 with a blank at 20 stay whole", std::string(19, 'k') + " " + std::string(25, 'l'),
+       {std::string(19, 'k') + " " + std::string(25, 'l')}},
       {"a blank at 30 and none after 45", a30 + std::string(30, 'b'), {a30, std::string(30, 'b')}},
       {"the blank at 46 is the last one a cut takes", std::string(45, 'c') + " " + std::string(10, 'd'),
        {std::string(45, 'c') + " ", std::string(10, 'd')}},

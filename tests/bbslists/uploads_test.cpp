@@ -92,6 +92,15 @@ TEST_F(UploadsTest, DescriptionsFromFilesBbsUploadersFromTheLog) {
   EXPECT_EQ(read_file(b.path("KAVOFile.DAT")), files);
 }
 
+// A backup of a list in the upload directory is no upload.
+TEST_F(UploadsTest, BackupFilesInTheUploadDirectoryAddNoRecord) {
+  b.close();
+  for (const char* name : {"NEW.ZIP", "FILES.BAK", "old.bak", "X.BBS"}) put(name);
+  write_file(b.upload_dir() + "/Files.BBS", "FILES.BAK    Named in the list\r\n");
+  load();
+  EXPECT_EQ(upload_keys(), Lines{"NEW.ZIP"});
+}
+
 // A caller's link in the upload directory would offer any file of the
 // machine for download: links are never entered, each gets one note (in
 // the batch program a console line), and the real uploads beside them load
