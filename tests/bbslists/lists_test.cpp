@@ -7,7 +7,9 @@
 #include "bbslists/area_lists.h"
 #include "bbslists/summary_lists.h"
 #include "tests/bbslists/session_fixture.h"
+#include "database/record_io.h"
 #include "tests/support/db_checker.h"
+#include "tests/support/run_program.h"
 #include "tests/support/storage_support.h"
 
 namespace bbslists {
@@ -92,6 +94,48 @@ TEST_F(ListsTest, FilesBbsDirAndReferenceLists) {
                   k23 + kEsc + "[36msecond line ", k23 + kEsc + "[36mthird \x81\xC9",
                   kEsc + "[33mOFF.ZIP      " + kEsc + "[32mOffLine   " + kEsc + "[36mGone offline",
                   kEsc + "[0m" + kEsc + "[255D"}));
+}
+
+// A description whose line links back to itself: the area list holds the
+// entry with at most as many lines as KAVODesc.DAT has records, read from
+// the disk or from the cache of a run of lists alike.
+TEST_F(ListsTest, ADescriptionThatLinksBackEndsWithinTheFile) {
+  b.reopen();
+  database::FILEDATATYPE f;
+  std::int32_t longname = 0;
+  for (std::int32_t r = 1; r < storage::FILELEN(b.db().files); ++r) {
+    database::get_record(b.db().files, r, f);
+    if (f.FILENAM == "LONGNAME.TXT") longname = r;
+  }
+  ASSERT_GT(longname, 0);
+  database::get_record(b.db().files, longname, f);
+  database::DESCDATATYPE d;
+  database::get_record(b.db().descs, f.DESCRECNUM, d);
+  d.NEXTDESCRECNUM = f.DESCRECNUM;
+  database::put_record(b.db().descs, f.DESCRECNUM, d);
+  const auto file_len = static_cast<std::size_t>(storage::FILELEN(b.db().descs));
+  b.close();
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "from disk");
+    ListCache cache;
+    ::testing::internal::CaptureStdout();
+    BoardSession bs(b);
+    if (cached) {
+      cache.fill(bs.session().db);
+      bs.session().cache = &cache;
+    }
+    write_download_lists(bs.session());
+    b.close();
+    ::testing::internal::GetCapturedStdout();
+    std::string entry;
+    for (const std::string& line : testing_support::file_lines(b.area_dir("A1") + "/Files.BBS")) {
+      if (line.starts_with("LONGNAME.TXT")) entry = line;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = entry.find("Twelve"); at != std::string::npos; at = entry.find("Twelve", at + 1)) ++lines;
+    EXPECT_GE(lines, 1u) << entry;
+    EXPECT_LE(lines, file_len) << entry;
+  }
 }
 
 TEST_F(ListsTest, AListsCopyIsWrittenInsteadAndNothingIsBackedUp) {
