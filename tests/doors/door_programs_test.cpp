@@ -30,6 +30,7 @@ using testing_support::Pty;
 using testing_support::write_file;
 
 const std::string kBin = KAVO_PROGRAMS;
+constexpr const char* doors_end_prompt = "That`s it, Press Return to continue :";
 
 // A door started as a BBS starts it: in its own session (no controlling
 // terminal, so no local screen), in the BBS's directory.
@@ -241,6 +242,65 @@ TEST_F(DoorPrograms, DorinfoDoorWithAnsiAndTheShortNewFilesMenu) {
   pty.type("02-30-94\r");
   const std::string bad = pty.read_until("Input :");
   EXPECT_NE(bad.find("\x1b[1;31mBad Date, try again\r\n\r\n\r\n\x1b[1;30m\x1b[2J"), std::string::npos);
+  pty.type("Q");
+  EXPECT_EQ(door.wait(), 0);
+}
+
+// Each choice of the new-files menu searches from its own date: the past
+// week is 7 days back, the past month a calendar month (27 days back are
+// always in it, 32 never), X days back as typed, a typed date as typed.
+// (Typed years are 19yy: a typed date before every file lists them all.)
+TEST(DoorNewFiles, EachChoiceOfTheMenuRunsItsOwnSearch) {
+  Board board;
+  board.add_area("A1", 10);
+  const time_t now = time(nullptr);
+  auto days_ago = [&](int n) {
+    tm t{};
+    localtime_r(&now, &t);
+    t.tm_mday -= n;
+    t.tm_hour = 12;
+    mktime(&t);
+    return t;
+  };
+  const int ages[] = {6, 7, 8, 27, 32, 45};
+  for (int n : ages) {
+    const tm t = days_ago(n);
+    board.add_file({.name = "D" + std::to_string(n) + ".ZIP", .area = "A1", .year = t.tm_year + 1900,
+                    .month = t.tm_mon + 1, .day = t.tm_mday});
+  }
+  board.close();
+  Pty pty;
+  write_file(board.bbs_dir() + "/DORINFO1.DEF",
+             "Planet Zod\r\nBrian\r\nSchulteis\r\nCOM2\r\n38400 BAUD,N,8,1\r\n0\r\nJason\r\nKessler\r\n"
+             "Port Orchard, WA\r\n0\r\n10\r\n60\r\n");
+  DoorRun door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}, {"KAVO_COM2", pty.slave}}, {"N"});
+  const struct Case {
+    std::string keys;  // the choice, and what it asks for
+    std::vector<int> listed;
+  } cases[] = {
+      {"1", {6, 7}},
+      {"2", {6, 7, 8, 27}},
+      {"301-01-95\r", {6, 7, 8, 27, 32, 45}},
+      {"4" + std::string("30\r"), {6, 7, 8, 27}},
+      {"4" + std::string("44\r"), {6, 7, 8, 27, 32}},
+  };
+  pty.read_until("Input :");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    pty.type(c.keys.substr(0, 1));
+    if (c.keys.size() > 1) {
+      pty.read_until(":");
+      pty.type(c.keys.substr(1));
+    }
+    const std::string listing = pty.read_until(std::string(doors_end_prompt));
+    std::vector<int> listed;
+    for (int n : ages) {
+      if (listing.find("D" + std::to_string(n) + ".ZIP") != std::string::npos) listed.push_back(n);
+    }
+    EXPECT_EQ(listed, c.listed) << listing;
+    pty.type("\r");
+    pty.read_until("Input :");
+  }
   pty.type("Q");
   EXPECT_EQ(door.wait(), 0);
 }

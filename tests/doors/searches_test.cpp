@@ -11,6 +11,7 @@
 
 #include "database/dateunit.h"
 #include "database/utilpak.h"
+#include "storage/data_file.h"
 #include "tests/support/board.h"
 
 namespace doors {
@@ -129,6 +130,67 @@ TEST_F(SearchBoard, AKeywordIsFoundWithinOneLineAndEachFileListedOnce) {
   out = Recorder{};
   searches(50).WORDSEARCH("FOO A SECOND");  // spans two lines: not found
   EXPECT_EQ(out.lines, std::vector<std::string>{"No Files Found"});
+}
+
+// A name is searched by at most 8 characters of its base, and by all of
+// them: a typed 8-character base lists only names that begin with all 8.
+TEST(SearchNames, EightCharactersOfTheBaseAreMatchedAndNoMore) {
+  Board board;
+  board.add_area("A1", 10);
+  for (const char* name : {"ABCDEFG.ZIP", "ABCDEFGH.ZIP", "ABCDEFGX.ZIP"}) board.add_file({.name = name, .area = "A1"});
+  board.close();
+  board.reopen();
+  db::AreaTable areas;
+  db::LOADDIRLIST(areas, board.db().areas, board.dir(), db::AreaLoad::doors(50));
+  const struct Case {
+    const char* typed;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"ABCDEFGH", {"ABCDEFGH.ZIP"}},
+      {"abcdefgh.zip", {"ABCDEFGH.ZIP"}},
+      {"ABCDEFGHIJ", {"ABCDEFGH.ZIP"}},  // a longer base is cut to 8
+      {"ABCDEFGX*", {"ABCDEFGX.ZIP"}},
+      {"ABCDEFG", {"ABCDEFG.ZIP", "ABCDEFGH.ZIP", "ABCDEFGX.ZIP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Recorder out;
+    Searches search(out, board.db(), areas, board.dir());
+    search.LIN = 3;
+    search.FINDFILE(c.typed);
+    std::vector<std::string> names;
+    for (const std::string& line : out.lines) {
+      const std::string name = db::TRIML(line.substr(0, 13));
+      if (name.starts_with("ABC")) names.push_back(name);
+    }
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+// The keyword search reads KAVODesc.DAT in runs of records: a match in the
+// last record of a run and in the last record of the file is found.
+TEST(SearchWords, AMatchInTheLastRecordOfARunAndOfTheFileIsFound) {
+  Board board;
+  board.add_area("A1", 10);
+  // Records 1 to 2047, then 2048 (the last of the first run of 2048), then
+  // 2049 (the first of the next run and the last of the file).
+  board.add_file({.name = "FILLER.ZIP", .area = "A1", .description = std::vector<std::string>(2047, "filler")});
+  board.add_file({.name = "RUNEND.ZIP", .area = "A1", .description = {"the needle at a run's end"}});
+  board.add_file({.name = "FILEEND.ZIP", .area = "A1", .description = {"a NEEDLE last of all"}});
+  board.close();
+  board.reopen();
+  ASSERT_EQ(storage::FILELEN(board.db().descs), 2050);
+  db::AreaTable areas;
+  db::LOADDIRLIST(areas, board.db().areas, board.dir(), db::AreaLoad::doors(50));
+  Recorder out;
+  Searches search(out, board.db(), areas, board.dir());
+  search.LIN = 3;
+  search.WORDSEARCH("needle");
+  std::vector<std::string> names;
+  for (const std::string& line : out.lines) {
+    if (line.starts_with("A1 ")) names.push_back(db::TRIML(line.substr(3, 13)));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"RUNEND.ZIP", "FILEEND.ZIP"}));
 }
 
 TEST(SearchPaging, FortyLinesPageAfterSeventeenThenTwentyAndQStops) {
