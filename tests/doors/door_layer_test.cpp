@@ -205,5 +205,19 @@ TEST_F(DoorOnPty, TheStatusLinesOfALocalSysop) {
   EXPECT_FALSE(door.v.DUMP_USER);  // and no time limit ends it
 }
 
+// Output beyond the 23 rows of the window scrolls the window only: the
+// status rows stay, and the last lines written are at its foot.
+TEST_F(DoorOnPty, OutputPastTheWindowLeavesTheStatusLines) {
+  start(false);
+  door.SHOWSTATUS();
+  const std::string row24 = screen.row_text(24), row25 = screen.row_text(25);
+  ASSERT_NE(row24.find("Level="), std::string::npos);
+  for (int i = 1; i <= 30; ++i) door.WRITELNCOLOR(CGREEN, "line " + std::to_string(i));
+  EXPECT_EQ(screen.row_text(24), row24);
+  EXPECT_EQ(screen.row_text(25), row25);
+  EXPECT_EQ(screen.row_text(22).substr(0, 8), "line 30 ");
+  EXPECT_EQ(screen.row_text(1).substr(0, 8), "line 9  ");
+}
+
 }  // namespace
 }  // namespace doors

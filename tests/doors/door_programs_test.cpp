@@ -21,6 +21,7 @@
 #include "tests/support/pty.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
@@ -303,6 +304,38 @@ TEST(DoorNewFiles, EachChoiceOfTheMenuRunsItsOwnSearch) {
   }
   pty.type("Q");
   EXPECT_EQ(door.wait(), 0);
+}
+
+// A local door on a real terminal: the window is rows 1 to 23, and however
+// much the listing scrolls it, row 24 keeps the status line.
+TEST_F(DoorPrograms, ALongListingOnTheLocalScreenLeavesTheStatusLine) {
+  write_file(board.bbs_dir() + "/DORINFO1.DEF",
+             "Planet Zod\r\nBrian\r\nSchulteis\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJason\r\nKessler\r\n"
+             "Port Orchard, WA\r\n0\r\n10\r\n60\r\n");
+  testing_support::TmuxPane pane("KAVO=" + testing_support::shell_word(board.dir()) + " " +
+                                     testing_support::shell_word(kBin + "/DORISRCH") + " S",
+                                 board.bbs_dir());
+  ASSERT_TRUE(pane.wait_for("Input :")) << pane.capture();
+  auto row = [&](int n) {
+    const std::string screen = pane.capture();
+    std::size_t at = 0;
+    for (int i = 1; i < n && at != std::string::npos; ++i) at = screen.find('\n', at + 1);
+    if (at == std::string::npos) return std::string();
+    const std::size_t start = n == 1 ? 0 : at + 1;
+    return screen.substr(start, screen.find('\n', start) - start);
+  };
+  const std::string status = row(24);
+  ASSERT_NE(status.find("Level="), std::string::npos) << pane.capture();
+  pane.type("1");
+  ASSERT_TRUE(pane.wait_for("FileName")) << pane.capture();
+  pane.type("LONG");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for("Line 16")) << pane.capture();
+  EXPECT_EQ(row(24), status) << pane.capture();
+  pane.keys({"Enter"});  // the second page: far more than 23 lines written
+  ASSERT_TRUE(pane.wait_for("Line 36")) << pane.capture();
+  EXPECT_EQ(row(24), status) << pane.capture();
+  EXPECT_EQ(row(23).find("Level="), std::string::npos) << pane.capture();
 }
 
 TEST(KavoSrch, TheSysopsSearchesOnTheConsole) {
