@@ -170,7 +170,9 @@ void Door::READEXITINFO() {
   const std::int32_t login_sec = c::get_i32(p + at->login_sec);
   const platform::LocalDateTime now = clock_.local_time();
   const std::int32_t now_sec = now.hour * 3600 + now.minute * 60 + now.second;
-  const std::int32_t used = ((now_sec - login_sec) % 86400 + 86400) % 86400 / 60;
+  // A damaged logon second may lie anywhere in a longint: the difference
+  // is taken in 64 bits, so that it is the minutes of the day since then.
+  const auto used = static_cast<int>(((std::int64_t{now_sec} - login_sec) % 86400 + 86400) % 86400 / 60);
   v.TLIMIT = std::max(1, limit - used);
   v.THEPORT = baud == 0 ? 0 : port;
   v.FIRSTNAME = cut(db::nth_word(v.USERNAME, 0), kFirstNameMax);

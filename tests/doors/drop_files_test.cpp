@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -111,6 +112,20 @@ TEST_F(DropFiles, RemoteAccessTwoKeepsItsPortInModemRa) {
   write_file(dir / "MODEM.RA", "");  // too short to hold a port: as if absent
   start_exit_info();
   EXPECT_EQ(door.v.THEPORT, 2);
+}
+
+// The logon second is a longint that no BBS keeps in a day's range when the
+// file is damaged: the minutes used are still those since that second, a
+// day's worth at most, never a number wrapped round 32 bits.
+TEST_F(DropFiles, ALogonSecondFarOutsideTheDayStillCountsTheMinutesUsed) {
+  config_ra(2);
+  std::string r = exit_record(kRa1, 50, false);
+  auto* p = reinterpret_cast<std::uint8_t*>(r.data());
+  c::put_u16(p + kRa1.time_limit, 2000);
+  c::put_i32(p + kRa1.login_sec, INT32_MIN);  // 10:00:00 is 2147519648 s later: 794 minutes past whole days
+  write_file(dir / "ExitInfo.BBS", r);
+  start_exit_info();
+  EXPECT_EQ(door.v.TLIMIT, 2000 - 794);
 }
 
 TEST_F(DropFiles, AnExitFileOfAnUnknownSizeIsNeverReadAtAGuess) {
