@@ -194,14 +194,16 @@ TEST(DiskFiles, ACopyThatFailsMidwayLeavesNothing) {
   testing_support::TempDir dir;
   stdfs::create_directory(dir.path() + "/to");
   testing_support::write_file(dir.path() + "/big.zip", std::string(100000, 'x'));
+  const std::string hidden = dir.path() + "/to/.kavo-move-BIG.ZIP";
   {
     platform::fs::ScopedFault full(platform::fs::FaultOp::write, ENOSPC, 1);
-    EXPECT_FALSE(copy_verified(dir.path() + "/big.zip", dir.path() + "/to/.kavo-move-BIG.ZIP"));
+    EXPECT_FALSE(copy_into_place(dir.path() + "/big.zip", hidden, dir.path() + "/to/BIG.ZIP", false));
   }
   EXPECT_TRUE(stdfs::is_empty(dir.path() + "/to"));
   EXPECT_EQ(stdfs::file_size(dir.path() + "/big.zip"), 100000u);
-  EXPECT_TRUE(copy_verified(dir.path() + "/big.zip", dir.path() + "/to/.kavo-move-BIG.ZIP"));
-  EXPECT_EQ(testing_support::read_file(dir.path() + "/to/.kavo-move-BIG.ZIP"), std::string(100000, 'x'));
+  EXPECT_TRUE(copy_into_place(dir.path() + "/big.zip", hidden, dir.path() + "/to/BIG.ZIP", false));
+  EXPECT_EQ(testing_support::read_file(dir.path() + "/to/BIG.ZIP"), std::string(100000, 'x'));
+  EXPECT_FALSE(stdfs::exists(hidden));
 }
 
 TEST(RenameFile, NamesRefusedAndAccepted) {
@@ -215,6 +217,8 @@ TEST(RenameFile, NamesRefusedAndAccepted) {
       {"GAMES", "File name must have an extension", "GAME.ZIP"},
       {"GAMES.", "File name must have an extension", "GAME.ZIP"},
       {"TOOLONGNAM.Z", "Invalid FileName", "GAME.ZIP"},
+      {"ABCDEFGHI.Z", "Invalid FileName", "GAME.ZIP"},  // a 9-character base
+      {"ABCDEFGH.ZIP", "", "ABCDEFGH.ZIP"},
       {"A+B.ZIP", "Invalid FileName", "GAME.ZIP"},
       {"TOOL.ARJ", "File TOOL.ARJ.* Exists In Area Files of area B", "GAME.ZIP"},
       {"LOOSE.ZIP", " Rename failed", "GAME.ZIP"},  // a file of that name on disk only
@@ -245,6 +249,7 @@ TEST(RenameFile, NamesRefusedAndAccepted) {
       EXPECT_EQ(record(r.board, n).FILENAM, "GAME.ZIP");
     }
     EXPECT_TRUE(stdfs::exists(r.board.area_dir("A") + "/" + c.on_disk));
+    EXPECT_EQ(testing_support::read_file(r.board.area_dir("A") + "/loose.zip"), "stray");  // never replaced
     EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
     EXPECT_EQ(r.board.disk_problems({"Files.BBS", "loose.zip"}), Lines{});
   }
@@ -305,6 +310,7 @@ TEST(ChangeFileDate, TypedDatesAndTheirChecks) {
       {"02/30/94", "Bad Date Entered", 1994, 6, 15},
       {"01/15/25", "", 2025, 1, 15},
       {"12/31/85", "", 1985, 12, 31},
+      {"01/15/80", "", 1980, 1, 15},
       {"", "", today.year, today.month, today.day},
   };
   for (const Case& c : cases) {
