@@ -92,5 +92,20 @@ TEST(Locator, FilenameSearch) {
       << testing::PrintToString(r.seen());
 }
 
+// A text longer than a base name finds nothing at Start; Next then begins
+// anew with its first 8 characters, all of them: only names with those 8.
+TEST(Locator, NextAfterTheWrapWithALongTextTakesItsFirstEightCharacters) {
+  LocatorRig r;
+  r.board.reopen();
+  for (const char* name : {"ABCDEFG.ZIP", "ABCDEFGH.ZIP", "ABCDEFGX.ZIP"}) r.board.add_file({.name = name, .area = "A"});
+  r.board.close();
+  r.search('f', "ABCDEFGHIJ", 3);
+  r.run();
+  const Lines seen = r.seen();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "- End");
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].substr(0, 12), "ABCDEFGH.ZIP") << i;
+}
+
 }  // namespace
 }  // namespace manager
