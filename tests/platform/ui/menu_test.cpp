@@ -65,6 +65,8 @@ TEST_F(MenuTest, KeysInAnOpenMenuMoveAndChoose) {
        {219}},
       {"Right opens the next menu", {TermEvent::alt_key('P'), TermEvent::named(Key::right), TermEvent::named(Key::enter)},
        {kMove}},
+      {"Left opens the previous menu", {TermEvent::alt_key('F'), TermEvent::named(Key::left), TermEvent::named(Key::enter)},
+       {kUploads}},
       {"Alt of another title switches", {TermEvent::alt_key('E'), TermEvent::alt_key('F'), TermEvent::character('m')},
        {kMove}},
       {"a click on an entry", {TermEvent::click(true, 0, 10), TermEvent::click(true, 2, 12)}, {kUploads}},
