@@ -45,8 +45,13 @@ struct QUEUE_REC {
   char take();        // REQUIRES: COUNT > 0
 };
 
-// Which BBS package described the caller; DORINFO is a DORINFO1.DEF read.
+// Which BBS package described the caller; DORINFO is a plain drop file
+// read (DORINFO1.DEF, DOOR.SYS or DOOR32.SYS).
 enum class BbsKind : std::uint8_t { RA = 0, QBBS = 1, NONE = 2, DORINFO = 3 };
+
+// The caller's line a drop file names: a serial port (THEPORT) or the
+// telnet socket a board hands its door (SOCKET).
+enum class LineKind : std::uint8_t { serial, telnet };
 
 struct DoorVars {
   BbsKind BBS = BbsKind::NONE;
@@ -69,6 +74,9 @@ struct DoorVars {
   int current_colour = 15;
   std::string BBSSYSNAME, MSGPATH;
   std::uint8_t config_port = 0;  // COMMPORT of the BBS configuration
+  LineKind LINE = LineKind::serial;
+  int SOCKET = -1;
+  bool LAST_CALL_KNOWN = false;  // the drop file gave LASTDATEON
 };
 
 // How the door gets its line for a port (tests hand in a pty).
@@ -89,8 +97,15 @@ class Door {
   void READBBSCONFIG();
   void READEXITINFO();
   void READDORINFO();
+  // The 52-line DOOR.SYS and DOOR32.SYS at `path` (door_sys.cpp). A file
+  // too short for what the door takes is the local mode, with a line on
+  // standard error that says so.
+  void READDOORSYS(const std::string& path);
+  void READDOOR32(const std::string& path);
   void LOCALDEFAULTS(std::string_view reason);
   void OPENPORT(int port);
+  // The telnet socket SOCKET as the line; false when it is not open.
+  bool OPENTELNET();
   void CLOSEPORT();
 
   // Output.

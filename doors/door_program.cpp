@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "database/startup.h"
+#include "database/utilpak.h"
 #include "doors/door_menus.h"
 #include "platform/console/console.h"
 #include "platform/fs/fs_ops.h"
@@ -17,7 +18,12 @@ struct CommandLine {
   bool mono = false;
   char kind = 0;  // SRCHKIND, upper case; 0 when there is none
   std::vector<std::string> area_keys;
+  std::string drop_file;  // a drop file named on the command line
 };
+
+// An area key is one or two characters; a parameter with a path's marks
+// names the drop file instead (DORISRCH N /bbs/node1/door32.sys).
+bool names_a_file(const std::string& arg) { return arg.find_first_of("/\\.") != std::string::npos; }
 
 CommandLine read_command_line(const std::vector<std::string>& args) {
   CommandLine c;
@@ -28,28 +34,65 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   }
   if (at < args.size()) {
     if (!args[at].empty()) c.kind = static_cast<char>(std::toupper(static_cast<unsigned char>(args[at][0])));
-    for (std::size_t i = at + 1; i < args.size(); ++i) c.area_keys.push_back(args[i].substr(0, 2));
+    for (std::size_t i = at + 1; i < args.size(); ++i) {
+      if (names_a_file(args[i])) c.drop_file = args[i];
+      else c.area_keys.push_back(args[i].substr(0, 2));
+    }
   }
   return c;
 }
 
-void read_drop_files(Door& door, DropFile drop, bool mono) {
+std::string upper_base(const std::string& path) {
+  return db::UPCASECOPY(path.substr(path.find_last_of("/\\") + 1));
+}
+
+// The plain drop file: the one named on the command line, else
+// DORINFO1.DEF, DOOR32.SYS or DOOR.SYS in the BBS directory, in that order.
+void read_plain_drop_file(Door& door, const std::string& named) {
+  std::string path = named;
+  if (path.empty()) {
+    for (const char* name : {"DORINFO1.DEF", "DOOR32.SYS", "DOOR.SYS"}) {
+      if (platform::fs::file_exists(door.v.SYSDIR + name)) {
+        path = door.v.SYSDIR + name;
+        break;
+      }
+    }
+  }
+  const std::string base = path.empty() ? std::string() : upper_base(path);
+  if (base == "DOOR32.SYS") {
+    door.READDOOR32(path);
+  } else if (base == "DOOR.SYS") {
+    door.READDOORSYS(path);
+  } else {
+    door.READDORINFO();
+  }
+}
+
+// False when the door must end at once: the socket it was handed is gone.
+bool read_drop_files(Door& door, DropFile drop, bool mono, const std::string& named) {
   platform::Result<std::string> cwd = platform::fs::current_dir();
   door.set_sysdir(cwd.ok() ? cwd.value() : std::string("."));
   if (drop == DropFile::dorinfo) {
-    door.READDORINFO();
+    read_plain_drop_file(door, named);
     if (mono) door.v.BBSGRAPHICS = false;
+    if (door.v.LINE == LineKind::telnet) {
+      if (door.OPENTELNET()) return true;
+      platform::console::write_error_line("socket " + std::to_string(door.v.SOCKET) +
+                                          " named by the drop file is not open");
+      return false;
+    }
     door.OPENPORT(door.v.BBS == BbsKind::NONE ? 0 : door.v.THEPORT);
-    return;
+    return true;
   }
   door.READBBSCONFIG();
   if (mono) door.v.BBSGRAPHICS = false;
   if (door.v.BBS == BbsKind::NONE) {
     door.OPENPORT(0);
-    return;
+    return true;
   }
   door.READEXITINFO();
   door.OPENPORT(door.v.LOCAL ? 0 : door.v.THEPORT);
+  return true;
 }
 
 }  // namespace
@@ -69,7 +112,10 @@ int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p
   how.read_only = true;
   for (const std::string& key : cmd.area_keys) state.areas.select(key);
   if (!db::start_console_program(how, state)) return 0;
-  read_drop_files(door, drop, cmd.mono);
+  if (!read_drop_files(door, drop, cmd.mono, cmd.drop_file)) {
+    db::end_console_program(how, state);
+    return 0;
+  }
   // Run locally by a board with no console (a telnet node, a scheduled
   // run), the door has nobody to serve: a caller waiting on the line would
   // get minutes of silence.
@@ -84,7 +130,8 @@ int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p
   Searches searches(out, state.db, state.areas, state.program_dir);
   if (cmd.kind == 'N') {
     NEWFILESMENU(door, searches,
-                 drop == DropFile::dorinfo ? NewFilesMenu::without_last_call : NewFilesMenu::with_last_call);
+                 drop == DropFile::dorinfo && !door.v.LAST_CALL_KNOWN ? NewFilesMenu::without_last_call
+                                                                      : NewFilesMenu::with_last_call);
   } else if (cmd.kind == 'S') {
     SEARCHMENU(door, searches);
   }

@@ -46,6 +46,18 @@ void Door::OPENPORT(int port) {
   RXQUE.clear();
 }
 
+bool Door::OPENTELNET() {
+  v.COM_CHAN = 0;
+  RXQUE.clear();
+  TXQUE.clear();
+  XOFF_ACTIVE = XMIT_ACTIVE = false;
+  if (v.LOCAL) return true;
+  platform::Result<std::unique_ptr<platform::line::Line>> line = platform::line::Line::open_telnet_socket(v.SOCKET);
+  if (!line.ok()) return false;
+  line_ = std::move(line).value();
+  return true;
+}
+
 void Door::CLOSEPORT() {
   if (v.LOCAL || !line_) return;
   DRAINOUTPUT();

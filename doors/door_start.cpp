@@ -8,6 +8,7 @@
 #include "database/dateunit.h"
 #include "database/utilpak.h"
 #include "doors/door.h"
+#include "doors/drop_values.h"
 #include "platform/fs/file.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
@@ -20,7 +21,6 @@ namespace {
 namespace c = storage::coding;
 namespace db = database;
 
-constexpr std::size_t kFirstNameMax = 20, kLastNameMax = 30;
 constexpr std::size_t kDorinfoLines = 12, kDorinfoColumns = 40;
 
 // Where the fields of an exit record lie.
@@ -48,15 +48,6 @@ std::string read_whole(const std::string& path, bool& opened) {
   (void)file.close();
   return bytes;
 }
-
-// A number of a drop file's line: one that a 16-bit word cannot hold counts
-// as 0, so that "-1" can never become the highest security level.
-std::uint16_t word_value(std::string_view text) {
-  const std::int32_t n = db::ASTR2INT(text);
-  return n < 0 || n > 65535 ? 0 : static_cast<std::uint16_t>(n);
-}
-
-std::string cut(std::string_view t, std::size_t n) { return std::string(t.substr(0, std::min(n, t.size()))); }
 
 }  // namespace
 

@@ -125,7 +125,43 @@ Result<std::unique_ptr<Line>> Line::open_device(const std::string& device) {
   return line;
 }
 
+Line::Line() = default;
+
+Result<std::unique_ptr<Line>> Line::open_telnet_socket(int fd) {
+  signal(SIGPIPE, SIG_IGN);  // as for every line: a closed socket is a hang-up
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0) return Status::dos_error(EBADF, dos::kInvalidHandle);
+  std::unique_ptr<Line> line(new Line());
+  line->device_ = "socket " + std::to_string(fd);
+  line->in_ = line->out_ = fd;
+  line->owns_fds_ = true;
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  line->telnet_ = std::make_unique<TelnetFilter>();
+  line->pending_ = line->telnet_->opening();
+  line->flush_pending();
+  return line;
+}
+
+bool Line::flush_pending() {
+  while (!pending_.empty() && !output_gone_) {
+    const ssize_t w = ::write(out_, pending_.data(), pending_.size());
+    if (w > 0) {
+      pending_.erase(0, static_cast<std::size_t>(w));
+      continue;
+    }
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+    hung_up_ = output_gone_ = true;
+  }
+  return pending_.empty();
+}
+
 Line::~Line() {
+  // What the door sent last (its goodbye) still goes, for a moment at most.
+  for (int tries = 0; telnet_ && !flush_pending() && tries < 20; ++tries) {
+    pollfd p{out_, POLLOUT, 0};
+    poll(&p, 1, 50);
+  }
   if (in_ >= 0) forget(in_);
   if (out_ >= 0 && out_ != in_) forget(out_);
   if (owns_fds_ && in_ >= 0) ::close(in_);
@@ -135,6 +171,14 @@ Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
   // Nothing more goes to a line a write found gone. (A caller whose input
   // ended may still read what is sent.)
   if (out_ < 0 || output_gone_) return Status::from_errno(EIO);
+  if (telnet_) {
+    // The escaped bytes are taken whole once what was held back has gone.
+    if (!flush_pending()) return output_gone_ ? Result<std::size_t>(Status::from_errno(EPIPE)) : std::size_t{0};
+    pending_ = TelnetFilter::escape(std::string_view(static_cast<const char*>(data), n));
+    flush_pending();
+    if (output_gone_) return Status::from_errno(EPIPE);
+    return n;
+  }
   const ssize_t w = ::write(out_, data, n);
   if (w >= 0) return static_cast<std::size_t>(w);
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::size_t{0};
@@ -146,6 +190,14 @@ Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
 Result<std::size_t> Line::read_some(void* data, std::size_t n) {
   if (hung_up_ || in_ < 0) return std::size_t{0};
   const ssize_t r = ::read(in_, data, n);
+  if (r > 0 && telnet_) {
+    std::string replies;
+    const std::string kept = telnet_->input(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(r)), replies);
+    pending_ += replies;
+    flush_pending();
+    kept.copy(static_cast<char*>(data), kept.size());
+    return kept.size();
+  }
   if (r > 0) return static_cast<std::size_t>(r);
   if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return std::size_t{0};
   hung_up_ = true;  // end of input, or the other side closed (EIO on a pty)

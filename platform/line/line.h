@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/base/status.h"
+#include "platform/line/telnet.h"
 
 namespace platform::line {
 
@@ -31,6 +32,10 @@ class Line {
   static Result<std::unique_ptr<Line>> open_port(int port);
   // Opens the line on a device path or "stdio" directly (tests).
   static Result<std::unique_ptr<Line>> open_device(const std::string& device);
+  // The telnet connection of a caller on socket `fd`, inherited from the
+  // board: the door is the telnet server (telnet.h) on it. A descriptor
+  // that is not open is "invalid handle".
+  static Result<std::unique_ptr<Line>> open_telnet_socket(int fd);
   ~Line();
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
@@ -54,13 +59,18 @@ class Line {
   const std::string& device() const { return device_; }
 
  private:
-  Line() = default;
+  Line();
+  // Sends what the telnet layer holds back (its answers, bytes a full
+  // socket did not take); true when nothing is left.
+  bool flush_pending();
   std::string device_;
   int in_ = -1, out_ = -1;
   bool owns_fds_ = false;
   bool modem_status_ = false;  // the device reports carrier detect
   bool hung_up_ = false;
   bool output_gone_ = false;  // a write failed: the peer is gone
+  std::unique_ptr<TelnetFilter> telnet_;  // the socket of a telnet caller
+  std::string pending_;
 };
 
 }  // namespace platform::line

@@ -39,8 +39,10 @@ class DoorRun {
  public:
   // With `line_fd`, the caller's line is standard input and output (a
   // telnet board's socket) and the door's console is standard error only.
+  // With `handed`, the descriptor `handed.first` is open in the door as
+  // `handed.second`, as a board hands down a caller's socket.
   DoorRun(const std::string& program, const std::string& cwd, const std::map<std::string, std::string>& env,
-          const std::vector<std::string>& args, int line_fd = -1) {
+          const std::vector<std::string>& args, int line_fd = -1, std::pair<int, int> handed = {-1, -1}) {
     out_path_ = capture_ / "out";
     pid_ = fork();
     if (pid_ == 0) {
@@ -49,7 +51,10 @@ class DoorRun {
       dup2(line_fd >= 0 ? line_fd : in, 0);
       dup2(line_fd >= 0 ? line_fd : out, 1);
       dup2(out, 2);
-      for (int fd = 3; fd < 1024; ++fd) close(fd);  // the caller's side of the pty stays with the test
+      if (handed.first >= 0) dup2(handed.first, handed.second);
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != handed.second) close(fd);  // the caller's side of the pty stays with the test
+      }
       if (chdir(cwd.c_str()) != 0) _exit(126);
       alarm(60);
       for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -201,6 +206,110 @@ TEST_F(DoorPrograms, ATelnetCallerWhoClosesTheSocketMidListingEndsTheDoorNormall
   ASSERT_EQ(write(sv[0], "\r", 1), 1);
   EXPECT_EQ(door.wait(), 0);  // not killed by SIGPIPE
   ::close(sv[0]);
+}
+
+// Everything the door sends until it closes the connection.
+std::string read_socket_to_end(int fd) { return read_socket_until(fd, std::string(1, '\0') + "never sent"); }
+
+std::string door32(const std::string& comm, const std::string& handle) {
+  return comm + "\r\n" + handle + "\r\n38400\r\nBoard 1.0\r\n1\r\nJane Caller\r\njc\r\n50\r\n60\r\n0\r\n1\r\n";
+}
+
+constexpr char IAC = '\xFF', WILL = '\xFB', DO = '\xFD', DONT = '\xFE', SB = '\xFA', SE = '\xF0';
+constexpr char ECHO_OPT = 1, SGA = 3, NAWS = 31;
+
+void send(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// One session of a caller who names a file, reads the list, and leaves.
+struct Session {
+  std::string enter;  // what the caller's terminal sends for Enter
+  std::string before;  // bytes sent before the first key (a telnet client's negotiation)
+};
+
+std::string search_session(int fd, const Session& s) {
+  send(fd, s.before);
+  std::string all = read_socket_until(fd, "Input :");
+  send(fd, "1");
+  all += read_socket_until(fd, "FileName :");
+  send(fd, "foo.zip" + s.enter);
+  all += read_socket_until(fd, "continue :");
+  send(fd, s.enter);
+  all += read_socket_until(fd, "Input :");
+  send(fd, "q");
+  return all + read_socket_to_end(fd);
+}
+
+TEST_F(DoorPrograms, ATelnetCallerOnTheSocketTheBoardHandsDownGetsWhatAStdioCallerGets) {
+  // Over the board's standard streams.
+  write_file(board.bbs_dir() + "/DOOR32.SYS", door32("1", "2"));
+  int plain[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, plain), 0);
+  DoorRun stdio_door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}, {"KAVO_COM2", "stdio"}}, {"S", "A1"},
+                     plain[1]);
+  ::close(plain[1]);
+  const std::string over_stdio = search_session(plain[0], {"\r", ""});
+  EXPECT_EQ(stdio_door.wait(), 0);
+  ::close(plain[0]);
+  ASSERT_NE(over_stdio.find(db::PADL("FOO.ZIP", 13) + "     1000 "), std::string::npos) << over_stdio;
+
+  // The same caller on a telnet socket, descriptor 5 in the door.
+  write_file(board.bbs_dir() + "/DOOR32.SYS", door32("2", "5"));
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  DoorRun telnet_door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}}, {"S", "A1"}, -1, {sv[1], 5});
+  ::close(sv[1]);
+  const std::string client = std::string{IAC, DO, ECHO_OPT, IAC, DO, SGA, IAC, WILL, NAWS, IAC, SB, NAWS, 0, 80, 0, 24, IAC, SE};
+  const std::string over_telnet = search_session(sv[0], {std::string("\r") + '\0', client});
+  EXPECT_EQ(telnet_door.wait(), 0);
+  ::close(sv[0]);
+  const std::string offer{IAC, WILL, ECHO_OPT, IAC, WILL, SGA};
+  ASSERT_EQ(over_telnet.substr(0, offer.size()), offer);
+  std::string after = over_telnet.substr(offer.size());
+  const std::string refusal{IAC, DONT, NAWS};
+  const std::size_t at = after.find(refusal);
+  ASSERT_NE(at, std::string::npos);  // the window size is not an option the door takes
+  after.erase(at, refusal.size());
+  EXPECT_EQ(after, over_stdio);
+}
+
+TEST_F(DoorPrograms, ATelnetCallerWhoHangsUpMidListingAndASocketThatIsNotThere) {
+  write_file(board.bbs_dir() + "/DOOR32.SYS", door32("2", "5"));
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  DoorRun door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}}, {"S"}, -1, {sv[1], 5});
+  ::close(sv[1]);
+  read_socket_until(sv[0], "Input :");
+  send(sv[0], "2");
+  read_socket_until(sv[0], "Search Word :");
+  send(sv[0], "line\r\n");
+  read_socket_until(sv[0], "continue :");
+  ::close(sv[0]);
+  EXPECT_EQ(door.wait(), 0);
+
+  write_file(board.bbs_dir() + "/DOOR32.SYS", door32("2", "9"));
+  DoorRun gone("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}}, {"S"});
+  EXPECT_EQ(gone.wait(), 0);
+  EXPECT_EQ(gone.console(), "socket 9 named by the drop file is not open\n");
+}
+
+TEST_F(DoorPrograms, TheDropFileNamedOnTheCommandLineWinsAndDoorSysGivesTheLastCall) {
+  // DORINFO1.DEF would be read first; the named DOOR.SYS is taken instead.
+  write_file(board.bbs_dir() + "/DORINFO1.DEF",
+             "Planet Zod\r\nBrian\r\nSchulteis\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJason\r\nKessler\r\n"
+             "Port Orchard, WA\r\n1\r\n10\r\n60\r\n");
+  std::string door_sys = "COM2:\r\n19200\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nRick Greer\r\nLewisville\r\n1\r\n2\r\n"
+                         "PW\r\n10\r\n5\r\n03/14/94\r\n7560\r\n126\r\nNG\r\n";
+  for (int i = 21; i <= 52; ++i) door_sys += "0\r\n";
+  testing_support::TempDir node;
+  write_file(node.path() + "/DOOR.SYS", door_sys);
+  DoorRun door("DORISRCH", board.bbs_dir(), env(), {"N", node.path() + "/DOOR.SYS"});
+  const std::string menu = pty.read_until("Input :");
+  EXPECT_NE(menu.find("Last Date Called"), std::string::npos) << menu;  // the long new-files menu
+  EXPECT_EQ(menu.find("\x1b[1;"), std::string::npos);                 // NG: no colours
+  pty.type("Q");
+  EXPECT_EQ(door.wait(), 0);
 }
 
 TEST_F(DoorPrograms, ALocalDoorWithNoConsoleEndsAtOnceAndSaysWhy) {

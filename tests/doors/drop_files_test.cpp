@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "database/dateunit.h"
 #include "doors/door.h"
@@ -214,6 +215,117 @@ TEST_F(DropFiles, DorinfoLinesThatAreMissingOrNoNumbers) {
   EXPECT_EQ(door.v.BBS, BbsKind::NONE);
   EXPECT_EQ(door.v.THECITY, "Local, No DorInfo1.Def");
   EXPECT_EQ(door.v.USERLEVEL, 32000);
+}
+
+// A DOOR.SYS as its public layout has it: 52 lines, CR LF.
+std::string door_sys(const std::string& port, const std::string& level, const std::string& minutes,
+                     const std::string& graphics, const std::string& last_call = "03/14/94", std::size_t lines = 52) {
+  std::vector<std::string> l = {port, "19200", "8", "1", "19200", "Y", "Y", "Y", "Y", "Rick Greer", "Lewisville, Tx.",
+                                "214 221-7814", "214 221-7814", "PASSWORD", level, "1456", last_call, "7560", minutes,
+                                graphics, "23", "Y", "1,2,3", "7", "01/01/99", "1", "Z", "0", "0", "0", "999999",
+                                "10/22/58", "C:\\GAP\\MAIN", "C:\\GAP\\GEN", "Michael", "Stud", "00:05", "Y", "N", "Y",
+                                "14", "0", "03/14/94", "10:30", "10:30", "32768", "0", "0", "0", "Comment", "0", "0"};
+  l.resize(lines);
+  std::string text;
+  for (const std::string& line : l) text += line + "\r\n";
+  return text;
+}
+
+TEST_F(DropFiles, DoorSysTakesTheCallerTheLineAndTheLastCall) {
+  struct Case {
+    std::string port, level, minutes, graphics, last_call;
+    std::uint8_t want_port;
+    bool local, ansi;
+    std::uint16_t want_level, want_minutes;
+    std::string want_last;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"COM2:", "110", "126", "GR", "03/14/94", 2, false, true, 110, 126, "03-14-94"},
+           {"COM1:", "70000", "99999", "NG", "03-14-1994", 1, false, false, 0, 0, "03-14-94"},
+           {"COM0:", "20", "30", "RIP", "13/45/94", 0, true, true, 20, 30, database::DAYSAGOTEXT(2)},
+           {"COM7:", "-1", "5", "7E", "", 7, true, false, 0, 5, database::DAYSAGOTEXT(2)},
+       }) {
+    door.DOORINIT();
+    door.set_sysdir(dir.path());
+    write_file(dir / "DOOR.SYS", door_sys(k.port, k.level, k.minutes, k.graphics, k.last_call));
+    door.READDOORSYS(dir / "DOOR.SYS");
+    EXPECT_EQ(door.v.BBS, BbsKind::DORINFO) << k.port;
+    EXPECT_EQ(door.v.USERNAME, "Rick Greer");
+    EXPECT_EQ(door.v.FIRSTNAME, "Rick");
+    EXPECT_EQ(door.v.LASTNAME, "Greer");
+    EXPECT_EQ(door.v.THECITY, "Lewisville, Tx.");
+    EXPECT_EQ(door.v.THEBAUD, 19200);
+    EXPECT_EQ(door.v.THEPORT, k.want_port) << k.port;
+    EXPECT_EQ(door.v.LOCAL, k.local) << k.port;
+    EXPECT_EQ(door.v.GRAPHICS, k.ansi) << k.graphics;
+    EXPECT_EQ(door.v.USERLEVEL, k.want_level) << k.level;
+    EXPECT_EQ(door.v.TLIMIT, k.want_minutes) << k.minutes;
+    EXPECT_EQ(door.v.LASTDATEON, k.want_last) << k.last_call;
+    EXPECT_EQ(door.v.LAST_CALL_KNOWN, k.want_last != database::DAYSAGOTEXT(2)) << k.last_call;
+  }
+}
+
+std::string door32_sys(const std::string& comm, const std::string& handle, const std::string& level,
+                       const std::string& minutes, const std::string& emulation, std::size_t lines = 11) {
+  std::vector<std::string> l = {comm, handle, "38400", "Board 1.0", "17", "Jane Caller", "jc", level, minutes,
+                                emulation, "3"};
+  l.resize(lines);
+  std::string text;
+  for (const std::string& line : l) text += line + "\r\n";
+  return text;
+}
+
+TEST_F(DropFiles, Door32SysNamesTheConnection) {
+  struct Case {
+    std::string comm, handle, level, emulation;
+    LineKind line;
+    int socket;
+    std::uint8_t port;
+    bool local, ansi;
+    std::uint16_t want_level;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"2", "7", "50", "1", LineKind::telnet, 7, 0, false, true, 50},
+           {"1", "3", "50", "0", LineKind::serial, -1, 3, false, false, 50},
+           {"1", "9", "50", "1", LineKind::serial, -1, 0, true, true, 50},  // no port the door knows
+           {"0", "0", "100000", "4", LineKind::serial, -1, 0, true, true, 0},
+           {"5", "0", "60", "2", LineKind::serial, -1, 0, true, false, 60},  // no comm type the door knows
+       }) {
+    door.DOORINIT();
+    door.set_sysdir(dir.path());
+    write_file(dir / "door32.sys", door32_sys(k.comm, k.handle, k.level, "45", k.emulation));
+    door.READDOOR32(dir / "door32.sys");
+    const std::string what = k.comm + "/" + k.handle;
+    EXPECT_EQ(door.v.USERNAME, "Jane Caller") << what;
+    EXPECT_EQ(door.v.LASTNAME, "Caller") << what;
+    EXPECT_EQ(door.v.LINE, k.line) << what;
+    EXPECT_EQ(door.v.SOCKET, k.socket) << what;
+    EXPECT_EQ(door.v.THEPORT, k.port) << what;
+    EXPECT_EQ(door.v.LOCAL, k.local) << what;
+    EXPECT_EQ(door.v.GRAPHICS, k.ansi) << what;
+    EXPECT_EQ(door.v.USERLEVEL, k.want_level) << what;
+    EXPECT_EQ(door.v.TLIMIT, 45) << what;
+    EXPECT_EQ(door.v.THEBAUD, 38400) << what;
+  }
+}
+
+// Too few lines for the level or the minutes: the door never guesses them.
+TEST_F(DropFiles, ADropFileTooShortIsTheLocalModeNeverAGuessedLevel) {
+  write_file(dir / "DOOR.SYS", door_sys("COM1:", "110", "126", "GR", "03/14/94", 19));
+  ::testing::internal::CaptureStderr();
+  door.READDOORSYS(dir / "DOOR.SYS");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("too short for a caller"), std::string::npos);
+  EXPECT_TRUE(door.v.LOCAL);
+  EXPECT_EQ(door.v.THECITY, "Local, DOOR.SYS too short");
+  EXPECT_EQ(door.v.USERNAME, "Sysop");
+
+  write_file(dir / "DOOR32.SYS", door32_sys("2", "7", "50", "45", "1", 9));
+  ::testing::internal::CaptureStderr();
+  door.READDOOR32(dir / "DOOR32.SYS");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("too short for a caller"), std::string::npos);
+  EXPECT_TRUE(door.v.LOCAL);
+  EXPECT_EQ(door.v.THECITY, "Local, DOOR32.SYS too short");
+  EXPECT_EQ(door.v.LINE, LineKind::serial);
 }
 
 }  // namespace

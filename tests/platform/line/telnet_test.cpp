@@ -1,0 +1,65 @@
+#include "platform/line/telnet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::line {
+namespace {
+
+std::string bytes(std::initializer_list<int> codes) {
+  std::string s;
+  for (int c : codes) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240, NOP = 241;
+constexpr int ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+
+TEST(Telnet, TheServerOffersToEchoAndToSuppressGoAhead) {
+  TelnetFilter t;
+  EXPECT_EQ(t.opening(), bytes({IAC, WILL, ECHO, IAC, WILL, SGA}));
+}
+
+// What the client sends, what the door reads of it, what the server answers.
+TEST(Telnet, NegotiationIsAnsweredOnceAndNeverReachesTheDoor) {
+  struct Case {
+    std::string what, in, data, replies;
+  };
+  const std::vector<Case> cases = {
+      {"agreed already", bytes({IAC, DO, ECHO, IAC, DO, SGA}), "", ""},
+      {"an option it lacks", bytes({IAC, DO, TTYPE}), "", bytes({IAC, WONT, TTYPE})},
+      {"the client's offers", bytes({IAC, WILL, NAWS, IAC, WILL, SGA}), "", bytes({IAC, DONT, NAWS, IAC, DO, SGA})},
+      {"echo taken back, twice", bytes({IAC, DONT, ECHO, IAC, DONT, ECHO}), "", bytes({IAC, WONT, ECHO})},
+      {"subnegotiation and commands", "a" + bytes({IAC, SB, NAWS, 0, 80, IAC, IAC, 0, 25, IAC, SE, IAC, NOP}) + "b", "ab",
+       ""},
+      {"a doubled 255 is data", bytes({'x', IAC, IAC, 'y'}), bytes({'x', IAC, 'y'}), ""},
+      {"CR NUL and CR LF are one Enter", "1\r" + std::string(1, '\0') + "2\r\n3\r\r4", "1\r2\r3\r\r4", ""},
+  };
+  for (const Case& c : cases) {
+    TelnetFilter t;
+    (void)t.opening();
+    std::string replies;
+    EXPECT_EQ(t.input(c.in, replies), c.data) << c.what;
+    EXPECT_EQ(replies, c.replies) << c.what;
+  }
+}
+
+TEST(Telnet, ASequenceCutBetweenReadsIsFinishedByTheNext) {
+  TelnetFilter t;
+  (void)t.opening();
+  const std::string in = "ab\r" + bytes({0, IAC, DO, TTYPE, IAC, SB, 24, 1, IAC, SE}) + "cd";
+  std::string data, replies;
+  for (char c : in) data += t.input(std::string(1, c), replies);
+  EXPECT_EQ(data, "ab\rcd");
+  EXPECT_EQ(replies, bytes({IAC, WONT, TTYPE}));
+}
+
+TEST(Telnet, TheByte255IsDoubledInWhatIsSent) {
+  EXPECT_EQ(TelnetFilter::escape(bytes({'a', IAC, 'b', IAC, IAC})), bytes({'a', IAC, IAC, 'b', IAC, IAC, IAC, IAC}));
+  EXPECT_EQ(TelnetFilter::escape("\x1b[1;31m\xC9\xCD"), "\x1b[1;31m\xC9\xCD");
+}
+
+}  // namespace
+}  // namespace platform::line
