@@ -55,7 +55,9 @@ void add_key(Session& s, std::string_view index, db::IndexKind kind, std::string
     db::add_one_key(s.program_dir, index, kind, std::move(key), n);
     return;
   }
-  storage::ADDKEY(s.held->required(index, kind), n, key);
+  storage::INDEXFILE& ix = s.held->required(index, kind);
+  storage::ADDKEY(ix, n, key);
+  if (s.names != nullptr) s.names->entered(ix, key);
 }
 
 void add_keys(Session& s, const NewFileTarget& t, const db::FILEDATATYPE& f, std::int32_t n) {

@@ -36,7 +36,28 @@ AreaLists lists_of(const Session& s, const db::AREADATATYPE& area) {
 // first pass and used again by the offline list, which reads the same list.
 using FoundLines = std::vector<bool>;
 
-FoundLines described_files(Session& s, const db::AREADATATYPE& area, const std::string& list) {
+// The area directory, read once: pass one finds the listed files in it
+// (asking the disk only about a name the listing cannot answer for), pass
+// two enters what it holds. Nothing changes the directory in between.
+struct AreaFiles {
+  fs::DirSearch search;
+  bool any = false;
+
+  explicit AreaFiles(const db::AREADATATYPE& area)
+      : any(search.find_first_indexed(in_directory(area.PATH, "*.*"), 0).ok()) {}
+
+  bool find(const db::AREADATATYPE& area, const std::string& name, fs::DirEntry& found) const {
+    if (!names_plain_file(name)) return false;
+    if (const fs::DirEntry* known = search.known_entry(name)) {
+      found = *known;
+      return true;
+    }
+    return find_listed_file(area.PATH, name, found);
+  }
+};
+
+FoundLines described_files(Session& s, const db::AREADATATYPE& area, const AreaFiles& files,
+                           const std::string& list) {
   FoundLines found_lines;
   fs::TextReader in;
   if (!in.open(list).ok()) return found_lines;
@@ -45,7 +66,7 @@ FoundLines described_files(Session& s, const db::AREADATATYPE& area, const std::
   fs::DirEntry found;
   while (in.read_line(line)) {
     ListLine entry = read_list_line(line);
-    const bool on_disk = !entry.name.empty() && find_listed_file(area.PATH, entry.name, found);
+    const bool on_disk = !entry.name.empty() && files.find(area, entry.name, found);
     found_lines.push_back(on_disk);
     if (on_disk) ADDNEWFILE(s, target, found, entry.description);
   }
@@ -53,12 +74,11 @@ FoundLines described_files(Session& s, const db::AREADATATYPE& area, const std::
   return found_lines;
 }
 
-void undescribed_files(Session& s, const db::AREADATATYPE& area) {
+void undescribed_files(Session& s, const db::AREADATATYPE& area, AreaFiles& files) {
+  if (!files.any) return;
   const NewFileTarget target{"IN", &area, nullptr};
-  fs::DirSearch search;
-  for (platform::Status st = search.find_first(in_directory(area.PATH, "*.*"), 0); st.ok(); st = search.find_next()) {
-    ADDNEWFILE(s, target, search.entry(), kNoDescription);
-  }
+  fs::DirSearch& search = files.search;
+  for (platform::Status st; st.ok(); st = search.find_next()) ADDNEWFILE(s, target, search.entry(), kNoDescription);
 }
 
 void offline_list(const AreaLists& lists, const FoundLines& found_lines) {
@@ -76,16 +96,25 @@ void offline_list(const AreaLists& lists, const FoundLines& found_lines) {
 }
 
 void import_area(Session& s, const db::AREADATATYPE& area) {
-  HoldIndexes hold(s);
   const AreaLists lists = lists_of(s, area);
-  const FoundLines found_lines = described_files(s, area, lists.list);
-  undescribed_files(s, area);
+  AreaFiles files(area);
+  const FoundLines found_lines = described_files(s, area, files, lists.list);
+  undescribed_files(s, area, files);
   offline_list(lists, found_lines);
 }
 
 }  // namespace
 
+ImportRun::ImportRun(Session& s) : s_(s), hold_(s), outer_(s.names) {
+  if (outer_ == nullptr) s_.names = &names_;
+}
+
+ImportRun::~ImportRun() {
+  if (outer_ == nullptr) s_.names = nullptr;
+}
+
 void IMPORTFILESBBS(Session& s, std::string_view scope, const db::AREADATATYPE* chosen) {
+  ImportRun run(s);
   if (scope == "*") {
     db::AREADATATYPE area;
     for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {

@@ -11,10 +11,31 @@
 
 #include <string_view>
 
+#include "bbslists/locate_file.h"
 #include "bbslists/session.h"
 #include "database/records.h"
 
 namespace bbslists {
+
+// One import run over many areas (KAVOBAT -I * calls IMPORTFILESBBS area by
+// area): while it lives the session holds its indexes with their pages and
+// keeps the names on file in memory, so each index is read once and written
+// once, when the run ends. A kill before then leaves the indexes stale, as
+// any held index; the in-work mark has the next start rebuild them. Nested
+// in another run, it leaves the outer one in charge.
+class ImportRun {
+ public:
+  explicit ImportRun(Session& s);
+  ~ImportRun();
+  ImportRun(const ImportRun&) = delete;
+  ImportRun& operator=(const ImportRun&) = delete;
+
+ private:
+  Session& s_;
+  HoldIndexes hold_;
+  NamesOnFile names_;
+  NamesOnFile* outer_;
+};
 
 // Scope "*": every download area of the table, in table order. Any other
 // scope: only `chosen`, the area picked in the manager's selector.

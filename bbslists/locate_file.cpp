@@ -69,8 +69,46 @@ bool LOCATEFILE(Session& s, std::string_view mode, std::string_view name, Locate
 }
 
 bool on_file_by_base_name(Session& s, std::string_view name) {
+  if (s.names != nullptr && s.held != nullptr) return s.names->on_file(s, name);
   std::int32_t ref = 0, area_at = -1;
   return locate(s, "INP", name, nullptr, ref, area_at);
+}
+
+bool NamesOnFile::on_file(Session& s, std::string_view name) {
+  if (!loaded_) load(s);
+  return probes_.contains(probe_of(name));
+}
+
+void NamesOnFile::entered(const storage::INDEXFILE& ix, std::string_view key) {
+  if (walked_.contains(&ix)) add_probes(key);
+}
+
+// The indexes, in the order locate() asks them; one that does not open is
+// passed over there too.
+void NamesOnFile::load(Session& s) {
+  loaded_ = true;
+  walk(s.held->get(db::kUploadIdx, db::IndexKind::uploads));
+  for (std::int32_t a = 0; a <= s.areas.DIRCOUNT; ++a) {
+    const std::string& key = s.areas.KEY2AREAARRAY[static_cast<std::size_t>(a)];
+    walk(s.held->get(db::area_index_name(key), db::IndexKind::area_files));
+  }
+}
+
+void NamesOnFile::walk(storage::INDEXFILE* ix) {
+  if (ix == nullptr || !walked_.insert(ix).second) return;
+  std::string key;
+  std::int32_t ref = 0;
+  storage::CLEARKEY(*ix);
+  for (storage::NEXTKEY(*ix, ref, key); storage::OK; storage::NEXTKEY(*ix, ref, key)) add_probes(key);
+  storage::OK = true;
+}
+
+// A search for "GAME." finds "GAME.ZIP" as its first key not below, and so
+// does one for "A.B." on "A.B.C": every prefix that ends in a dot.
+void NamesOnFile::add_probes(std::string_view key) {
+  for (std::size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.', dot + 1)) {
+    probes_.emplace(key.substr(0, dot + 1));
+  }
 }
 
 }  // namespace bbslists

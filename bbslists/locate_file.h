@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "bbslists/session.h"
+#include "storage/index_file.h"
 
 namespace bbslists {
 
@@ -32,7 +34,32 @@ bool LOCATEFILE(Session& s, std::string_view mode, std::string_view name, Locate
                 const CurrentFile* current = nullptr);
 
 // LOCATEFILE in mode "INP" without the location text: whether a file of this
-// base name is on file (the duplicate test of the import).
+// base name is on file (the duplicate test of the import). With s.names set,
+// the names kept in memory answer.
 bool on_file_by_base_name(Session& s, std::string_view name);
+
+// The base names on file, for a run that asks about every file it adds (an
+// import of many lists): each index LOCATEFILE looks in for "INP" is walked
+// once, at the first question, instead of being searched for every file,
+// and every key entered into one of them during the run is added. Its
+// answers are LOCATEFILE's: a probe "NAME." is on file when some key of
+// those indexes begins with it.
+// REQUIRES: the session holds its indexes (s.held) for as long as this is
+// set in it, and only the run's own additions change those indexes.
+class NamesOnFile {
+ public:
+  bool on_file(Session& s, std::string_view name);
+  // A key just entered into `ix`, cut as the index cuts it.
+  void entered(const storage::INDEXFILE& ix, std::string_view key);
+
+ private:
+  void load(Session& s);
+  void walk(storage::INDEXFILE* ix);
+  void add_probes(std::string_view key);
+
+  bool loaded_ = false;
+  std::unordered_set<std::string> probes_;                // every prefix of a key that ends in a dot
+  std::unordered_set<const storage::INDEXFILE*> walked_;  // the held indexes they come from
+};
 
 }  // namespace bbslists

@@ -15,8 +15,11 @@
 #include "database/held_indexes.h"
 #include "database/record_files.h"
 #include "database/records.h"
+#include "storage/page_cache.h"
 
 namespace bbslists {
+
+class NamesOnFile;
 
 // File records and description lines kept for a run of list writers, which
 // read the same records once per list. The program clears it after every
@@ -50,9 +53,12 @@ struct Session {
   database::HeldIndexes* held = nullptr;
   Caller caller = Caller::batch;
   ListCache* cache = nullptr;  // set by a program that writes many lists in one run
+  NamesOnFile* names = nullptr;  // set while an import keeps the names on file in memory
 };
 
-// Holds the session's indexes open while it lives, then writes them back.
+// Holds the session's indexes open while it lives, and their pages in
+// memory (the page cache grows instead of writing a page to read another),
+// then writes them back.
 class HoldIndexes {
  public:
   explicit HoldIndexes(Session& s) : s_(s), held_(s.program_dir), outer_(s.held) {
@@ -71,6 +77,7 @@ class HoldIndexes {
   Session& s_;
   database::HeldIndexes held_;
   database::HeldIndexes* outer_;
+  storage::page_cache::HoldPages pages_;  // ends after the indexes are written back
 };
 
 }  // namespace bbslists

@@ -14,6 +14,9 @@ echo "== KAVOBAT: the lists beside cp, counting beside SQLite"
 ./build/bench/kavobat_bench "$@"
 echo "== DbAudit: removals beside a run with nothing to do"
 ./build/bench/dbaudit_bench "$@"
+echo "== the batch jobs on 10,000 and 100,000 files in 200 areas beside their references (1,000,000: scale_bench 1000000 --runs 1)"
+./build/bench/scale_bench 10000
+[ "${1:-}" = "--quick" ] || ./build/bench/scale_bench 100000
 echo "== the caller searches beside a SQLite LIKE scan"
 ./build/bench/search_bench "$@"
 echo "== the text windows: a full redraw and a keystroke, headless"

@@ -1,6 +1,11 @@
 #include "storage/page_cache.h"
 
+#include <algorithm>
 #include <array>
+#include <deque>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "storage/fatal_report.h"
 #include "storage/io_counters.h"
@@ -8,77 +13,224 @@
 namespace storage::page_cache {
 namespace {
 
-std::array<TASTACKREC, PAGESTACKSIZE> g_stack;
-// Buffer numbers in order of last use, least recently used first.
-std::array<int, PAGESTACKSIZE> g_map = [] {
-  std::array<int, PAGESTACKSIZE> m{};
-  for (int i = 0; i < PAGESTACKSIZE; ++i) m[static_cast<std::size_t>(i)] = i;
-  return m;
-}();
-// One page in its packed form, the largest an index can have.
-std::array<std::uint8_t, static_cast<std::size_t>(index_record_length(MAXKEYLEN))> g_packed;
+struct Buffer {
+  TASTACKREC rec;
+  int prev = -1;  // neighbours in the order of last use
+  int next = -1;
+};
 
-TASTACKREC& buffer(int n) { return g_stack[static_cast<std::size_t>(n)]; }
+struct PageKey {
+  const INDEXFILE* f;
+  std::int32_t ref;
+  bool operator==(const PageKey&) const = default;
+};
 
-void make_most_recent(int n) {
-  if (g_map.back() == n) return;
-  std::size_t at = 0;
-  while (g_map[at] != n) ++at;
-  for (; at + 1 < g_map.size(); ++at) g_map[at] = g_map[at + 1];
-  g_map.back() = n;
+struct PageKeyHash {
+  std::size_t operator()(const PageKey& k) const {
+    return std::hash<const void*>()(k.f) ^ (static_cast<std::size_t>(k.ref) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+struct Cache {
+  std::deque<Buffer> buffers;  // a deque: a buffer stays where it is while the cache grows
+  int lru = -1;                // least recently used first ...
+  int mru = -1;                // ... most recently used last
+  // Kept while pages are held, when the buffers are many; ten are searched
+  // faster one by one.
+  std::unordered_map<PageKey, int, PageKeyHash> where;  // pages in buffers
+  std::unordered_map<const INDEXFILE*, int> per_index;  // buffers in use per index
+  int holds = 0;
+  // One page in its packed form, the largest an index can have.
+  std::array<std::uint8_t, static_cast<std::size_t>(index_record_length(MAXKEYLEN))> packed;
+};
+
+void link_front(Cache& c, int n);
+
+Cache make_cache() {
+  Cache c;
+  for (int n = 0; n < PAGESTACKSIZE; ++n) {
+    c.buffers.emplace_back();
+    link_front(c, n);
+  }
+  return c;
 }
 
-void write_buffer(TASTACKREC& b) {
-  pack_page(b.PAGE, b.INDEXFPTR->KEYL, g_packed.data());
-  PUTREC(b.INDEXFPTR->DATAF, b.PAGEREF, g_packed.data());
-  ++io_counters().page_writes;
-  b.UPDATED = false;
+// Built at its first use, not at static initialisation: an index handle of
+// static duration may give its pages up before or after anything else.
+Cache& cache() {
+  static Cache c = make_cache();
+  return c;
+}
+
+Buffer& slot(Cache& c, int n) { return c.buffers[static_cast<std::size_t>(n)]; }
+TASTACKREC& buffer(int n) { return slot(cache(), n).rec; }
+
+void unlink(Cache& c, int n) {
+  Buffer& b = slot(c, n);
+  (b.prev >= 0 ? slot(c, b.prev).next : c.lru) = b.next;
+  (b.next >= 0 ? slot(c, b.next).prev : c.mru) = b.prev;
+  b.prev = b.next = -1;
+}
+
+void link_front(Cache& c, int n) {
+  Buffer& b = slot(c, n);
+  b.prev = -1;
+  b.next = c.lru;
+  (c.lru >= 0 ? slot(c, c.lru).prev : c.mru) = n;
+  c.lru = n;
+}
+
+void link_back(Cache& c, int n) {
+  Buffer& b = slot(c, n);
+  b.next = -1;
+  b.prev = c.mru;
+  (c.mru >= 0 ? slot(c, c.mru).next : c.lru) = n;
+  c.mru = n;
+}
+
+void make_most_recent(int n) {
+  Cache& c = cache();
+  if (c.mru == n) return;
+  unlink(c, n);
+  link_back(c, n);
 }
 
 // A released buffer is the first to be taken again.
 void make_least_recent(int n) {
-  std::size_t at = 0;
-  while (g_map[at] != n) ++at;
-  for (; at > 0; --at) g_map[at] = g_map[at - 1];
-  g_map.front() = n;
+  Cache& c = cache();
+  unlink(c, n);
+  link_front(c, n);
+}
+
+void attach(int n, INDEXFILE& f, std::int32_t ref) {
+  Cache& c = cache();
+  TASTACKREC& b = buffer(n);
+  b.INDEXFPTR = &f;
+  b.PAGEREF = ref;
+  if (c.holds == 0) return;
+  c.where[{&f, ref}] = n;
+  ++c.per_index[&f];
+}
+
+void detach(int n) {
+  Cache& c = cache();
+  TASTACKREC& b = buffer(n);
+  if (b.INDEXFPTR != nullptr && c.holds > 0) {
+    c.where.erase({b.INDEXFPTR, b.PAGEREF});
+    auto it = c.per_index.find(b.INDEXFPTR);
+    if (--it->second == 0) c.per_index.erase(it);
+  }
+  b.INDEXFPTR = nullptr;
+  b.UPDATED = false;
+}
+
+void write_buffer(TASTACKREC& b) {
+  Cache& c = cache();
+  pack_page(b.PAGE, b.INDEXFPTR->KEYL, c.packed.data());
+  PUTREC(b.INDEXFPTR->DATAF, b.PAGEREF, c.packed.data());
+  ++io_counters().page_writes;
+  b.UPDATED = false;
 }
 
 void release(int n) {
-  buffer(n).INDEXFPTR = nullptr;
-  buffer(n).UPDATED = false;
+  detach(n);
   make_least_recent(n);
 }
 
-// The least recently used buffer, emptied for a new page.
+// The least recently used buffer, emptied for a new page; while pages are
+// held, a new buffer when that one is in use.
 int take_buffer() {
-  int n = g_map.front();
+  Cache& c = cache();
+  int n = c.lru;
+  if (buffer(n).INDEXFPTR != nullptr && c.holds > 0) {
+    c.buffers.emplace_back();
+    n = static_cast<int>(c.buffers.size()) - 1;
+    link_front(c, n);
+    return n;
+  }
   TASTACKREC& b = buffer(n);
   if (b.INDEXFPTR != nullptr && b.UPDATED) write_buffer(b);
-  b.INDEXFPTR = nullptr;
+  detach(n);
   return n;
 }
 
 int find_buffer(const INDEXFILE& f, std::int32_t ref) {
-  const int mru = g_map.back();  // walks and descents mostly ask for the page just used
-  if (buffer(mru).INDEXFPTR == &f && buffer(mru).PAGEREF == ref) return mru;
-  for (int n = 0; n < PAGESTACKSIZE; ++n) {
-    if (buffer(n).INDEXFPTR == &f && buffer(n).PAGEREF == ref) return n;
+  Cache& c = cache();
+  const TASTACKREC& last = buffer(c.mru);  // walks and descents mostly ask for the page just used
+  if (last.INDEXFPTR == &f && last.PAGEREF == ref) return c.mru;
+  if (c.holds == 0) {
+    for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) {
+      if (buffer(n).INDEXFPTR == &f && buffer(n).PAGEREF == ref) return n;
+    }
+    return -1;
   }
-  return -1;
+  auto it = c.where.find({&f, ref});
+  return it == c.where.end() ? -1 : it->second;
+}
+
+// The buffers holding pages of the index, in page order.
+std::vector<int> buffers_of(const INDEXFILE& f) {
+  Cache& c = cache();
+  std::vector<int> out;
+  if (c.holds > 0 && c.per_index.find(&f) == c.per_index.end()) return out;
+  for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) {
+    if (buffer(n).INDEXFPTR == &f) out.push_back(n);
+  }
+  std::sort(out.begin(), out.end(), [](int a, int b) { return buffer(a).PAGEREF < buffer(b).PAGEREF; });
+  return out;
+}
+
+// Gives back the free buffers beyond ten, keeping the order of last use.
+void shrink() {
+  Cache& c = cache();
+  c.where.clear();
+  c.per_index.clear();
+  if (c.buffers.size() <= static_cast<std::size_t>(PAGESTACKSIZE)) return;
+  std::vector<int> order;
+  int free_count = 0;
+  for (int n = c.lru; n >= 0; n = slot(c, n).next) {
+    order.push_back(n);
+    if (buffer(n).INDEXFPTR == nullptr) ++free_count;
+  }
+  int in_use = static_cast<int>(order.size()) - free_count;
+  int free_kept = std::max(0, PAGESTACKSIZE - in_use);
+  std::deque<Buffer> kept;
+  for (int n : order) {
+    if (buffer(n).INDEXFPTR == nullptr) {
+      if (free_kept == 0) continue;
+      --free_kept;
+    }
+    kept.emplace_back().rec = buffer(n);
+  }
+  c.buffers = std::move(kept);
+  c.lru = c.mru = -1;
+  for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) link_back(c, n);
+}
+
+// The maps of a hold, for the pages already in buffers when it starts.
+void index_buffers() {
+  Cache& c = cache();
+  for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) {
+    const TASTACKREC& b = buffer(n);
+    if (b.INDEXFPTR == nullptr) continue;
+    c.where[{b.INDEXFPTR, b.PAGEREF}] = n;
+    ++c.per_index[b.INDEXFPTR];
+  }
 }
 
 void read_page(INDEXFILE& f, std::int32_t ref, TAPAGE& page) {
+  Cache& c = cache();
   // A page reference read from disk is checked before use.
   if (ref < 1 || ref >= f.DATAF.NUMREC) {
     TASTATUS = kReadFailed;
     fatal_error(f.DATAF.NAME, ref);
   }
-  GETREC(f.DATAF, ref, g_packed.data());
+  GETREC(f.DATAF, ref, c.packed.data());
   ++io_counters().page_reads;
   // Pages are written with at least one item (an emptied root is freed, not
   // written): an empty page on disk is damage that a deletion would read
   // outside of.
-  if (!unpack_page(g_packed.data(), f.KEYL, page) || page.ITEMSONPAGE == 0) {
+  if (!unpack_page(c.packed.data(), f.KEYL, page) || page.ITEMSONPAGE == 0) {
     TASTATUS = kReadFailed;
     fatal_error(f.DATAF.NAME, ref);
   }
@@ -92,8 +244,7 @@ TASTACKREC& fetch(INDEXFILE& f, std::int32_t ref) {
     n = take_buffer();
     TASTACKREC& b = buffer(n);
     read_page(f, ref, b.PAGE);
-    b.INDEXFPTR = &f;
-    b.PAGEREF = ref;
+    attach(n, f, ref);
     b.UPDATED = false;
   }
   make_most_recent(n);
@@ -106,8 +257,7 @@ TASTACKREC& create(INDEXFILE& f, std::int32_t& ref) {
   TASTACKREC& b = buffer(n);
   b.PAGE.ITEMSONPAGE = 0;
   b.PAGE.BCKWPAGEREF = 0;
-  b.INDEXFPTR = &f;
-  b.PAGEREF = ref;
+  attach(n, f, ref);
   b.UPDATED = true;
   make_most_recent(n);
   return b;
@@ -120,17 +270,24 @@ void free_page(INDEXFILE& f, std::int32_t ref) {
 }
 
 void write_index(INDEXFILE& f) {
-  for (int n = 0; n < PAGESTACKSIZE; ++n) {
-    if (buffer(n).INDEXFPTR != &f) continue;
+  for (int n : buffers_of(f)) {
     if (buffer(n).UPDATED) write_buffer(buffer(n));
     release(n);
   }
 }
 
 void drop_index(INDEXFILE& f) {
-  for (int n = 0; n < PAGESTACKSIZE; ++n) {
-    if (buffer(n).INDEXFPTR == &f) release(n);
-  }
+  for (int n : buffers_of(f)) release(n);
+}
+
+std::size_t buffer_count() { return cache().buffers.size(); }
+
+HoldPages::HoldPages() {
+  if (cache().holds++ == 0) index_buffers();
+}
+
+HoldPages::~HoldPages() {
+  if (--cache().holds == 0) shrink();
 }
 
 }  // namespace storage::page_cache

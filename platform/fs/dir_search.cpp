@@ -74,11 +74,30 @@ std::string host_dir_path(const std::string& dir, const char* name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+bool ascii_upper(std::string_view name, std::string& out) {
+  out.assign(name);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return true;
+}
+
 }  // namespace
 
 Status DirSearch::find_first(std::string_view pattern_text, std::uint8_t attribute_mask) {
+  return find(pattern_text, attribute_mask, false);
+}
+
+Status DirSearch::find_first_indexed(std::string_view pattern_text, std::uint8_t attribute_mask) {
+  return find(pattern_text, attribute_mask, true);
+}
+
+Status DirSearch::find(std::string_view pattern_text, std::uint8_t attribute_mask, bool indexed) {
   entries_.clear();
+  spellings_.clear();
   pos_ = 0;
+  indexed_ = false;
   std::string_view dir_text, pattern;
   split_pattern(pattern_text, dir_text, pattern);
   if (pattern.empty()) return no_more_files();
@@ -98,7 +117,9 @@ Status DirSearch::find_first(std::string_view pattern_text, std::uint8_t attribu
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return Status::dos_error(errno, dos::kPathNotFound);
   std::unordered_map<std::string, std::size_t> seen;  // DOS name -> index in entries_
+  std::string spelt;
   while (dirent* de = readdir(d)) {
+    if (indexed && ascii_upper(de->d_name, spelt)) ++spellings_[spelt];
     DirEntry e;
     if (!make_entry(host_dir_path(dir, de->d_name), de->d_name, attribute_mask, e, pattern)) continue;
     auto [it, fresh] = seen.emplace(e.name, entries_.size());
@@ -110,10 +131,23 @@ Status DirSearch::find_first(std::string_view pattern_text, std::uint8_t attribu
     }
   }
   closedir(d);
+  indexed_ = indexed;
   if (entries_.empty()) return no_more_files();
   std::sort(entries_.begin(), entries_.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return Status();
+}
+
+const DirEntry* DirSearch::known_entry(std::string_view name) const {
+  std::string key;
+  if (!indexed_ || !ascii_upper(name, key)) return nullptr;
+  // A case lookup of the path picks one of several spellings by directory
+  // order or by the exact spelling: then only the disk can tell.
+  auto spelt = spellings_.find(key);
+  if (spelt == spellings_.end() || spelt->second != 1) return nullptr;
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const DirEntry& e, const std::string& k) { return e.name < k; });
+  return at != entries_.end() && at->name == key ? &*at : nullptr;
 }
 
 Status DirSearch::find_next() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/status.h"
@@ -42,6 +43,9 @@ class DirSearch {
   // Hidden files are those whose host name starts with "."; the host has no
   // system files. Fails with kNoMoreFiles when nothing matches.
   Status find_first(std::string_view pattern_text, std::uint8_t attribute_mask);
+  // find_first, remembering too how many host names spell each ASCII name
+  // in any case, so that known_entry can answer for names of the directory.
+  Status find_first_indexed(std::string_view pattern_text, std::uint8_t attribute_mask);
   // The next match; kNoMoreFiles after the last one.
   Status find_next();
   // REQUIRES: the last find_first/find_next succeeded.
@@ -49,10 +53,20 @@ class DirSearch {
     assert(pos_ < entries_.size());
     return entries_[pos_];
   }
+  // After find_first_indexed with a wildcard pattern: the entry that
+  // find_file(directory + name, same mask) would give, when the listing
+  // alone can tell (an ASCII name that one host name, of any kind, spells
+  // in some case, and that the listing holds); nullptr when the disk must
+  // be asked.
+  const DirEntry* known_entry(std::string_view name) const;
 
  private:
+  Status find(std::string_view pattern_text, std::uint8_t attribute_mask, bool indexed);
+
   std::vector<DirEntry> entries_;
   std::size_t pos_ = 0;
+  bool indexed_ = false;
+  std::unordered_map<std::string, int> spellings_;  // upper-case ASCII host name -> host names
 };
 
 // Fills `out` with the entry a directory search for the exact name (no

@@ -98,6 +98,7 @@ class Batch {
   // -I: an addition for boards that move here without the manager.
   void import(const std::string& key) {
     write_line("Import Files.BBS lists");
+    const bl::ImportRun run(s_);  // the areas' indexes read and written once for all of them
     db::AREADATATYPE area;
     for (std::int32_t a = 0; a <= state_.areas.DIRCOUNT; ++a) {
       const auto at = static_cast<std::size_t>(a);
