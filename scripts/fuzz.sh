@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a set time.
 #   scripts/fuzz.sh [-j N] [SECONDS] [TARGET...]   run (default: 60 s each, every target, one at a time)
-#   scripts/fuzz.sh --seeds                        remake the seed corpus in tests/fuzz/corpus
+#   scripts/fuzz.sh --seeds                        make the seed corpus in tests/fuzz/corpus again
 # Each target starts from its seeds in tests/fuzz/corpus/<target> (kept in
 # the tree) and adds what it finds to build-fuzz/corpus/<target>. Findings
 # (crash-*, leak-*, timeout-*, oom-*) are left in build-fuzz/findings; each
@@ -33,10 +33,13 @@ if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends clang libclang-rt-14-dev
 fi
-CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DKAVO_FUZZ=ON -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF
+# Only the fuzz targets and the seed maker are built, two compilers at a time.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON -DKAVO_TESTS=OFF \
+  -DKAVO_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j 2 --target fuzz_seeds "${targets[@]}"
 
 if [ $seeds_only -eq 1 ]; then
-  rm -rf tests/fuzz/corpus
+  # Written over the seeds of the same names; inputs kept from findings stay.
   ./build-fuzz/tests/fuzz/fuzz_seeds tests/fuzz/corpus tests/fixtures/samples/files_bbs/*FILES.BBS*
   exit 0
 fi
