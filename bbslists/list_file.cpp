@@ -2,6 +2,7 @@
 
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
+#include "platform/fs/put_in_place.h"
 #include "platform/fs/run_time_error.h"
 
 namespace bbslists {
@@ -31,7 +32,8 @@ void ListFile::line(std::string_view text) { out_.write_line(text); }
 
 void ListFile::commit() {
   out_.close();
-  if (platform::Status s = fs::replace_file(temp_, path_); !s.ok()) platform::run_time_error("renaming", path_, s);
+  const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace};
+  if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path_, s);
   committed_ = true;
 }
 

@@ -8,6 +8,7 @@
 #include "database/record_io.h"
 #include "database/records.h"
 #include "database/utilpak.h"
+#include "platform/fs/put_in_place.h"
 
 namespace database {
 namespace {
@@ -36,11 +37,7 @@ bool record_moved(storage::DATAFILE& files, const MoveJournal& j) {
 
 }  // namespace
 
-std::string hidden_move_copy(const std::string& target) {
-  const std::size_t slash = target.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  return dir + ".kavo-move-" + base_name(target);
-}
+std::string hidden_move_copy(const std::string& target) { return platform::fs::hidden_copy_path(target, "move"); }
 
 void write_move_journal(std::string_view program_dir, const MoveJournal& j) {
   write_line_journal(journal_path(program_dir), kTitle, {INT2ASTR(j.record), j.area_key, j.source, j.target});

@@ -487,64 +487,6 @@ void TAKEOFFLINE(TManagerApp& app) {
   state.working_copy.clear();
 }
 
-void PUTBACKONLINE(TManagerApp& app) {
-  ManagerState& state = app.state();
-  db::FILEDATATYPE& f = state.current.file;
-  if (f.BACKUPDISK < 0) {
-    app.error("File is not backed up");
-    return;
-  }
-  if (f.ONLINE == 'Y') {
-    app.error("File Already OnLine");
-    return;
-  }
-  if (!app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK))) return;
-  const std::string gg = group_digits(f.BACKUPGROUP), serial = db::PADLZERO(std::to_string(f.BACKUPDISK), 5);
-  if (!CHECKDISKLABEL(app, gg, serial)) {
-    app.error("Wrong Disk, Restore Halted,  Disk number KV_" + gg + "-" + serial + " was required");
-    return;
-  }
-  // Never over a file that is there, and never a partial file left for
-  // DbAudit to mark on line: a hidden copy first, flushed and measured.
-  if (db::FEXISTS(state.current.path)) {
-    app.error(state.current.path + " exists");
-    return;
-  }
-  const std::string name = db::TRIMR(f.FILENAM);
-  const platform::Result<std::string> hidden = platform::fs::join(state.current.area.PATH, ".kavo-restore-" + name);
-  app.SHOWWORKING();
-  const platform::Result<std::int64_t> room = platform::fs::free_space(state.current.path);
-  bool copied = hidden.ok() && room.ok() && room.value() >= file_size(f) &&
-                app.backup_drive().copy_from(app.backup_letter(), name, source_host(hidden.value()));
-  if (copied) {
-    platform::Result<platform::fs::File> restored =
-        platform::fs::File::open(hidden.value(), platform::fs::OpenMode::read_write);
-    copied = restored.ok();
-    if (copied) {
-      platform::fs::File file = std::move(restored).value();
-      const platform::Result<std::uint64_t> size = file.size();
-      // SIZE holds seven digits at most: a longer size cannot be compared.
-      copied = file.sync().ok() && size.ok() &&
-               (f.SIZE.size() >= 7 || static_cast<std::int64_t>(size.value()) == file_size(f));
-      copied = file.close().ok() && copied;
-    }
-  }
-  copied = copied && platform::fs::rename_file(hidden.value(), state.current.path).ok();
-  app.HIDEWORKING();
-  if (!copied) {
-    if (hidden.ok()) (void)platform::fs::remove_file(hidden.value());
-    app.error("Copy Failed, check that floppy");
-    return;
-  }
-  const std::int32_t n = state.current.record;
-  db::delete_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
-  f.DATEKEY = db::today_packed();
-  db::add_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
-  f.ONLINE = 'Y';
-  save_current(app);
-  state.working_copy.clear();
-}
-
 bool MARKBACKUPNR(TManagerApp& app) {
   db::FILEDATATYPE& f = app.state().current.file;
   if (f.BACKUPDISK != -1) {

@@ -39,8 +39,8 @@ std::string disk_name(int group, int disk);
 // The confirmation text before a disk is needed in the drive.
 std::string place_disk_question(TManagerApp& app, int group, int disk);
 
-// Take the file's online copy away, or bring it back from its disk.
+// Takes the file's online copy away once its backup is seen to be the same
+// file (the restore is restore_file.h).
 void TAKEOFFLINE(TManagerApp& app);
-void PUTBACKONLINE(TManagerApp& app);
 
 }  // namespace manager

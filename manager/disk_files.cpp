@@ -6,6 +6,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
+#include "platform/fs/put_in_place.h"
 
 namespace manager {
 
@@ -44,19 +45,22 @@ bool read_file_stamp(std::string_view path, StampTime& t) {
   return true;
 }
 
-bool copy_verified(std::string_view source, const std::string& copy) {
+bool copy_into_place(std::string_view source, const std::string& hidden, const std::string& target,
+                     bool keep_stamp) {
   platform::Result<fs::File> in = fs::File::open(source, fs::OpenMode::read_only);
   if (!in.ok()) return false;
   fs::File source_file = std::move(in).value();
   const platform::Result<std::uint64_t> size = source_file.size();
   (void)source_file.close();
-  bool good = size.ok() && bbslists::copy_file(source, copy, bbslists::kManagerCopyBlock, true);
-  if (good) {
-    platform::Result<fs::File> made = fs::File::open(copy, fs::OpenMode::read_only);
-    good = made.ok() && made.value().size().ok() && made.value().size().value() == size.value();
-  }
-  if (!good) (void)fs::remove_file(copy);
-  return good;
+  if (!size.ok()) return false;
+  StampTime stamp{0, 0, 0};
+  const bool stamped = keep_stamp && read_file_stamp(source, stamp);
+  const fs::Placement p{.hidden = hidden, .target = target, .size = size.value(), .room = size.value()};
+  return fs::put_in_place(p, [&](const std::string& copy) {
+           if (!bbslists::copy_file(source, copy, bbslists::kManagerCopyBlock)) return false;
+           if (stamped) SETFILESTAMP(copy, stamp);  // a failure is ignored
+           return true;
+         }).ok();
 }
 
 }  // namespace manager

@@ -1,7 +1,7 @@
 #pragma once
 // The disk side of the file operations: deleting a file, setting its
-// stamp, and moving a copy into another directory so that the source goes
-// only once the copy is known good.
+// stamp, and putting a copy in another directory, so that the source can go
+// once the copy is known good.
 
 #include <string>
 #include <string_view>
@@ -24,8 +24,12 @@ bool SETFILESTAMP(std::string_view path, const StampTime& t);
 // The file's stamp, when it has one DOS can hold.
 bool read_file_stamp(std::string_view path, StampTime& t);
 
-// Copies `source` to the new file `copy`: written, flushed to the disk and
-// its size checked. False (and no copy left) when any step fails.
-bool copy_verified(std::string_view source, const std::string& copy);
+// Puts a copy of `source` at `target` by way of the hidden copy `hidden`
+// beside it (platform/fs/put_in_place.h: copied, made current on disk, its
+// size checked, renamed without replacing), with the source's stamp when
+// `keep_stamp` and DOS can hold it. False (and no copy left) when any step
+// fails; a file at the target stays.
+bool copy_into_place(std::string_view source, const std::string& hidden, const std::string& target,
+                     bool keep_stamp);
 
 }  // namespace manager

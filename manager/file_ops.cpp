@@ -2,6 +2,7 @@
 
 #include "database/record_io.h"
 #include "manager/backup_ops.h"
+#include "manager/restore_file.h"
 #include "manager/manager_app.h"
 #include "manager/recompress.h"
 #include "manager/working_copy.h"

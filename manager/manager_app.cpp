@@ -24,6 +24,7 @@
 #include "manager/config_dialogs.h"
 #include "manager/manager_lists.h"
 #include "manager/menus.h"
+#include "manager/restore_file.h"
 #include "platform/console/console.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/shell/shell.h"
@@ -99,6 +100,8 @@ void TManagerApp::begin_database_work() {
   for (const std::string& problem : database::finish_interrupted_operations(state_.program_dir, state_.db.files)) {
     error(problem);
   }
+  std::string problem;
+  if (!finish_interrupted_restore(state_.program_dir, state_.db.files, problem)) error(problem);
   database::set_work_mark(state_.program_dir, "KAVO");
 }
 

@@ -69,15 +69,10 @@ bool place_copy(TManagerApp& app, const std::string& from_dir, std::int32_t n, c
     app.error(name + " Move Failed");
     return false;
   }
-  StampTime stamp{0, 0, 0};
-  const bool stamped = read_file_stamp(j.source, stamp);
   app.SHOWWORKING();
   app.state().working_copy.clear();
   db::write_move_journal(app.state().program_dir, j);
-  const std::string hidden = db::hidden_move_copy(j.target);
-  bool placed = copy_verified(j.source, hidden);
-  if (placed && keep_stamp && stamped) SETFILESTAMP(hidden, stamp);  // a failure is ignored
-  placed = placed && platform::fs::rename_file(hidden, j.target).ok();
+  const bool placed = copy_into_place(j.source, db::hidden_move_copy(j.target), j.target, keep_stamp);
   app.HIDEWORKING();
   if (!placed) {
     finish_interrupted_move(app);  // the record is as it was: the copy goes

@@ -15,6 +15,7 @@
 #include "manager/working_copy.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
+#include "platform/fs/put_in_place.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/fs/tree.h"
 #include "platform/shell/member_words.h"
@@ -149,9 +150,13 @@ bool CONVERTFILE(TManagerApp& app, std::string_view kind) {
   const std::string work_dir = db::conversion_work_dir(journal.new_path);
   const std::string archive = db::packed_archive(journal.new_path);
   // The old file stays under its own name until the record names the new
-  // one, which is in place before that.
-  bool good = members.listed && pack_and_check(app, target, members, archive, work_dir, temp.value());
-  if (good && !is_itself) good = fs::rename_file(archive, journal.new_path).ok();
+  // one, which is in place before that (under its own name, the packed
+  // archive waits committed in the work directory).
+  const fs::Placement placed{.hidden = archive, .target = journal.new_path};
+  const auto pack = [&](const std::string& packed) {
+    return members.listed && pack_and_check(app, target, members, packed, work_dir, temp.value());
+  };
+  const bool good = is_itself ? pack(archive) && fs::commit_copy(placed).ok() : fs::put_in_place(placed, pack).ok();
   if (!good) {
     // The record was not written: this undoes it.
     if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);

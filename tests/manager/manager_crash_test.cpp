@@ -1,5 +1,6 @@
 // The manager's move (a download, an upload), floppy backup (to a blank
-// disk, to a catalogued one) and the removal of a backup copy killed at every write, rename and unlink, the
+// disk, to a catalogued one), the removal of a backup copy and the restore
+// from the floppy killed at every write, rename and unlink, the
 // mtools children included. After each kill the next start of the manager
 // (its crash repair, then the leftovers of a killed move) must leave a
 // database the checker passes, no file on disk that no record names, no
@@ -21,6 +22,7 @@
 #include "database/utilpak.h"
 #include "database/records.h"
 #include "database/work_mark.h"
+#include "manager/restore_file.h"
 #include "storage/data_file.h"
 #include "tests/support/board.h"
 #include "tests/support/crash_support.h"
@@ -172,6 +174,22 @@ struct CrashRig {
     platform::floppy::MtoolsDrive().copy_to('A', board.area_dir("G") + "/" + name, name, false);
   }
 
+  // A file of G off line, its copy on disk 1 in the drive.
+  void off_line(const std::string& name) {
+    add_disk(900000);
+    board.reopen();
+    const std::int32_t r =
+        board.add_file({.name = name, .area = "G", .size = 3000, .description = {"Off line"}, .backup_disk = 1});
+    db::FILEDATATYPE f;
+    db::get_record(board.db().files, r, f);
+    f.ONLINE = 'N';
+    db::put_record(board.db().files, r, f);
+    board.close();
+    insert_floppy("KV_03-00001");
+    platform::floppy::MtoolsDrive().copy_to('A', board.area_dir("G") + "/" + name, name, false);
+    stdfs::remove(board.area_dir("G") + "/" + name);
+  }
+
   // Runs `args` killed at each call of every kind in turn; returns the
   // number of kills.
   int kill_everywhere(const std::vector<std::string>& args) {
@@ -232,6 +250,7 @@ struct CrashRig {
     EXPECT_EQ(problems, Lines{}) << when;
     EXPECT_EQ(on_disk, Lines{}) << when;
     EXPECT_FALSE(stdfs::exists(board.path(std::string(db::kMoveJournalFile)))) << when;
+    EXPECT_FALSE(stdfs::exists(board.path(std::string(manager::kRestoreJournalFile)))) << when;
     EXPECT_FALSE(stdfs::exists(board.path(std::string(db::kWorkMarkFile)))) << when;
     return problems.empty() && on_disk.empty();
   }
@@ -258,6 +277,14 @@ TEST(ManagerCrash, ABackupToACataloguedDiskKilledAnywhereLeavesASoundCatalogue) 
   r.add_disk(900000);
   r.insert_floppy("KV_03-00001");
   EXPECT_GT(r.kill_everywhere({"backup", "SAVE.ZIP"}), 10);
+}
+
+// The copy from the floppy is hidden until it is whole: a kill leaves the
+// file off line with nothing of it in the area, or the file back.
+TEST(ManagerCrash, ARestoreFromTheFloppyKilledAnywhereLeavesNoPartOfTheFile) {
+  CrashRig r;
+  r.off_line("BACK.ZIP");
+  EXPECT_GT(r.kill_everywhere({"restore", "BACK.ZIP"}), 5);
 }
 
 TEST(ManagerCrash, ABackupCopyRemovedAndKilledAnywhereLeavesASoundCatalogue) {

@@ -9,6 +9,8 @@
 //   kavo-manager-op backup NAME      NAME to the disk in drive A: (the disk
 //                                    the catalogue chooses, or a blank one)
 //   kavo-manager-op unbackup NAME    NAME's backup copy taken off its disk
+//   kavo-manager-op restore NAME     NAME, off line, brought back from the disk
+//                                    in drive A:
 //
 // Exit code 0 when the operation was done, 2 when it was refused or failed
 // (its message went to a box nobody reads), 1 for a bad command line.
@@ -27,6 +29,7 @@
 #include "manager/file_ops.h"
 #include "manager/load_config.h"
 #include "manager/manager_app.h"
+#include "manager/restore_file.h"
 #include "platform/clock/clock_object.h"
 #include "platform/term/screen.h"
 
@@ -85,12 +88,16 @@ bool unbackup(TManagerApp& app, const std::string& name) {
   return make_current(app, name) && manager::REMOVEBACKUPCOPY(app);
 }
 
+bool restore(TManagerApp& app, const std::string& name) {
+  return make_current(app, name) && manager::RESTOREFROMDISK(app);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string op = argc > 1 ? argv[1] : "";
-  if (!(op == "start" && argc == 2) && !(op == "move" && argc == 4) && !((op == "backup" || op == "unbackup") && argc == 3)) {
-    std::fputs("usage: kavo-manager-op start | move NAME AREA | backup NAME | unbackup NAME\n", stderr);
+  if (!(op == "start" && argc == 2) && !(op == "move" && argc == 4) && !((op == "backup" || op == "unbackup" || op == "restore") && argc == 3)) {
+    std::fputs("usage: kavo-manager-op start | move NAME AREA | backup NAME | unbackup NAME | restore NAME\n", stderr);
     return 1;
   }
   manager::ManagerState state;
@@ -111,6 +118,7 @@ int main(int argc, char** argv) {
   if (op == "move") done = move(app, argv[2], argv[3]) && done;
   if (op == "backup") done = backup(app, argv[2]) && done;
   if (op == "unbackup") done = unbackup(app, argv[2]) && done;
+  if (op == "restore") done = restore(app, argv[2]) && done;
   app.shut_down();
   return done ? 0 : 2;
 }
