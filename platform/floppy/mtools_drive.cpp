@@ -1,5 +1,7 @@
 #include "platform/floppy/backup_drive.h"
 
+#include <limits>
+
 #include "platform/shell/program.h"
 
 namespace platform::floppy {
@@ -49,7 +51,11 @@ std::int64_t MtoolsDrive::free_bytes(char drive) {
   const std::size_t line = r.out.rfind('\n', at);
   std::int64_t n = 0;
   for (std::size_t i = line == std::string::npos ? 0 : line + 1; i < at; ++i) {
-    if (r.out[i] >= '0' && r.out[i] <= '9') n = n * 10 + (r.out[i] - '0');
+    if (r.out[i] < '0' || r.out[i] > '9') continue;
+    const int digit = r.out[i] - '0';
+    // More digits than a count holds is no disk's free space: none is known.
+    if (n > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return 0;
+    n = n * 10 + digit;
   }
   return n;
 }

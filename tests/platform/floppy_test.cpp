@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "tests/support/floppy.h"
 #include "tests/support/run_program.h"
 
@@ -47,6 +50,30 @@ TEST(MtoolsDrive, LabelsBlanksFreeBytesAndFiles) {
   EXPECT_FALSE(a.has_file('A', "FILES.LST"));
   floppy.insert(floppy.format("two", "KV_03-00001"));
   EXPECT_EQ(a.read_label('A'), "KV_03-00001");
+}
+
+// What mdir prints is outside input: free space of more digits than a
+// 64-bit count holds is no free space, not a number wrapped round.
+TEST(MtoolsDrive, FreeSpaceBeyondACountIsNone) {
+  testing_support::TempDir bin;
+  const std::string mdir = bin.path() + "/mdir";
+  testing_support::write_file(bin.path() + "/out", "");
+  testing_support::write_file(mdir, "#!/bin/sh\ncat \"" + bin.path() + "/out\"\n");
+  std::filesystem::permissions(mdir, std::filesystem::perms::owner_all);
+  testing_support::ScopedEnv path("PATH", bin.path() + ":" + std::getenv("PATH"));
+  MtoolsDrive a;
+  struct Case {
+    const char* out;
+    std::int64_t free;
+  } cases[] = {{"        2 files      1 000 bytes\n   1 456 128 bytes free\n", 1456128},
+               {"   9 223 372 036 854 775 807 bytes free\n", INT64_MAX},
+               {"   9 223 372 036 854 775 808 bytes free\n", 0},
+               {"   33333333333333333333333333 bytes free\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    testing_support::write_file(bin.path() + "/out", c.out);
+    EXPECT_EQ(a.free_bytes('A'), c.free);
+  }
 }
 
 }  // namespace
