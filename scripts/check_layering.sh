@@ -7,7 +7,7 @@
 #  - inside platform/, each room includes only the rooms below it:
 #    base, sys and clock none; fs, console and term base; line base and
 #    sys; shell fs (and what fs may); ui term (and what term may); floppy
-#    shell (and what shell may). So ui never reaches fs, term never ui, fs
+#    and archive shell (and what shell may). So ui never reaches fs, term never ui, fs
 #    never shell.
 # Prints one line per violation and exits 1 when there is any.
 #   scripts/check_layering.sh [SOURCE_ROOT]
@@ -37,6 +37,7 @@ done
       may["shell"] = "fs base"
       may["ui"] = "term base"
       may["floppy"] = "shell fs base"
+      may["archive"] = "shell fs base"
       os = "^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|termios|poll|signal|pwd|grp|dlfcn|pthread|spawn|strings|sched|syslog|utime|glob|fnmatch|sys/[^>]+|netinet/[^>]+|arpa/[^>]+)\\.h>"
       violations = 0
     }

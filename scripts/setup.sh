@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   zip unzip
   arj lhasa unrar-free p7zip-full clamav
+  libarchive-dev jlha-utils
   mtools dosfstools
   bsdutils
   strace

@@ -1,16 +1,49 @@
 #include "platform/shell/program.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 namespace platform::shell {
 
-ProgramOutput run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+namespace {
+
+// Reads the child's output until it ends or a bound is reached; true when
+// one was.
+bool read_output(int fd, const ProgramLimits& limits, std::string& out) {
+  const auto start = std::chrono::steady_clock::now();
+  char buf[4096];
+  for (;;) {
+    int wait_ms = -1;
+    if (limits.timeout_ms > 0) {
+      const auto spent =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      if (spent >= limits.timeout_ms) return true;
+      wait_ms = static_cast<int>(limits.timeout_ms - spent);
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return true;
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out.append(buf, static_cast<std::size_t>(got));
+    if (limits.max_output > 0 && out.size() > limits.max_output) return true;
+  }
+}
+
+}  // namespace
+
+ProgramOutput run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                          const ProgramLimits& limits) {
   ProgramOutput result;
   if (argv.empty()) return result;
   int out[2];
@@ -36,15 +69,8 @@ ProgramOutput run_program(const std::vector<std::string>& argv, const std::vecto
     _exit(127);
   }
   close(out[1]);
-  char buf[4096];
-  for (;;) {
-    const ssize_t got = read(out[0], buf, sizeof buf);
-    if (got > 0) {
-      result.out.append(buf, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
-    }
-  }
+  result.cut_short = read_output(out[0], limits, result.out);
+  if (result.cut_short) kill(pid, SIGKILL);
   close(out[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

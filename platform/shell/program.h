@@ -12,10 +12,20 @@ struct ProgramOutput {
   bool started = false;  // false: the program could not be run at all
   int exit_status = 0;
   std::string out;
+  bool cut_short = false;  // a bound was reached: the program was killed
+};
+
+// Bounds for a program that reads outside input (a caller's archive): more
+// output than `max_output` bytes, or a run longer than `timeout_ms`, kills
+// it. 0 is no bound.
+struct ProgramLimits {
+  std::size_t max_output = 0;
+  int timeout_ms = 0;
 };
 
 // `argv[0]` is looked up in PATH. `environment` adds or replaces
 // "NAME=value" strings of the program's own environment.
-ProgramOutput run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+ProgramOutput run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+                          const ProgramLimits& limits = {});
 
 }  // namespace platform::shell

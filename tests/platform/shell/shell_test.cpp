@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/shell/member_words.h"
+#include "platform/shell/program.h"
 #include "platform/shell/quote.h"
 #include "platform/shell/shell.h"
 #include "tests/support/temp_dir.h"
@@ -122,6 +123,20 @@ TEST(Shell, ArchiveMemberNamesReachAPackerOnlyAsNames) {
     EXPECT_EQ(r.words, "") << bad;
   }
   EXPECT_FALSE(member_words(dir.path() + "/none").listed);
+}
+
+// A program reading a caller's file is stopped at its bounds, however much
+// it would write or however long it would take.
+TEST(Program, ABoundOnOutputOrTimeStopsTheProgram) {
+  const ProgramOutput endless = run_program({"yes"}, {}, {.max_output = 10000});
+  EXPECT_TRUE(endless.cut_short);
+  EXPECT_LT(endless.out.size(), 10000u + 8192u);
+  const ProgramOutput slow = run_program({"sleep", "30"}, {}, {.timeout_ms = 200});
+  EXPECT_TRUE(slow.cut_short);
+  const ProgramOutput quick = run_program({"printf", "done"}, {}, {.max_output = 10000, .timeout_ms = 10000});
+  EXPECT_FALSE(quick.cut_short);
+  EXPECT_EQ(quick.out, "done");
+  EXPECT_EQ(quick.exit_status, 0);
 }
 
 }  // namespace
