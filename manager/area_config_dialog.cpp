@@ -55,7 +55,7 @@ void show_entry(PickCursor& c, std::int32_t index) {
 
 }  // namespace
 
-TAreaConfigDialog::TAreaConfigDialog(TManagerApp& app)
+TAreaConfigDialog::TAreaConfigDialog(ManagerServices& app)
     : Dialog(Rect(20, 1, 75, 22), "Areas Config"), app_(app), state_(app.state()) {
   const auto line = [&](Rect at, int length, const char* label, Rect label_at) {
     ui::InputLine* l = insert(std::make_unique<ui::InputLine>(at, length));
@@ -251,7 +251,7 @@ void TAreaConfigDialog::delete_area() {
   LOADAREALISTS(state_);
 }
 
-void configure_areas(TManagerApp& app) {
+void configure_areas(ManagerServices& app) {
   const database::ADIRREC& d = app.state().config.DIRREC;
   if (d.UPLOADDIR.empty()) return;
   if (d.BBSDIR.empty() || !app.state().database_open) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_line.h"
 
@@ -14,7 +14,7 @@ namespace manager {
 
 class TAreaConfigDialog : public platform::ui::Dialog {
  public:
-  explicit TAreaConfigDialog(TManagerApp& app);
+  explicit TAreaConfigDialog(ManagerServices& app);
   // Runs it modally until Done, Cancel or Esc.
   void run();
   void handle_event(platform::ui::Event& e) override;
@@ -36,7 +36,7 @@ class TAreaConfigDialog : public platform::ui::Dialog {
   void delete_area();
   void after_change(std::optional<std::int32_t> record);
 
-  TManagerApp& app_;
+  ManagerServices& app_;
   ManagerState& state_;
   platform::ui::InputLine* key_;
   platform::ui::InputLine* level_;
@@ -49,6 +49,6 @@ class TAreaConfigDialog : public platform::ui::Dialog {
 
 // Command 231: nothing without an upload directory; the error box without
 // a BBS directory or an open database; else the dialog.
-void configure_areas(TManagerApp& app);
+void configure_areas(ManagerServices& app);
 
 }  // namespace manager

@@ -19,7 +19,7 @@ constexpr ListPlace kFilePlace{kFirstRow, 10, 21, 24};
 
 }  // namespace
 
-TAreaFileSelector::TAreaFileSelector(TManagerApp& app) : SelectorWindow(app, "DnLoad Selector", "DN") {
+TAreaFileSelector::TAreaFileSelector(ManagerServices& app) : SelectorWindow(app, "DnLoad Selector", "DN") {
   app_.browsing_window_opened();
   app_.flush_record_files();
   draw_whole();
@@ -76,7 +76,7 @@ void TAreaFileSelector::draw_file_list() {
                  pane);
 }
 
-void load_area_files(TManagerApp& app, std::int32_t position, FilePicks& list) {
+void load_area_files(ManagerServices& app, std::int32_t position, FilePicks& list) {
   bbslists::Session s = app.session();
   bbslists::FileList loaded;
   bbslists::LOADAREAFILES(s, "FI", position, loaded);

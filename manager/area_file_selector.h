@@ -9,11 +9,11 @@ namespace manager {
 
 // The files of download area `position` (LOADAREAFILES "FI") into `list`,
 // untagged, the cursor on the first.
-void load_area_files(TManagerApp& app, std::int32_t position, FilePicks& list);
+void load_area_files(ManagerServices& app, std::int32_t position, FilePicks& list);
 
 class TAreaFileSelector : public SelectorWindow {
  public:
-  explicit TAreaFileSelector(TManagerApp& app);
+  explicit TAreaFileSelector(ManagerServices& app);
   void draw_whole() override;
   bool file_focus() const { return file_focus_; }
 

@@ -50,10 +50,10 @@ void TAreaPicker::fill_list() {
   list_.cursor.reset(static_cast<std::int32_t>(list_.entries.size()));
 }
 
-std::optional<AreaEntry> TAreaPicker::pick(ui::Application& app) {
+std::optional<AreaEntry> TAreaPicker::pick(ManagerServices& app) {
   draw_list();
   if (list_.entries.empty()) {
-    ui::message_box(app, " First Assign in Configuration", ui::MessageKind::error, ui::kOkButton);
+    app.error(" First Assign in Configuration");
   }
   if (app.exec_view(*this) != ui::commands::kOk || list_.entries.empty()) return std::nullopt;
   return list_.entries[static_cast<std::size_t>(list_.cursor.index)];

@@ -8,7 +8,7 @@
 
 #include "database/records.h"
 #include "manager/manager_state.h"
-#include "platform/ui/application.h"
+#include "manager/manager_services.h"
 #include "platform/ui/dialog.h"
 
 namespace manager {
@@ -21,7 +21,7 @@ class TAreaPicker : public platform::ui::Dialog {
   TAreaPicker(ManagerState& state, std::string mode, const database::FILEDATATYPE* file = nullptr);
 
   // Runs it: the chosen area, or nothing when cancelled.
-  std::optional<AreaEntry> pick(platform::ui::Application& app);
+  std::optional<AreaEntry> pick(ManagerServices& app);
 
   void handle_event(platform::ui::Event& e) override;
   const AreaPickList& list() const { return list_; }

@@ -41,7 +41,7 @@ std::optional<std::int32_t> catalogue_records(const std::string& program_dir, in
 
 }  // namespace
 
-std::optional<DiskNumber> disk_number_prompt(TManagerApp& app) {
+std::optional<DiskNumber> disk_number_prompt(ManagerServices& app) {
   ManagerState& state = app.state();
   FieldDialog d(ui::Rect(12, 3, 75, 12), "Display Backup Disk Contents");
   d.add(&state.backup_disk_number, 8, ui::Rect(5, 4, 16, 5), "Input Floppy number (nn-nnnnn) ", ui::Rect(2, 2, 50, 3));
@@ -55,7 +55,7 @@ std::optional<DiskNumber> disk_number_prompt(TManagerApp& app) {
   return disk;
 }
 
-TBackupDiskViewer::TBackupDiskViewer(TManagerApp& app, const DiskNumber& disk)
+TBackupDiskViewer::TBackupDiskViewer(ManagerServices& app, const DiskNumber& disk)
     : Dialog(ui::Rect(0, 0, 80, 23), "BackUp Disk Contents"), app_(app), state_(app.state()), disk_(disk) {
   set_palette(ui::dialog_palette_in(ui::WindowColour::blue));
   flags.move = false;
@@ -116,7 +116,7 @@ void TBackupDiskViewer::handle_event(ui::Event& e) {
   draw_list();
 }
 
-void show_backup_disk_contents(TManagerApp& app) {
+void show_backup_disk_contents(ManagerServices& app) {
   const std::optional<DiskNumber> disk = disk_number_prompt(app);
   if (!disk) {
     app.error(app.state().backup_disk_number + " Disk Serial Number out of range");

@@ -8,7 +8,7 @@
 
 #include "database/records.h"
 #include "manager/file_picks.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/ui/dialog.h"
 
 namespace manager {
@@ -22,11 +22,11 @@ struct DiskNumber {
 // The prompt "Display Backup Disk Contents", holding the run's backup disk
 // number. The number when OK ended it, it reads nn-nnnnn, the group's
 // catalogue opens and the serial is one of its used records.
-std::optional<DiskNumber> disk_number_prompt(TManagerApp& app);
+std::optional<DiskNumber> disk_number_prompt(ManagerServices& app);
 
 class TBackupDiskViewer : public platform::ui::Dialog {
  public:
-  TBackupDiskViewer(TManagerApp& app, const DiskNumber& disk);
+  TBackupDiskViewer(ManagerServices& app, const DiskNumber& disk);
   // Runs it modally (the error box first when the catalogue is empty).
   void run();
   void handle_event(platform::ui::Event& e) override;
@@ -35,7 +35,7 @@ class TBackupDiskViewer : public platform::ui::Dialog {
   void load();
   void draw_list();
 
-  TManagerApp& app_;
+  ManagerServices& app_;
   ManagerState& state_;
   DiskNumber disk_;
   database::BACKUPDISKTYPE record_;
@@ -43,6 +43,6 @@ class TBackupDiskViewer : public platform::ui::Dialog {
 };
 
 // Command 225 whole: the prompt, its error box, the viewer.
-void show_backup_disk_contents(TManagerApp& app);
+void show_backup_disk_contents(ManagerServices& app);
 
 }  // namespace manager

@@ -12,7 +12,7 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/disk_files.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "manager/pane_lines.h"
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
@@ -47,7 +47,7 @@ std::string free_key(std::int64_t free_bytes, int file_count) {
 // The group's catalogue pair, each opened for one operation.
 class Catalogue {
  public:
-  Catalogue(TManagerApp& app, int group) : app_(app), group_(group) {}
+  Catalogue(ManagerServices& app, int group) : app_(app), group_(group) {}
   bool exists() const { return db::FEXISTS(data_path()) && db::FEXISTS(index_path()); }
   db::BACKUPDISKTYPE read(int disk) {
     storage::DATAFILE f;
@@ -126,7 +126,7 @@ class Catalogue {
     }
     return false;
   }
-  TManagerApp& app_;
+  ManagerServices& app_;
   int group_;
 };
 
@@ -136,7 +136,7 @@ std::string source_host(const std::string& path_text) {
 }
 
 // A copy to the floppy, read back and compared; a bad copy is taken off.
-bool copy_to_floppy(TManagerApp& app, const std::string& source, const std::string& name) {
+bool copy_to_floppy(ManagerServices& app, const std::string& source, const std::string& name) {
   platform::floppy::BackupDrive& drive = app.backup_drive();
   const char letter = app.backup_letter();
   if (!drive.copy_to(letter, source_host(source), name, false)) return false;
@@ -147,7 +147,7 @@ bool copy_to_floppy(TManagerApp& app, const std::string& source, const std::stri
   return same;
 }
 
-void save_current(TManagerApp& app) {
+void save_current(ManagerServices& app) {
   ManagerState& state = app.state();
   db::put_record(state.db.files, state.current.record, state.current.file);
   storage::FLUSHFILE(state.db.files);
@@ -164,14 +164,14 @@ ui::Dialog& add_gray_texts(ui::Dialog& d, const std::string& group_file, const s
   return d;
 }
 
-std::string insert_disk_text(TManagerApp& app, int group, int disk) {
+std::string insert_disk_text(ManagerServices& app, int group, int disk) {
   return "Insert Backup Disk Number KV_" + disk_name(group, disk) + " in Drive " + std::string(1, app.backup_letter()) +
          ":";
 }
 
 }  // namespace
 
-int best_fit_disk(TManagerApp& app, int group, std::int64_t needed, const std::string& name, std::string& key) {
+int best_fit_disk(ManagerServices& app, int group, std::int64_t needed, const std::string& name, std::string& key) {
   return Catalogue(app, group).best_fit(db::free_space_key(needed), name, key);
 }
 
@@ -179,11 +179,11 @@ std::string disk_name(int group, int disk) {
   return group_digits(group) + "-" + db::PADLZERO(std::to_string(disk), 5);
 }
 
-std::string place_disk_question(TManagerApp& app, int group, int disk) {
+std::string place_disk_question(ManagerServices& app, int group, int disk) {
   return "Place Backup Disk" + disk_name(group, disk) + " in Drive " + std::string(1, app.backup_letter()) + ": ";
 }
 
-bool CHECKDISKLABEL(TManagerApp& app, const std::string& gg, const std::string& serial) {
+bool CHECKDISKLABEL(ManagerServices& app, const std::string& gg, const std::string& serial) {
   const std::string label = app.backup_drive().read_label(app.backup_letter()).substr(0, 11);
   if (label == "KV_" + gg + "-" + serial) return true;
   std::string g = gg.size() > 1 && gg[0] == '0' ? gg.substr(1) : gg;
@@ -197,7 +197,7 @@ bool CHECKDISKLABEL(TManagerApp& app, const std::string& gg, const std::string& 
 namespace {
 
 // FILES.LST of the disk as the catalogue record `d` lists it.
-bool write_disk_list(TManagerApp& app, const std::string& serial, const std::string& gg, const db::BACKUPDISKTYPE& d) {
+bool write_disk_list(ManagerServices& app, const std::string& serial, const std::string& gg, const db::BACKUPDISKTYPE& d) {
   ManagerState& state = app.state();
   platform::floppy::BackupDrive& drive = app.backup_drive();
   const char letter = app.backup_letter();
@@ -231,7 +231,7 @@ bool write_disk_list(TManagerApp& app, const std::string& serial, const std::str
 
 }  // namespace
 
-bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::string& gg) {
+bool WRITEDISKLIST(ManagerServices& app, const std::string& serial, const std::string& gg) {
   return write_disk_list(app, serial, gg, Catalogue(app, std::stoi(gg)).read(std::stoi(serial)));
 }
 
@@ -245,7 +245,7 @@ bool carries_backup_label(const std::string& label) {
          std::isdigit(static_cast<unsigned char>(label[3]));
 }
 
-bool to_blank_disk(TManagerApp& app, Catalogue& cat, int group, std::int64_t free_at_start) {
+bool to_blank_disk(ManagerServices& app, Catalogue& cat, int group, std::int64_t free_at_start) {
   ManagerState& state = app.state();
   platform::floppy::BackupDrive& drive = app.backup_drive();
   const char letter = app.backup_letter();
@@ -302,7 +302,7 @@ bool to_blank_disk(TManagerApp& app, Catalogue& cat, int group, std::int64_t fre
   return true;
 }
 
-bool to_catalogued_disk(TManagerApp& app, Catalogue& cat, int group, int disk, const std::string& old_key,
+bool to_catalogued_disk(ManagerServices& app, Catalogue& cat, int group, int disk, const std::string& old_key,
                         std::int64_t free_at_start) {
   ManagerState& state = app.state();
   platform::floppy::BackupDrive& drive = app.backup_drive();
@@ -349,7 +349,7 @@ bool to_catalogued_disk(TManagerApp& app, Catalogue& cat, int group, int disk, c
 
 }  // namespace
 
-bool COPYTOBACKUPDISK(TManagerApp& app, int disk, const std::string& old_key) {
+bool COPYTOBACKUPDISK(ManagerServices& app, int disk, const std::string& old_key) {
   const int group = app.state().current.area.BKGRP;
   Catalogue cat(app, group);
   const std::int64_t free_at_start = app.backup_drive().free_bytes(app.backup_letter());
@@ -357,7 +357,7 @@ bool COPYTOBACKUPDISK(TManagerApp& app, int disk, const std::string& old_key) {
                   : to_catalogued_disk(app, cat, group, disk, old_key, free_at_start);
 }
 
-bool BACKUPFILE(TManagerApp& app) {
+bool BACKUPFILE(ManagerServices& app) {
   ManagerState& state = app.state();
   const db::FILEDATATYPE& f = state.current.file;
   const int group = state.current.area.BKGRP;
@@ -391,7 +391,7 @@ bool BACKUPFILE(TManagerApp& app) {
   return COPYTOBACKUPDISK(app, disk, old_key);
 }
 
-bool REMOVEBACKUPCOPY(TManagerApp& app) {
+bool REMOVEBACKUPCOPY(ManagerServices& app) {
   ManagerState& state = app.state();
   platform::floppy::BackupDrive& drive = app.backup_drive();
   const char letter = app.backup_letter();
@@ -434,7 +434,7 @@ bool REMOVEBACKUPCOPY(TManagerApp& app) {
   return true;
 }
 
-bool DELETEBACKUP(TManagerApp& app) {
+bool DELETEBACKUP(ManagerServices& app) {
   const db::FILEDATATYPE& f = app.state().current.file;
   if (f.BACKUPDISK < 0) {
     app.error("File is not backed up");
@@ -451,7 +451,7 @@ bool DELETEBACKUP(TManagerApp& app) {
   return REMOVEBACKUPCOPY(app);
 }
 
-void TAKEOFFLINE(TManagerApp& app) {
+void TAKEOFFLINE(ManagerServices& app) {
   ManagerState& state = app.state();
   db::FILEDATATYPE& f = state.current.file;
   if (f.BACKUPDISK < 0) {
@@ -487,7 +487,7 @@ void TAKEOFFLINE(TManagerApp& app) {
   state.working_copy.clear();
 }
 
-bool MARKBACKUPNR(TManagerApp& app) {
+bool MARKBACKUPNR(ManagerServices& app) {
   db::FILEDATATYPE& f = app.state().current.file;
   if (f.BACKUPDISK != -1) {
     app.error(" First Delete Backup Copy ");

@@ -10,37 +10,37 @@
 
 namespace manager {
 
-class TManagerApp;
+class ManagerServices;
 struct FilePicks;
 
 // The "Backup to Floppy" dialog, then COPYTOBACKUPDISK. True when the file
 // is now on a disk.
-bool BACKUPFILE(TManagerApp& app);
+bool BACKUPFILE(ManagerServices& app);
 // `disk` -1 asks for a blank floppy; `old_key` is the disk's catalogue key.
-bool COPYTOBACKUPDISK(TManagerApp& app, int disk, const std::string& old_key);
+bool COPYTOBACKUPDISK(ManagerServices& app, int disk, const std::string& old_key);
 // The "Delete Backup from Floppy" dialog, then REMOVEBACKUPCOPY.
-bool DELETEBACKUP(TManagerApp& app);
-bool REMOVEBACKUPCOPY(TManagerApp& app);
-bool MARKBACKUPNR(TManagerApp& app);
+bool DELETEBACKUP(ManagerServices& app);
+bool REMOVEBACKUPCOPY(ManagerServices& app);
+bool MARKBACKUPNR(ManagerServices& app);
 // True when the disk in the backup drive is disk `serial` of group `gg`
 // (labelled "KV_gg-nnnnn", or "DISK_g-n" by an older release).
-bool CHECKDISKLABEL(TManagerApp& app, const std::string& gg, const std::string& serial);
+bool CHECKDISKLABEL(ManagerServices& app, const std::string& gg, const std::string& serial);
 // FILES.LST of the disk rewritten from the catalogue; false when it could
 // not be written (the message shown).
-bool WRITEDISKLIST(TManagerApp& app, const std::string& serial, const std::string& gg);
+bool WRITEDISKLIST(ManagerServices& app, const std::string& serial, const std::string& gg);
 
 // The disk of `group` with the least room that still has `needed` bytes
 // (by its catalogue key), passing over disks that hold a file named `name`;
 // -1 when there is none. `key` is the disk's key.
-int best_fit_disk(TManagerApp& app, int group, std::int64_t needed, const std::string& name, std::string& key);
+int best_fit_disk(ManagerServices& app, int group, std::int64_t needed, const std::string& name, std::string& key);
 
 // "03-00012": a disk's name in its group.
 std::string disk_name(int group, int disk);
 // The confirmation text before a disk is needed in the drive.
-std::string place_disk_question(TManagerApp& app, int group, int disk);
+std::string place_disk_question(ManagerServices& app, int group, int disk);
 
 // Takes the file's online copy away once its backup is seen to be the same
 // file (the restore is restore_file.h).
-void TAKEOFFLINE(TManagerApp& app);
+void TAKEOFFLINE(ManagerServices& app);
 
 }  // namespace manager

@@ -1,13 +1,14 @@
 // CHANGEFILEDATE: a file's date, on its stamp and in the records.
 
+#include "manager/change_date.h"
+
 #include "database/dateunit.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
 #include "manager/disk_files.h"
 #include "manager/field_dialog.h"
-#include "manager/file_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/clock/clock.h"
 
 namespace manager {
@@ -43,7 +44,7 @@ StampTime typed_date(const std::string& typed) {
 
 }  // namespace
 
-void CHANGEFILEDATE(TManagerApp& app, std::string_view kind) {
+void CHANGEFILEDATE(ManagerServices& app, std::string_view kind) {
   ManagerState& state = app.state();
   std::string typed;
   FieldDialog d(ui::Rect(12, 3, 75, 12), "Change File Date ");

@@ -26,7 +26,7 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 
 // The directories and the external programs: two paths, one under the
 // other, in the same places.
-Command two_path_dialog(Application& app, std::string title, std::string* first, std::string_view first_label,
+Command two_path_dialog(ManagerServices& app, std::string title, std::string* first, std::string_view first_label,
                         std::string* second, std::string_view second_label) {
   FieldDialog d(Rect(5, 6, 75, 20), std::move(title));
   d.add(first, kPathLength, Rect(25, 3, 63, 4), first_label, Rect(5, 3, 23, 4));
@@ -37,12 +37,12 @@ Command two_path_dialog(Application& app, std::string title, std::string* first,
 
 }  // namespace
 
-Command directories_dialog(Application& app, database::QCONFIG& cfg) {
+Command directories_dialog(ManagerServices& app, database::QCONFIG& cfg) {
   return two_path_dialog(app, "System Directory Config", &cfg.DIRREC.BBSDIR, "BBS Directory", &cfg.DIRREC.UPLOADDIR,
                          "Upload Directory");
 }
 
-Command backup_drive_dialog(Application& app, database::QCONFIG& cfg) {
+Command backup_drive_dialog(ManagerServices& app, database::QCONFIG& cfg) {
   std::string drive = cfg.backup_drive();
   FieldDialog d(Rect(5, 6, 60, 15), "Floppy Backup Drive");
   d.add(&drive, 2, Rect(25, 3, 28, 4), "Drive (A/B)", Rect(5, 3, 23, 4));
@@ -52,12 +52,12 @@ Command backup_drive_dialog(Application& app, database::QCONFIG& cfg) {
   return c;
 }
 
-Command externals_dialog(Application& app, database::QCONFIG& cfg) {
+Command externals_dialog(ManagerServices& app, database::QCONFIG& cfg) {
   return two_path_dialog(app, "External Calls Config", &cfg.EXTREC.LISTCMD, "Dir Manager", &cfg.EXTREC.VIRUSCHKCMD,
                          "Virus Check");
 }
 
-Command compression_dialog(Application& app, database::QCONFIG& cfg) {
+Command compression_dialog(ManagerServices& app, database::QCONFIG& cfg) {
   FieldDialog d(Rect(2, 2, 78, 23), "Compression Methods");
   d.text(Rect(3, 2, 75, 3), "Ext.   Extraction Cmnd       Compression Cmnd      Alt Extract Cmnd");
   for (int n = 1; n <= database::QCONFIG::kCompressRows; ++n) {
@@ -116,7 +116,7 @@ std::optional<std::int32_t> whole_number(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-bool highest_level_prompt(Application& app, std::string& level) {
+bool highest_level_prompt(ManagerServices& app, std::string& level) {
   FieldDialog d(Rect(12, 3, 75, 12), "Prepare an Allfiles List");
   std::string entered = level;
   d.add(&entered, 6, Rect(5, 4, 14, 5), "Input Highest Level to Include", Rect(2, 2, 50, 3));
@@ -124,7 +124,7 @@ bool highest_level_prompt(Application& app, std::string& level) {
   if (d.run(app) == ui::commands::kCancel) return false;
   level = entered;
   if (whole_number(level)) return true;
-  ui::message_box(app, level + " Level specified is not an Integer", ui::MessageKind::error, ui::kOkButton);
+  app.error(level + " Level specified is not an Integer");
   return false;
 }
 

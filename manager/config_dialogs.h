@@ -10,17 +10,16 @@
 #include <string_view>
 
 #include "database/config.h"
-#include "platform/ui/application.h"
+#include "manager/manager_services.h"
 
 namespace manager {
 
-using platform::ui::Application;
 using platform::ui::Command;
 
-Command directories_dialog(Application& app, database::QCONFIG& cfg);
-Command backup_drive_dialog(Application& app, database::QCONFIG& cfg);
-Command externals_dialog(Application& app, database::QCONFIG& cfg);
-Command compression_dialog(Application& app, database::QCONFIG& cfg);
+Command directories_dialog(ManagerServices& app, database::QCONFIG& cfg);
+Command backup_drive_dialog(ManagerServices& app, database::QCONFIG& cfg);
+Command externals_dialog(ManagerServices& app, database::QCONFIG& cfg);
+Command compression_dialog(ManagerServices& app, database::QCONFIG& cfg);
 
 // Trailing blanks off, cut to 60, one trailing backslash (or slash) off
 // when longer than one character.
@@ -37,6 +36,6 @@ std::optional<std::int32_t> whole_number(std::string_view text);
 // The AllFiles prompt. True when OK was pressed and the text is a whole
 // number; a text that is not gives the error box and false. `level` is the
 // run's highest list level, kept as entered unless cancelled.
-bool highest_level_prompt(Application& app, std::string& level);
+bool highest_level_prompt(ManagerServices& app, std::string& level);
 
 }  // namespace manager

@@ -1,6 +1,8 @@
 // EDITDESCRIPTION, LOWERDESCCASE and EDITUPLOADER: the texts of the
 // current file's record and description chain.
 
+#include "manager/description_edits.h"
+
 #include <vector>
 
 #include "bbslists/split_desc.h"
@@ -9,8 +11,7 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/field_dialog.h"
-#include "manager/file_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 
 namespace manager {
 
@@ -21,7 +22,7 @@ namespace {
 
 }  // namespace
 
-void EDITDESCRIPTION(TManagerApp& app) {
+void EDITDESCRIPTION(ManagerServices& app) {
   ManagerState& state = app.state();
   storage::DATAFILE& descs = state.db.descs;
   const std::int32_t n = state.current.record;
@@ -57,7 +58,7 @@ std::string lower_description_case(std::string line) {
   return line;
 }
 
-void LOWERDESCCASE(TManagerApp& app) {
+void LOWERDESCCASE(ManagerServices& app) {
   ManagerState& state = app.state();
   storage::DATAFILE& descs = state.db.descs;
   for (std::int32_t r : db::description_chain(descs, state.current.desc_record)) {
@@ -69,7 +70,7 @@ void LOWERDESCCASE(TManagerApp& app) {
   storage::FLUSHFILE(descs);
 }
 
-void EDITUPLOADER(TManagerApp& app) {
+void EDITUPLOADER(ManagerServices& app) {
   ManagerState& state = app.state();
   std::string name = state.current.file.UPLOADEDBY;
   FieldDialog d(ui::Rect(5, 6, 60, 16), "Edit Name of UpLoader");

@@ -28,7 +28,7 @@ void FieldDialog::buttons(int row, int ok_column, int cancel_column) {
                                               "~C~ancel", ui::commands::kCancel));
 }
 
-ui::Command FieldDialog::run(ui::Application& app) {
+ui::Command FieldDialog::run(ManagerServices& app) {
   if (!fields_.empty()) fields_.front().line->focus();
   const ui::Command c = app.exec_view(dialog_);
   if (c != ui::commands::kCancel) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/application.h"
+#include "manager/manager_services.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_line.h"
 
@@ -24,7 +24,7 @@ class FieldDialog {
   // "~O~k" (the default) and "~C~ancel" on `row`, at the given columns.
   void buttons(int row, int ok_column = 15, int cancel_column = 28);
   // Runs it with the first input line focused; copies back unless cancelled.
-  platform::ui::Command run(platform::ui::Application& app);
+  platform::ui::Command run(ManagerServices& app);
 
  private:
   struct Field {

@@ -12,7 +12,7 @@
 
 namespace manager {
 
-class TManagerApp;
+class ManagerServices;
 
 // One file command, after the selector's own steps (its questions and the
 // area picker of the move and reference commands).
@@ -29,7 +29,7 @@ class FileOperations {
   // The file commands whose operation is built.
   virtual CommandSet available() const = 0;
   // Runs the operation on the current file; true when it reports success.
-  virtual bool run(TManagerApp& app, const FileCommand& c) = 0;
+  virtual bool run(ManagerServices& app, const FileCommand& c) = 0;
 };
 
 }  // namespace manager

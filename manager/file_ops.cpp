@@ -2,9 +2,15 @@
 
 #include "database/record_io.h"
 #include "manager/backup_ops.h"
-#include "manager/restore_file.h"
-#include "manager/manager_app.h"
+#include "manager/change_date.h"
+#include "manager/description_edits.h"
+#include "manager/kill_file.h"
+#include "manager/manager_services.h"
+#include "manager/move_files.h"
 #include "manager/recompress.h"
+#include "manager/reference_areas.h"
+#include "manager/rename_file.h"
+#include "manager/restore_file.h"
 #include "manager/working_copy.h"
 
 namespace manager {
@@ -20,7 +26,7 @@ CommandSet ManagerOperations::available() const {
 namespace {
 
 // The archive commands: each ends in a full redraw of the selector.
-void archive_command(TManagerApp& app, Command c, std::string_view kind) {
+void archive_command(ManagerServices& app, Command c, std::string_view kind) {
   app.state().full_redraw = true;
   switch (c) {
     case cm::kRecompress:
@@ -42,7 +48,7 @@ void archive_command(TManagerApp& app, Command c, std::string_view kind) {
 
 }  // namespace
 
-bool ManagerOperations::run(TManagerApp& app, const FileCommand& c) {
+bool ManagerOperations::run(ManagerServices& app, const FileCommand& c) {
   ManagerState& state = app.state();
   database::AREADATATYPE picked;
   if (c.picked != nullptr) database::get_record(state.db.areas, c.picked->record, picked);

@@ -32,7 +32,7 @@ bool begins_with(const std::string& key, const std::string& prefix) {
 
 }  // namespace
 
-TFileSearchDialog::TFileSearchDialog(TManagerApp& app)
+TFileSearchDialog::TFileSearchDialog(ManagerServices& app)
     : Dialog(Rect(0, 0, 80, 23), "File Search"), app_(app), state_(app.state()), search_(app.state().locator) {
   set_palette(ui::dialog_palette_in(ui::WindowColour::blue));
   input_ = insert(std::make_unique<ui::InputLine>(Rect(22, 4, 40, 5), 15));
@@ -227,7 +227,7 @@ bool TFileSearchDialog::SHOWHIT(std::int32_t file_record) {
   return true;
 }
 
-void open_locator(TManagerApp& app, char kind) {
+void open_locator(ManagerServices& app, char kind) {
   app.state().locator.kind = kind;
   TFileSearchDialog dialog(app);
   dialog.run();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_line.h"
 
@@ -16,7 +16,7 @@ namespace manager {
 
 class TFileSearchDialog : public platform::ui::Dialog {
  public:
-  explicit TFileSearchDialog(TManagerApp& app);
+  explicit TFileSearchDialog(ManagerServices& app);
   // Runs it modally until Done or Esc.
   void run();
   void handle_event(platform::ui::Event& e) override;
@@ -35,7 +35,7 @@ class TFileSearchDialog : public platform::ui::Dialog {
   void working();
   void end_of_search();
 
-  TManagerApp& app_;
+  ManagerServices& app_;
   ManagerState& state_;
   LocatorState& search_;
   platform::ui::InputLine* input_;
@@ -43,6 +43,6 @@ class TFileSearchDialog : public platform::ui::Dialog {
 };
 
 // Commands 226 and 227: the search kind, then the window.
-void open_locator(TManagerApp& app, char kind);
+void open_locator(ManagerServices& app, char kind);
 
 }  // namespace manager

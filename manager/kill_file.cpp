@@ -1,6 +1,8 @@
 // KILLFILE: a file out of the system, from its directory, every index, its
 // description chain and its record.
 
+#include "manager/kill_file.h"
+
 #include "bbslists/upload_list.h"
 #include "database/db_files.h"
 #include "database/description_chain.h"
@@ -9,8 +11,7 @@
 #include "database/utilpak.h"
 #include "manager/backup_ops.h"
 #include "manager/disk_files.h"
-#include "manager/file_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "manager/record_release.h"
 #include "platform/ui/message_box.h"
 
@@ -25,7 +26,7 @@ constexpr std::string_view kDeleteFailedQuestion =
     "OnLine Copy Delete Failed, Continue and Delete from Data Base ?????";
 
 // The online copy gone, or the sysop's word to go on without it.
-bool online_copy_gone(TManagerApp& app, std::string_view kind) {
+bool online_copy_gone(ManagerServices& app, std::string_view kind) {
   const CurrentFile& current = app.state().current;
   if (current.file.ONLINE != 'Y') return true;
   std::string error_text;
@@ -34,11 +35,10 @@ bool online_copy_gone(TManagerApp& app, std::string_view kind) {
   // An upload that has vanished goes without a question; one that is there
   // but will not go is asked about as a download file is.
   if (kind == "UP" && !db::FEXISTS(current.path)) return true;
-  return ui::message_box(app, kDeleteFailedQuestion, ui::MessageKind::warning, ui::kYesButton | ui::kNoButton) ==
-         ui::commands::kYes;
+  return app.ask_warning(kDeleteFailedQuestion);
 }
 
-void remove_from_database(TManagerApp& app, std::string_view kind) {
+void remove_from_database(ManagerServices& app, std::string_view kind) {
   ManagerState& state = app.state();
   const std::int32_t n = state.current.record;
   db::FILEDATATYPE f;
@@ -68,7 +68,7 @@ void remove_from_database(TManagerApp& app, std::string_view kind) {
 
 }  // namespace
 
-void KILLFILE(TManagerApp& app, std::string_view kind, FilePicks& list) {
+void KILLFILE(ManagerServices& app, std::string_view kind, FilePicks& list) {
   ManagerState& state = app.state();
   const db::FILEDATATYPE& f = state.current.file;
   const bool backup_gone =

@@ -117,6 +117,10 @@ void TManagerApp::inform(std::string_view text) {
   ui::message_box(*this, text, MessageKind::information, ui::kOkButton);
 }
 
+bool TManagerApp::ask_warning(std::string_view question) {
+  return ui::message_box(*this, question, MessageKind::warning, ui::kYesButton | ui::kNoButton) == ui::commands::kYes;
+}
+
 bool TManagerApp::ask_information(std::string_view question) {
   return ui::message_box(*this, question, MessageKind::information, ui::kYesButton | ui::kNoButton) ==
          ui::commands::kYes;

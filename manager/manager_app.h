@@ -2,7 +2,8 @@
 // TManagerApp: the manager's application object. Its menus and status
 // line issue the commands; it dispatches those that need no highlighted
 // file, opens the database once both configured directories exist, and
-// keeps the area and upload lists the windows show.
+// keeps the area and upload lists the windows show. Its operations,
+// dialogs and windows see it through ManagerServices.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "bbslists/session.h"
 #include "database/group_commit.h"
 #include "manager/commands.h"
+#include "manager/manager_services.h"
 #include "manager/manager_state.h"
 #include "platform/clock/clock_object.h"
 #include "platform/floppy/backup_drive.h"
@@ -22,7 +24,7 @@ namespace manager {
 class FileOperations;
 using platform::ui::Event;
 
-class TManagerApp : public platform::ui::Application {
+class TManagerApp : public platform::ui::Application, public ManagerServices {
  public:
   TManagerApp(platform::term::Screen& screen, ManagerState& state, platform::Clock& clock);
   ~TManagerApp() override;
@@ -41,55 +43,56 @@ class TManagerApp : public platform::ui::Application {
   // (behind the working notice), then marks the database as in work until
   // shut_down. The caller holds the database lock.
   void begin_database_work();
-  bool CHECKDIR(std::string_view path);
+  bool CHECKDIR(std::string_view path) override;
   void SAVECONFIG();
-  void REOPENDATAFILES();
-  void SHOWWORKING();
-  void HIDEWORKING();
+  void REOPENDATAFILES() override;
+  void SHOWWORKING() override;
+  void HIDEWORKING() override;
   // Mode 'P': the interactive shell with the changed prompt; mode 'N': a
   // command ("/c " + command line) with the environment as it is, in
   // `working_dir` (a host path; empty: the program directory). The manager
   // itself stays in the program directory.
-  bool RUNSHELL(char mode, std::string_view tail, const std::string& working_dir = {});
-  // The exit status of the last command RUNSHELL ran.
-  int last_exit_status() const { return last_exit_status_; }
+  bool RUNSHELL(char mode, std::string_view tail, const std::string& working_dir = {}) override;
+  int last_exit_status() const override { return last_exit_status_; }
   // Children read /dev/null and write to `path` instead of the terminal
   // (for a run on the headless screen).
   void set_child_output(std::string path) { child_output_ = std::move(path); }
   // The confirmation asked before loading uploads or rewriting their list.
   bool transfer_guard();
 
-  bbslists::Session session();
-  ManagerState& state() { return state_; }
+  bbslists::Session session() override;
+  ManagerState& state() override { return state_; }
 
-  // The message boxes of the manager: error, information, confirmation
-  // (Yes proceeds), and the information-titled Yes/No question.
-  void error(std::string_view text);
-  void inform(std::string_view text);
-  bool confirm(std::string_view question);
-  bool ask_information(std::string_view question);
+  void error(std::string_view text) override;
+  void inform(std::string_view text) override;
+  bool confirm(std::string_view question) override;
+  bool ask_information(std::string_view question) override;
+  bool ask_warning(std::string_view question) override;
+  Command exec_view(platform::ui::Window& w) override { return Application::exec_view(w); }
+  bool key_waiting() override { return Application::key_waiting(); }
+  void suspend() override { Application::suspend(); }
 
-  // KAVOFile.DAT and KAVODesc.DAT made current on disk.
-  void flush_record_files();
+  void flush_record_files() override;
 
   // The operations the selectors' file commands end in; none is set until
   // they are built, and their commands stay greyed meanwhile.
   void set_file_operations(FileOperations* ops) { operations_ = ops; }
-  FileOperations* file_operations() const { return operations_; }
-  CommandSet available_file_commands() const;
+  FileOperations* file_operations() const override { return operations_; }
+  CommandSet available_file_commands() const override;
 
-  // A selector, the disk viewer or the locator opened (closed): the
-  // application and locator commands are off (on) meanwhile.
-  void browsing_window_opened();
-  void browsing_window_closed();
+  void enable_commands(const CommandSet& set) override { Application::enable_commands(set); }
+  void disable_commands(const CommandSet& set) override { Application::disable_commands(set); }
+  using Application::disable_command;
+  using Application::enable_command;
+  void browsing_window_opened() override;
+  void browsing_window_closed() override;
 
   // The backup floppy drives (mtools unless a test gives another).
-  platform::floppy::BackupDrive& backup_drive() { return *backup_drive_; }
+  platform::floppy::BackupDrive& backup_drive() override { return *backup_drive_; }
   void set_backup_drive(platform::floppy::BackupDrive* drive) { backup_drive_ = drive; }
-  char backup_letter() const { return state_.backup_root.empty() ? 'A' : state_.backup_root[0]; }
+  char backup_letter() const override { return state_.backup_root.empty() ? 'A' : state_.backup_root[0]; }
 
-  // Draws the desktop's windows whole before a dialog opens over them.
-  void redraw_desktop();
+  void redraw_desktop() override;
 
   // Puts a selector window on the desktop.
   void open_window(std::unique_ptr<platform::ui::Window> w);

@@ -4,6 +4,8 @@
 // under the move journal (database/move_journal.h), so that a kill at any
 // step leaves what the next start finishes or undoes.
 
+#include "manager/move_files.h"
+
 #include "bbslists/locate_file.h"
 #include "bbslists/upload_list.h"
 #include "database/dateunit.h"
@@ -15,8 +17,7 @@
 #include "manager/area_file_selector.h"
 #include "manager/area_store.h"
 #include "manager/disk_files.h"
-#include "manager/file_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
 
@@ -47,7 +48,7 @@ std::string host_path(const platform::Result<std::string>& text) {
 }
 
 // A leftover of a killed move, finished or undone.
-void finish_interrupted_move(TManagerApp& app) {
+void finish_interrupted_move(ManagerServices& app) {
   std::string error_text;
   if (!db::finish_interrupted_move(app.state().program_dir, app.state().db.files, error_text)) app.error(error_text);
 }
@@ -56,7 +57,7 @@ void finish_interrupted_move(TManagerApp& app) {
 // journal, then a hidden copy beside the target, with the source's stamp
 // when `keep_stamp`, renamed to its name. False (its message shown, nothing
 // left behind) when the file stays where it is alone.
-bool place_copy(TManagerApp& app, const std::string& from_dir, std::int32_t n, const db::FILEDATATYPE& f,
+bool place_copy(ManagerServices& app, const std::string& from_dir, std::int32_t n, const db::FILEDATATYPE& f,
                 const db::AREADATATYPE& picked, bool keep_stamp, db::MoveJournal& j) {
   const std::string name = db::TRIMR(f.FILENAM);
   const platform::Result<std::string> source = platform::fs::join(from_dir, name);
@@ -84,7 +85,7 @@ bool place_copy(TManagerApp& app, const std::string& from_dir, std::int32_t n, c
 // The last steps, once the record and keys name the new place. A source
 // that will not go is said, since a leftover upload would be loaded again
 // as a new one.
-void remove_source(TManagerApp& app, const db::MoveJournal& j) {
+void remove_source(ManagerServices& app, const db::MoveJournal& j) {
   std::string error_text;
   const bool removed = DELETEDISKFILE(j.source, error_text);
   db::clear_move_journal(app.state().program_dir);
@@ -93,7 +94,7 @@ void remove_source(TManagerApp& app, const db::MoveJournal& j) {
 
 }  // namespace
 
-bool MOVEONEFILE(TManagerApp& app, std::string_view kind, std::int32_t n, const db::AREADATATYPE& picked) {
+bool MOVEONEFILE(ManagerServices& app, std::string_view kind, std::int32_t n, const db::AREADATATYPE& picked) {
   ManagerState& state = app.state();
   finish_interrupted_move(app);
   db::FILEDATATYPE w;
@@ -138,7 +139,7 @@ bool MOVEONEFILE(TManagerApp& app, std::string_view kind, std::int32_t n, const 
   return true;
 }
 
-void MOVEFILES(TManagerApp& app, const FileCommand& c, const db::AREADATATYPE& picked) {
+void MOVEFILES(ManagerServices& app, const FileCommand& c, const db::AREADATATYPE& picked) {
   ManagerState& state = app.state();
   // The same directory however it is written (case, a drive letter against
   // its Linux path, two areas on one directory): a copy onto itself would

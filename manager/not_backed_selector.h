@@ -12,7 +12,7 @@ void LOADNOTBACKED(ManagerState& state, FilePicks& list);
 
 class TNotBackedSelector : public SelectorWindow {
  public:
-  explicit TNotBackedSelector(TManagerApp& app);
+  explicit TNotBackedSelector(ManagerServices& app);
   void draw_whole() override;
 
  protected:

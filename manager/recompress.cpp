@@ -10,8 +10,8 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/disk_files.h"
-#include "manager/file_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
+#include "manager/rename_file.h"
 #include "manager/working_copy.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
@@ -58,7 +58,7 @@ bool name_taken(ManagerState& state, std::string_view kind, const std::string& n
 
 // Unpacks `archive` with `extract` into a scratch directory beside it and
 // compares that with the working copy in `temp`.
-bool unpacks_to_working_copy(TManagerApp& app, const std::string& extract, const std::string& archive,
+bool unpacks_to_working_copy(ManagerServices& app, const std::string& extract, const std::string& archive,
                              const std::string& work_dir, const std::string& temp) {
   const std::string scratch = work_dir + "/check";
   if (!fs::make_private_dir(scratch).ok()) return false;
@@ -72,7 +72,7 @@ bool unpacks_to_working_copy(TManagerApp& app, const std::string& extract, const
 
 // Packs the working copy in `temp` into `archive` with the target's command
 // and checks it: true when it unpacks to the same files.
-bool pack_and_check(TManagerApp& app, const db::COMPRESSREC& target, const platform::shell::MemberWords& members,
+bool pack_and_check(ManagerServices& app, const db::COMPRESSREC& target, const platform::shell::MemberWords& members,
                     const std::string& archive, const std::string& work_dir, const std::string& temp) {
   if (!fs::make_private_dir(work_dir).ok()) return false;
   return app.RUNSHELL('N', "/c " + target.COMPRESSCMD + " " + platform::shell::quote_word(archive) + " " +
@@ -83,7 +83,7 @@ bool pack_and_check(TManagerApp& app, const db::COMPRESSREC& target, const platf
 
 // The record takes the new name, date and size in one write; the keys
 // follow it. Killed in between, the crash repair keys the record.
-void follow_in_database(TManagerApp& app, std::string_view kind, const std::string& new_name,
+void follow_in_database(ManagerServices& app, std::string_view kind, const std::string& new_name,
                         const std::string& archive) {
   ManagerState& state = app.state();
   const std::int32_t n = state.current.record;
@@ -103,7 +103,7 @@ void follow_in_database(TManagerApp& app, std::string_view kind, const std::stri
 
 }  // namespace
 
-bool CONVERTFILE(TManagerApp& app, std::string_view kind) {
+bool CONVERTFILE(ManagerServices& app, std::string_view kind) {
   ManagerState& state = app.state();
   if (!MAKEWORKINGCOPY(app, 'M')) return false;
   // What a conversion killed earlier left goes before another begins.
@@ -176,7 +176,7 @@ bool CONVERTFILE(TManagerApp& app, std::string_view kind) {
   return true;
 }
 
-void RECOMPRESS(TManagerApp& app, std::string_view kind) {
+void RECOMPRESS(ManagerServices& app, std::string_view kind) {
   ManagerState& state = app.state();
   ui::Dialog d(ui::Rect(20, 3, 65, 19), "Convert Compression");
   d.insert(std::make_unique<ui::StaticText>(ui::Rect(2, 1, 20, 2), "File PathName"));

@@ -8,11 +8,11 @@
 
 namespace manager {
 
-class TManagerApp;
+class ManagerServices;
 
 // The "Convert Compression" dialog, then the conversion.
-void RECOMPRESS(TManagerApp& app, std::string_view kind);
+void RECOMPRESS(ManagerServices& app, std::string_view kind);
 // True when the file was converted and the database follows it.
-bool CONVERTFILE(TManagerApp& app, std::string_view kind);
+bool CONVERTFILE(ManagerServices& app, std::string_view kind);
 
 }  // namespace manager

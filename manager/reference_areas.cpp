@@ -1,11 +1,12 @@
 // ADDREFAREA and CUTREFAREA: a file listed in a cross-reference area, or
 // taken out of one.
 
+#include "manager/reference_areas.h"
+
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
-#include "manager/file_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "storage/index_file.h"
 #include "storage/result.h"
 
@@ -13,7 +14,7 @@ namespace manager {
 
 namespace db = database;
 
-void ADDREFAREA(TManagerApp& app, std::int32_t n, const db::AREADATATYPE& picked) {
+void ADDREFAREA(ManagerServices& app, std::int32_t n, const db::AREADATATYPE& picked) {
   ManagerState& state = app.state();
   db::FILEDATATYPE& f = state.current.file;
   std::size_t slot = 1;
@@ -42,7 +43,7 @@ void ADDREFAREA(TManagerApp& app, std::int32_t n, const db::AREADATATYPE& picked
   storage::FLUSHFILE(state.db.files);
 }
 
-void CUTREFAREA(TManagerApp& app, std::int32_t n, const db::AREADATATYPE& picked) {
+void CUTREFAREA(ManagerServices& app, std::int32_t n, const db::AREADATATYPE& picked) {
   ManagerState& state = app.state();
   db::FILEDATATYPE& f = state.current.file;
   std::size_t slot = 1;

@@ -1,14 +1,15 @@
 // RENAMEFILE and RENAMEINDEXES: a file's new name, on disk first, then in
 // the records and indexes.
 
+#include "manager/rename_file.h"
+
 #include "bbslists/locate_file.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/field_dialog.h"
-#include "manager/file_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
 #include "storage/result.h"
@@ -31,7 +32,7 @@ bool valid_dos_name(const std::string& name) {
   return true;
 }
 
-void RENAMEINDEXES(TManagerApp& app, const std::string& new_name, std::string_view kind) {
+void RENAMEINDEXES(ManagerServices& app, const std::string& new_name, std::string_view kind) {
   ManagerState& state = app.state();
   const std::string old_name = state.current.file.FILENAM;
   const std::int32_t n = state.current.record;
@@ -56,7 +57,7 @@ void RENAMEINDEXES(TManagerApp& app, const std::string& new_name, std::string_vi
   storage::FLUSHFILE(state.db.files);
 }
 
-void RENAMEFILE(TManagerApp& app, std::string_view kind, FilePicks& list) {
+void RENAMEFILE(ManagerServices& app, std::string_view kind, FilePicks& list) {
   ManagerState& state = app.state();
   std::string name = state.current.file.FILENAM;
   FieldDialog d(ui::Rect(5, 6, 60, 16), "Rename File");

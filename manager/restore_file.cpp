@@ -11,7 +11,7 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/backup_ops.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "manager/pane_lines.h"
 #include "platform/fs/path.h"
 #include "platform/fs/put_in_place.h"
@@ -43,7 +43,7 @@ bool record_on_line(storage::DATAFILE& files, const RestoreJournal& j) {
 
 // Steps 1 and 2 under the journal; nullopt (the journal gone, nothing left)
 // when the copy failed.
-std::optional<RestoreJournal> copy_back_from_disk(TManagerApp& app) {
+std::optional<RestoreJournal> copy_back_from_disk(ManagerServices& app) {
   ManagerState& state = app.state();
   const db::FILEDATATYPE& f = state.current.file;
   const std::string name = db::TRIMR(f.FILENAM);
@@ -72,7 +72,7 @@ std::optional<RestoreJournal> copy_back_from_disk(TManagerApp& app) {
 
 }  // namespace
 
-void PUTBACKONLINE(TManagerApp& app) {
+void PUTBACKONLINE(ManagerServices& app) {
   const db::FILEDATATYPE& f = app.state().current.file;
   if (f.BACKUPDISK < 0) {
     app.error("File is not backed up");
@@ -85,7 +85,7 @@ void PUTBACKONLINE(TManagerApp& app) {
   if (app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK))) RESTOREFROMDISK(app);
 }
 
-bool RESTOREFROMDISK(TManagerApp& app) {
+bool RESTOREFROMDISK(ManagerServices& app) {
   ManagerState& state = app.state();
   db::FILEDATATYPE& f = state.current.file;
   const std::string gg = group_digits(f.BACKUPGROUP), serial = db::PADLZERO(std::to_string(f.BACKUPDISK), 5);

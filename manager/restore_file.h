@@ -20,15 +20,15 @@
 
 namespace manager {
 
-class TManagerApp;
+class ManagerServices;
 
 inline constexpr std::string_view kRestoreJournalFile = "KAVOREST.JNL";
 
 // The checks and the question to place the disk, then RESTOREFROMDISK.
-void PUTBACKONLINE(TManagerApp& app);
+void PUTBACKONLINE(ManagerServices& app);
 // Once the disk is said to be in the drive: true when the current file is
 // on line again (otherwise its message is shown).
-bool RESTOREFROMDISK(TManagerApp& app);
+bool RESTOREFROMDISK(ManagerServices& app);
 
 // Finishes or undoes the restore a kill interrupted, when a journal is
 // there. The journal goes in every case. False when a leftover would not

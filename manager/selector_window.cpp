@@ -9,7 +9,7 @@ namespace manager {
 
 namespace ui = platform::ui;
 
-SelectorWindow::SelectorWindow(TManagerApp& app, std::string window_title, std::string mode)
+SelectorWindow::SelectorWindow(ManagerServices& app, std::string window_title, std::string mode)
     : Window(ui::Rect(0, 0, 80, 23), std::move(window_title), 1),
       app_(app),
       state_(app.state()),

@@ -10,7 +10,7 @@
 #include "manager/file_operations.h"
 #include "manager/file_picks.h"
 #include "manager/list_input.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/ui/window.h"
 
 namespace manager {
@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kListRow = 31, kListHighlight = 113;
 
 class SelectorWindow : public platform::ui::Window {
  public:
-  SelectorWindow(TManagerApp& app, std::string window_title, std::string mode);
+  SelectorWindow(ManagerServices& app, std::string window_title, std::string mode);
 
   void handle_event(platform::ui::Event& e) override;
   void close() override;
@@ -47,7 +47,7 @@ class SelectorWindow : public platform::ui::Window {
   // reports success.
   bool run_operation(Command c, FilePicks& list, const AreaEntry* picked = nullptr);
 
-  TManagerApp& app_;
+  ManagerServices& app_;
   ManagerState& state_;
   std::string mode_;  // what the operations receive: "DN", "UP", "NB"
 

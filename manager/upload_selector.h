@@ -7,7 +7,7 @@ namespace manager {
 
 class TUploadSelector : public SelectorWindow {
  public:
-  explicit TUploadSelector(TManagerApp& app);
+  explicit TUploadSelector(ManagerServices& app);
   void draw_whole() override;
 
  protected:

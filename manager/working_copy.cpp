@@ -5,7 +5,7 @@
 #include "bbslists/file_copy.h"
 #include "database/db_files.h"
 #include "database/utilpak.h"
-#include "manager/manager_app.h"
+#include "manager/manager_services.h"
 #include "platform/console/console.h"
 #include "platform/fs/path.h"
 #include "platform/fs/run_time_error.h"
@@ -40,7 +40,7 @@ int compression_row(const database::QCONFIG& cfg, const std::string& extension) 
   return -1;
 }
 
-bool CHECKEXTENSION(TManagerApp& app) {
+bool CHECKEXTENSION(ManagerServices& app) {
   const std::string ext = extension_of(database::TRIMR(app.state().current.file.FILENAM));
   if (ext == ".EXE" || compression_row(app.state().config, ext) >= 0) return true;
   return app.confirm("Input File Extension not in Config, Continue ??");
@@ -50,7 +50,7 @@ namespace {
 
 // Empties the temporary directory by removing and making it again; false
 // (with its message shown) when that could not be done.
-bool fresh_temp_dir(TManagerApp& app, std::string& host_dir) {
+bool fresh_temp_dir(ManagerServices& app, std::string& host_dir) {
   ManagerState& state = app.state();
   const std::string text = temp_dir_text(state.program_dir);
   // Only a real directory of the user's own is ever emptied: a link would
@@ -78,7 +78,7 @@ bool fresh_temp_dir(TManagerApp& app, std::string& host_dir) {
 
 }  // namespace
 
-bool MAKEWORKINGCOPY(TManagerApp& app, char mode) {
+bool MAKEWORKINGCOPY(ManagerServices& app, char mode) {
   ManagerState& state = app.state();
   const CurrentFile& current = state.current;
   if (current.file.ONLINE != 'Y') {
@@ -125,7 +125,7 @@ bool MAKEWORKINGCOPY(TManagerApp& app, char mode) {
   return true;
 }
 
-void run_checkers(TManagerApp& app, bool checker, bool lister) {
+void run_checkers(ManagerServices& app, bool checker, bool lister) {
   ManagerState& state = app.state();
   const platform::Result<std::string> temp = fs::own_real_directory(temp_dir_text(state.program_dir));
   if (!temp.ok()) return;

@@ -10,7 +10,7 @@
 
 namespace manager {
 
-class TManagerApp;
+class ManagerServices;
 
 // The temporary directory's path text: program directory + "\temp".
 std::string temp_dir_text(const std::string& program_dir);
@@ -21,15 +21,15 @@ int compression_row(const database::QCONFIG& cfg, const std::string& extension);
 
 // True when the current file's extension is ".EXE" or a configured one, or
 // the sysop goes on without one.
-bool CHECKEXTENSION(TManagerApp& app);
+bool CHECKEXTENSION(ManagerServices& app);
 
 // Mode 'M' unpacks with EXTRACTCMD and reuses a working copy of the same
 // file; mode 'A' unpacks with EXTRA, always afresh. True when the temporary
 // directory holds the current file's contents.
-bool MAKEWORKINGCOPY(TManagerApp& app, char mode);
+bool MAKEWORKINGCOPY(ManagerServices& app, char mode);
 
 // The virus checker and the directory manager, as asked, in the temporary
 // directory; a checker's non-zero status is shown.
-void run_checkers(TManagerApp& app, bool checker, bool lister);
+void run_checkers(ManagerServices& app, bool checker, bool lister);
 
 }  // namespace manager

@@ -4,6 +4,7 @@
 // file on disk that no record names).
 
 #include "manager/file_ops.h"
+#include "manager/description_edits.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,7 @@
 #include "manager/area_store.h"
 #include "manager/backup_ops.h"
 #include "manager/file_ops.h"
+#include "manager/move_files.h"
 #include "manager/load_config.h"
 #include "manager/manager_app.h"
 #include "manager/restore_file.h"
