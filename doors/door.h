@@ -95,7 +95,13 @@ class Door {
   void DOORINIT();
   void set_sysdir(std::string current_dir);  // SYSDIR: the directory and a separator
   void READBBSCONFIG();
+  // ExitInfo.BBS (and MODEM.RA) read from SYSDIR, then parse_exit_info.
   void READEXITINFO();
+  // The bytes of an exit record into the caller's record, at the offsets
+  // of the BBS's layout (by v.BBS and the record's size); `port` is the
+  // line the BBS has the caller on. False, and nothing changed, for a
+  // record of a size the door does not know.
+  bool parse_exit_info(std::string_view record, std::uint8_t port);
   void READDORINFO();
   // The 52-line DOOR.SYS and DOOR32.SYS at `path` (door_sys.cpp). A file
   // too short for what the door takes is the local mode, with a line on
@@ -152,7 +158,7 @@ class Door {
   void add_pending_key(char c);
   int minutes_since(int then);
   void read_exit_record(const std::string& path, std::size_t size);
-  void exit_info_missing();
+  void local_sysop(std::string_view reason);
 
   platform::Clock& clock_;
   platform::line::LocalScreen& screen_;

@@ -81,17 +81,22 @@ void Door::set_sysdir(std::string current_dir) {
   v.SYSDIR = std::move(current_dir);
 }
 
-void Door::LOCALDEFAULTS(std::string_view reason) {
+// The sysop at the board, with no caller's data to go by.
+void Door::local_sysop(std::string_view reason) {
   v.LOCAL = true;
   v.USERNAME = "Sysop";
   v.USERLEVEL = 32000;
   v.TLIMIT = v.TLEFT = 150;
   v.THECITY = "Local, " + std::string(reason);
-  v.THEBAUD = 0;
-  v.BBSGRAPHICS = true;
   v.FIRSTNAME = "Sysop";
   v.LASTNAME.clear();
   v.LASTDATEON = db::DAYSAGOTEXT(2);
+}
+
+void Door::LOCALDEFAULTS(std::string_view reason) {
+  local_sysop(reason);
+  v.THEBAUD = 0;
+  v.BBSGRAPHICS = true;
 }
 
 void Door::READBBSCONFIG() {
@@ -108,47 +113,40 @@ void Door::READBBSCONFIG() {
   v.config_port = cfg.COMMPORT;
 }
 
-void Door::exit_info_missing() {
-  v.LOCAL = true;
-  v.THEPORT = 0;
-  v.USERNAME = "Sysop";
-  v.USERLEVEL = 32000;
-  v.TLIMIT = v.TLEFT = 150;
-  v.THECITY = "Local, No ExitInfo.BBS";
-  v.FIRSTNAME = "Sysop";
-  v.LASTNAME.clear();
-  v.LASTDATEON = db::DAYSAGOTEXT(2);
-}
-
 // The caller's security level decides what may be searched, so a record of
 // a size the door does not know is never read at a guess.
 void Door::READEXITINFO() {
   v.THEBAUD = 0;
   v.ONTIME = GET_MINS();
   bool opened = false;
-  const std::string path = v.SYSDIR + "ExitInfo.BBS";
-  const std::string r = read_whole(path, opened);
+  const std::string r = read_whole(v.SYSDIR + "ExitInfo.BBS", opened);
   if (!opened) {
-    exit_info_missing();
+    local_sysop("No ExitInfo.BBS");
+    v.THEPORT = 0;
     return;
   }
-  const ExitLayout* at = nullptr;
   std::uint8_t port = v.config_port;
+  if (v.BBS == BbsKind::RA && r.size() == kRa2ExitSize) {
+    bool modem_opened = false;
+    const std::string modem = read_whole(v.SYSDIR + "MODEM.RA", modem_opened);
+    if (!modem.empty()) port = static_cast<std::uint8_t>(modem[0]);
+  }
+  if (!parse_exit_info(r, port)) {
+    LOCALDEFAULTS("Bad ExitInfo.BBS");
+    v.THEPORT = 0;
+  }
+}
+
+bool Door::parse_exit_info(std::string_view r, std::uint8_t port) {
+  const ExitLayout* at = nullptr;
   if (v.BBS == BbsKind::RA && r.size() == kRa1ExitSize) {
     at = &kExitInfo1;
   } else if (v.BBS == BbsKind::RA && r.size() == kRa2ExitSize) {
     at = &kExitInfo2;
-    bool modem_opened = false;
-    const std::string modem = read_whole(v.SYSDIR + "MODEM.RA", modem_opened);
-    if (!modem.empty()) port = static_cast<std::uint8_t>(modem[0]);
   } else if (v.BBS == BbsKind::QBBS && r.size() >= kQbbsExitSize) {
     at = &kExitInfo1;
   }
-  if (!at) {
-    LOCALDEFAULTS("Bad ExitInfo.BBS");
-    v.THEPORT = 0;
-    return;
-  }
+  if (!at) return false;
   const auto* p = reinterpret_cast<const std::uint8_t*>(r.data());
   const std::uint16_t baud = c::get_u16(p);
   v.THEBAUD = baud;
@@ -172,6 +170,7 @@ void Door::READEXITINFO() {
   // A port the door does not know is run locally: the serial routines never
   // touch a line that was not opened.
   if (v.THEPORT == 0 || v.THEPORT > 4) v.LOCAL = true;
+  return true;
 }
 
 void Door::READDORINFO() {

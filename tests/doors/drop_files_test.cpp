@@ -70,25 +70,34 @@ class DropFiles : public ::testing::Test {
   Door door{clock, screen};
 };
 
+// The record's bytes handed in: each layout read at its own offsets, and a
+// size the door does not know for its BBS read not at all.
 TEST_F(DropFiles, EachExitRecordIsReadAtItsOwnOffsets) {
   struct Case {
     const char* what;
     const ExitFields* layout;
-    bool qbbs;
+    BbsKind bbs;
     std::size_t size;
-  } cases[] = {{"RemoteAccess 1.x", &kRa1, false, 0},
-               {"RemoteAccess 2.x", &kRa2, false, 0},
-               {"QuickBBS", &kQbbs, true, 0},
-               {"QuickBBS, a later release's longer record", &kQbbs, true, 700}};
+    bool read;
+  } cases[] = {{"RemoteAccess 1.x", &kRa1, BbsKind::RA, 0, true},
+               {"RemoteAccess 2.x", &kRa2, BbsKind::RA, 0, true},
+               {"QuickBBS", &kQbbs, BbsKind::QBBS, 0, true},
+               {"QuickBBS, a later release's longer record", &kQbbs, BbsKind::QBBS, 700, true},
+               {"RemoteAccess, a record of QuickBBS's size", &kQbbs, BbsKind::RA, 0, false},
+               {"RemoteAccess 1.x, one byte more", &kRa1, BbsKind::RA, 1494, false},
+               {"QuickBBS, one byte short", &kQbbs, BbsKind::QBBS, 643, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    std::filesystem::remove(dir / "Config.RA");
-    std::filesystem::remove(dir / "QuickCfg.DAT");
-    if (k.qbbs) config_qbbs(2);
-    else config_ra(2);
-    write_file(dir / "ExitInfo.BBS", exit_record(*k.layout, 50, true, k.size));
-    start_exit_info();
-    EXPECT_EQ(door.v.BBS, k.qbbs ? BbsKind::QBBS : BbsKind::RA);
+    door.DOORINIT();
+    door.v.BBS = k.bbs;
+    const DoorVars before = door.v;
+    EXPECT_EQ(door.parse_exit_info(exit_record(*k.layout, 50, true, k.size), 2), k.read);
+    if (!k.read) {
+      EXPECT_EQ(door.v.USERNAME, before.USERNAME);
+      EXPECT_EQ(door.v.USERLEVEL, before.USERLEVEL);
+      EXPECT_EQ(door.v.THEPORT, before.THEPORT);
+      continue;
+    }
     EXPECT_EQ(door.v.USERNAME, "JOHN SMITH");
     EXPECT_EQ(door.v.FIRSTNAME, "JOHN");
     EXPECT_EQ(door.v.LASTNAME, "SMITH");
@@ -99,6 +108,24 @@ TEST_F(DropFiles, EachExitRecordIsReadAtItsOwnOffsets) {
     EXPECT_EQ(door.v.THEBAUD, 2400);
     EXPECT_EQ(door.v.TLIMIT, 20);  // 30 minutes less the 10 since the logon
     EXPECT_EQ(door.v.TLEFT, 20);
+    EXPECT_EQ(door.v.THEPORT, 2);
+    EXPECT_FALSE(door.v.LOCAL);
+  }
+}
+
+// The file read: each BBS's configuration says which layout, and the file
+// of that layout is read.
+TEST_F(DropFiles, TheExitFileIsReadForTheConfiguredBbs) {
+  for (const bool qbbs : {false, true}) {
+    SCOPED_TRACE(qbbs ? "QuickBBS" : "RemoteAccess");
+    std::filesystem::remove(dir / "Config.RA");
+    std::filesystem::remove(dir / "QuickCfg.DAT");
+    if (qbbs) config_qbbs(2);
+    else config_ra(2);
+    write_file(dir / "ExitInfo.BBS", exit_record(qbbs ? kQbbs : kRa1, 50, true));
+    start_exit_info();
+    EXPECT_EQ(door.v.BBS, qbbs ? BbsKind::QBBS : BbsKind::RA);
+    EXPECT_EQ(door.v.USERNAME, "JOHN SMITH");
     EXPECT_EQ(door.v.THEPORT, 2);
     EXPECT_FALSE(door.v.LOCAL);
   }
