@@ -45,8 +45,7 @@ TEST(KavoLock, ABatchImportWaitsForTheOpenManagerThenRefusesAndTheManagerLosesNo
   EXPECT_EQ(batch.line(-1), "The database is still in use: nothing was changed");
   EXPECT_EQ(testing_support::read_file(b.path("KAVOFLA.IDX")), area_index);
 
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_FALSE(stdfs::exists(mark(b)));
   EXPECT_EQ(testing_support::check_database(b.dir()), Lines{});
   // Once the manager has ended, the same import goes through.
@@ -82,8 +81,7 @@ TEST(KavoLock, AMarkLeftByACrashIsRepairedAtTheManagersStart) {
   ASSERT_TRUE(pane.wait_for(kMainScreen)) << pane.capture();
   EXPECT_EQ(pane.capture().find("Key construction"), std::string::npos) << pane.capture();
   EXPECT_TRUE(testing_support::read_file(mark(b)).rfind("KAVO started ", 0) == 0);
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_FALSE(stdfs::exists(mark(b)));
   EXPECT_EQ(testing_support::check_database(b.dir()), Lines{});
   EXPECT_EQ(testing_support::index_keys(b.path("UpLFILE.IDX"), 12, false), Lines{"NEW.ZIP"});

@@ -67,8 +67,7 @@ TEST(KavoUnderTmux, FirstRunThenExit) {
   pane.type("y");
   pane.keys({"Enter"});
   ASSERT_TRUE(pane.wait_for("  Exit  Pick_Lists  File_Ops  Offline_Ops  Locator  BBS_Lists  Config")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_EQ(stdfs::file_size(dir.path() + "/KAVO.Cfg"), 2314u);
 }
 
@@ -97,8 +96,7 @@ TEST(KavoUnderTmux, AboutByKeyAndClickTheShellAndBack) {
   ASSERT_TRUE(pane.wait_for("80 x 25")) << pane.capture();
   pane.resize(80, 25);
   ASSERT_TRUE(pane.wait_for("Pick_Lists")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
 }
 
@@ -131,8 +129,7 @@ TEST(KavoUnderTmux, LoadUploadsThenImportAllFilesBbs) {
   pane.type("y");
   ASSERT_TRUE(pane.wait_until_gone("CONTINUE ??")) << pane.capture();
   ASSERT_TRUE(pane.wait_until_gone("*** WORKING ***")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
 
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
   using Lines = std::vector<std::string>;
@@ -154,8 +151,7 @@ TEST(KavoUnderTmux, TypedTextBecomesCodePage437AndWhatItCannotHoldIsRefused) {
   ASSERT_TRUE(pane.wait_for("caf\u00e9 \u2591 x")) << pane.capture();
   pane.keys({"Enter"});
   ASSERT_TRUE(pane.wait_until_gone("External Calls Config")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   database::QCONFIG cfg;
   database::read_config(b.path("KAVO.Cfg"), cfg);
   EXPECT_EQ(cfg.EXTREC.LISTCMD, "caf\x82 \xb0 x");
@@ -222,8 +218,7 @@ TEST(KavoUnderTmux, TheDownloadSelectorTheAreasDialogAndTheLocator) {
   EXPECT_TRUE(pane.wait_for("High speed MODEM driver")) << pane.capture();
   pane.keys({"Escape"});
   ASSERT_TRUE(pane.wait_until_gone("File Search", 2000)) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(b.path("KAVOFLN.IDX")));
 }
@@ -268,8 +263,7 @@ TEST(KavoUnderTmux, MoveRenameRedateAndKillThroughTheMenus) {
   ASSERT_TRUE(pane.wait_for("Click on this side for File List")) << pane.capture();
   pane.keys({"F10"});
   ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
   EXPECT_EQ(b.disk_problems(), std::vector<std::string>{});
   EXPECT_EQ(testing_support::index_keys(b.path("KAVOFLA.IDX"), 12, false), std::vector<std::string>{});
@@ -316,8 +310,7 @@ TEST(KavoUnderTmux, CheckThenConvertAnArchive) {
   ASSERT_TRUE(pane.wait_for("GAME.ARJ", 15000)) << pane.capture();
   pane.keys({"F10"});
   ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
   EXPECT_EQ(b.disk_problems(), std::vector<std::string>{});
 }
@@ -361,8 +354,7 @@ TEST(KavoUnderTmux, BackupsOffLineAndBackOnLine) {
   ASSERT_TRUE(pane.wait_until_gone("OffLine")) << pane.capture();
   pane.keys({"F10"});
   ASSERT_TRUE(pane.wait_until_gone("DnLoad Selector")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
   EXPECT_EQ(b.disk_problems(), std::vector<std::string>{});
   EXPECT_NE(floppy.listing().find("TWO.ZIP"), std::string::npos);

@@ -115,6 +115,11 @@ bool TmuxPane::wait_until_gone(const std::string& text, int timeout_ms) const {
   return false;
 }
 
+std::optional<int> TmuxPane::quit(const std::vector<std::string>& quit_keys, int timeout_ms) {
+  keys(quit_keys);
+  return wait_for_exit(timeout_ms);
+}
+
 std::optional<int> TmuxPane::wait_for_exit(int timeout_ms) const {
   for (int waited = 0; waited <= timeout_ms; waited += 50) {
     std::ifstream in(status_);

@@ -35,6 +35,9 @@ class TmuxPane {
   bool wait_until_gone(const std::string& text, int timeout_ms = 5000) const;
   // The program's exit status once it has ended, within `timeout_ms`.
   std::optional<int> wait_for_exit(int timeout_ms = 5000) const;
+  // The common ending of a scenario: the program's quit keys (Alt-X by
+  // default) typed, then its exit status as wait_for_exit gives it.
+  std::optional<int> quit(const std::vector<std::string>& quit_keys = {"M-x"}, int timeout_ms = 5000);
 
  private:
   std::string tmux(const std::string& args) const;

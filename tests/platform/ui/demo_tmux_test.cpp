@@ -38,8 +38,7 @@ TEST(UiDemoUnderTmux, DialogsBoxesMenusAndExit) {
   pane.keys({"F10"});
   ASSERT_TRUE(pane.wait_until_gone("Written with the line writer.")) << pane.capture();
 
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
 }
 
 TEST(UiDemoUnderTmux, ASmallTerminalIsToldAndTheScreenComesBack) {
@@ -48,8 +47,7 @@ TEST(UiDemoUnderTmux, ASmallTerminalIsToldAndTheScreenComesBack) {
   ASSERT_TRUE(pane.wait_for("80 x 25")) << pane.capture();
   pane.resize(80, 25);
   ASSERT_TRUE(pane.wait_for("F2 Dialog  F3 Window  F10 Close")) << pane.capture();
-  pane.keys({"M-x"});
-  EXPECT_EQ(pane.wait_for_exit(), 0);
+  EXPECT_EQ(pane.quit(), 0);
 }
 
 }  // namespace
