@@ -35,13 +35,12 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Another record with this name in one of the indexes the file is in.
-bool name_taken(ManagerState& state, std::string_view kind, const std::string& name) {
-  std::vector<std::string> indexes;
-  for (const std::string& key : state.current.file.AREAKEY) {
-    if (!key.empty()) indexes.push_back(db::area_index_name(key));
-  }
-  if (kind == "UP") indexes.emplace_back(db::kUploadIdx);
+// Another record with this name anywhere a file lives: names are unique
+// across the download areas and the uploads, so the new name is looked up
+// in every area's index and the upload index, not only in the file's own.
+bool name_taken(ManagerState& state, const std::string& name) {
+  std::vector<std::string> indexes = {std::string(db::kUploadIdx)};
+  for (const AreaEntry& area : state.download_areas.entries) indexes.push_back(db::area_index_name(area.key));
   for (const std::string& index : indexes) {
     storage::INDEXFILE ix;
     db::open_index(ix, state.program_dir, index, db::IndexKind::area_files, storage::Access::read_only);
@@ -127,7 +126,7 @@ bool CONVERTFILE(ManagerServices& app, std::string_view kind) {
   // conversion before it starts.
   const bool is_itself = fs::same_place(new_path.value(), state.current.path);
   if ((!is_itself && db::FEXISTS(new_path.value())) || db::FEXISTS(parked.value()) ||
-      (new_name != name && name_taken(state, kind, new_name))) {
+      (new_name != name && name_taken(state, new_name))) {
     app.error("Recompression Failed, " + new_name + " exists");
     return false;
   }

@@ -204,6 +204,13 @@ TEST(Archives, AConversionThatCannotBeMadeLeavesTheOriginal) {
       {"GAME.ARJ is there", 1,
        [](ArchiveRig& r) { testing_support::write_file(r.board.area_dir("A") + "/game.arj", "another"); },
        "Recompression Failed, GAME.ARJ exists"},
+      {"another record holds GAME.ARJ", 1,
+       [](ArchiveRig& r) {
+         r.board.reopen();
+         r.board.add_file({.name = "GAME.ARJ", .area = "B", .on_disk = false});
+         r.board.close();
+       },
+       "Recompression Failed, GAME.ARJ exists"},
       {"a stale GAME.$$$", 1,
        [](ArchiveRig& r) { testing_support::write_file(r.board.area_dir("A") + "/GAME.$$$", "stale"); },
        "Recompression Failed, GAME.ARJ exists"},

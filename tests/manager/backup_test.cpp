@@ -345,6 +345,7 @@ TEST(Offline, NothingGoesOffLineOrComesBackFromTheWrongDisk) {
     std::string floppy_copy; // what the disk holds as GAME.ZIP
     char command;            // 't' take offline, 'p' put back
     std::string message;
+    std::string in_the_way{};  // a file at the area's name before a put back
   };
   const std::vector<Case> cases = {
       {"take offline, wrong disk", "KV_03-00002", std::string(1000, 'x'), 't',
@@ -355,6 +356,7 @@ TEST(Offline, NothingGoesOffLineOrComesBackFromTheWrongDisk) {
        "Wrong Disk, Restore Halted,  Disk number KV_03-00001 was required"},
       {"put back, old label of another disk", "DISK_3-12", std::string(1000, 'x'), 'p',
        "Wrong Disk, Restore Halted,  Disk number KV_03-00001 was required"},
+      {"put back over a file that is there", "KV_03-00001", std::string(1000, 'x'), 'p', "@ exists", "in the way"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -372,6 +374,8 @@ TEST(Offline, NothingGoesOffLineOrComesBackFromTheWrongDisk) {
       db::put_record(r.board.db().files, n, f);
       r.board.close();
     }
+    const std::string area_copy = r.board.area_dir("G") + "/GAME.ZIP";
+    if (!c.in_the_way.empty()) testing_support::write_file(area_copy, c.in_the_way);
     r.floppy.insert(r.floppy.format("disk", c.label));
     testing_support::write_file(r.board.bbs_dir() + "/GAME.ZIP", c.floppy_copy);
     platform::floppy::MtoolsDrive().copy_to('A', r.board.bbs_dir() + "/GAME.ZIP", "GAME.ZIP", false);
@@ -381,9 +385,22 @@ TEST(Offline, NothingGoesOffLineOrComesBackFromTheWrongDisk) {
     r.screen.push_snapshot();
     r.push({Event::named(Key::enter)});
     r.run();
-    EXPECT_EQ(box(r.shot(0)), c.message);
+    // "@" stands for the file's own path as the record names it; the box
+    // wraps so long a line where it must.
+    std::string message = c.message, shown = box(r.shot(0));
+    if (message[0] == '@') {
+      message.replace(0, 1, r.state.current.path);
+      std::erase(message, ' ');
+      std::erase(shown, ' ');
+    }
+    EXPECT_EQ(shown, message);
     EXPECT_EQ(r.record(n).ONLINE, c.command == 't' ? 'Y' : 'N');
-    EXPECT_EQ(stdfs::exists(r.board.area_dir("G") + "/GAME.ZIP"), c.command == 't');
+    if (c.in_the_way.empty()) {
+      EXPECT_EQ(stdfs::exists(area_copy), c.command == 't');
+    } else {
+      EXPECT_EQ(testing_support::read_file(area_copy), c.in_the_way);  // never replaced
+      stdfs::remove(area_copy);  // the stray the sysop must look at, not the database's
+    }
     r.check();
   }
 }
