@@ -8,6 +8,7 @@
 #include "database/utilpak.h"
 #include "manager/area_store.h"
 #include "manager/config_dialogs.h"
+#include "manager/list_colours.h"
 #include "manager/list_input.h"
 #include "manager/list_rows.h"
 #include "manager/manager_lists.h"
@@ -22,7 +23,6 @@ using ui::Rect;
 
 namespace {
 
-constexpr std::uint8_t kRow = 30, kHighlight = 113;
 constexpr int kListColumn = 2;
 constexpr ListPlace kPlace{1, 2, 5, 6};
 
@@ -103,7 +103,7 @@ void TAreaConfigDialog::add_defaults(bool reference) {
 }
 
 void TAreaConfigDialog::draw_list(bool load) {
-  draw_area_rows(*this, state_.all_areas, {kListColumn, 1, 5, 5, kRow, kHighlight});
+  draw_area_rows(*this, state_.all_areas, {kListColumn, 1, 5, 5, kPickRow, kHighlightRow});
   if (load && !state_.all_areas.cursor.empty()) load_highlighted();
 }
 

@@ -13,7 +13,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kAreaColumn = 2, kFileColumn = 9, kFirstRow = 3;
-constexpr std::uint8_t kFocusedHeading = kListRow + 16;
 constexpr ListPlace kAreaPlace{kFirstRow, 2, 5, 6};
 constexpr ListPlace kFilePlace{kFirstRow, 10, 21, 24};
 
@@ -37,7 +36,7 @@ const database::AREADATATYPE& TAreaFileSelector::highlighted_area() {
 }
 
 void TAreaFileSelector::draw_heading() {
-  write_text("Area", 2, 1, 4, file_focus_ ? kListRow : kFocusedHeading);
+  write_text("Area", 2, 1, 4, file_focus_ ? kSelectorRow : kFocusedHeading);
 }
 
 void TAreaFileSelector::draw_whole() {
@@ -46,7 +45,7 @@ void TAreaFileSelector::draw_whole() {
   std::string rule(75, '\xCD');
   rule.replace(0, 3, "   ");
   rule[6 - 2] = '\xD8';
-  write_text(rule, 2, 2, 75, kListRow);
+  write_text(rule, 2, 2, 75, kSelectorRow);
   draw_area_column();
   if (file_focus_) draw_file_list();
 }
@@ -60,19 +59,19 @@ void TAreaFileSelector::draw_focused() {
 }
 
 void TAreaFileSelector::draw_area_column() {
-  draw_area_rows(*this, state_.download_areas, {kAreaColumn, kFirstRow, 5, 5, kListRow, kListHighlight},
-                 [&](std::int32_t) { draw_area_pane(*this, highlighted_area(), kListRow); });
+  draw_area_rows(*this, state_.download_areas, {kAreaColumn, kFirstRow, 5, 5, kSelectorRow, kHighlightRow},
+                 [&](std::int32_t) { draw_area_pane(*this, highlighted_area(), kSelectorRow); });
 }
 
 void TAreaFileSelector::draw_file_list() {
   FilePicks& files = state_.files;
   const auto pane = [&](std::int32_t index) {
     const database::FILEDATATYPE f = file_at(files, index);
-    draw_file_pane(*this, index + 1, f, state_.db.descs, kListRow);
+    draw_file_pane(*this, index + 1, f, state_.db.descs, kSelectorRow);
     state_.current.set(files.entries[static_cast<std::size_t>(index)].record, f, area_.PATH);
     state_.current.area = area_;
   };
-  draw_file_rows(*this, state_.db.files, files, {kFileColumn, kFirstRow, 16, 15, kListRow, kListHighlight}, true,
+  draw_file_rows(*this, state_.db.files, files, {kFileColumn, kFirstRow, 16, 15, kSelectorRow, kHighlightRow}, true,
                  pane);
 }
 
@@ -106,7 +105,7 @@ bool TAreaFileSelector::focus_files() {
 void TAreaFileSelector::focus_areas() {
   // Blanks the list and the file pane beside it, headings to their ends.
   for (int row = kFirstRow; row < kFirstRow + kPageRows; ++row) {
-    write_text("", kFileColumn, row, kPaneLastColumn - kFileColumn + 1, kListRow);
+    write_text("", kFileColumn, row, kPaneLastColumn - kFileColumn + 1, kSelectorRow);
   }
   state_.current.clear_path();
   state_.files.clear();

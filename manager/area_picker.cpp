@@ -1,5 +1,6 @@
 #include "manager/area_picker.h"
 
+#include "manager/list_colours.h"
 #include "manager/list_input.h"
 #include "manager/list_rows.h"
 #include "manager/pane_lines.h"
@@ -14,7 +15,6 @@ namespace {
 
 namespace ui = platform::ui;
 
-constexpr std::uint8_t kRow = 30, kHighlight = 113;
 constexpr int kListColumn = 2, kListWidth = 5, kInfoColumn = 8, kInfoWidth = 36;
 
 std::string title_of(const std::string& mode) {
@@ -65,17 +65,17 @@ void TAreaPicker::draw_list() {
                kInfoWidth, colour(1));
   }
   if (list_.entries.empty()) return;
-  draw_area_rows(*this, list_, {kListColumn, 1, kListWidth, kListWidth, kRow, kHighlight});
+  draw_area_rows(*this, list_, {kListColumn, 1, kListWidth, kListWidth, kPickRow, kHighlightRow});
   draw_area(list_.entries[static_cast<std::size_t>(list_.cursor.index)]);
 }
 
 void TAreaPicker::draw_area(const AreaEntry& entry) {
   database::AREADATATYPE area;
   database::get_record(state_.db.areas, entry.record, area);
-  write_text("Area :" + area.DESCR, kInfoColumn, 4, kInfoWidth, kHighlight);
+  write_text("Area :" + area.DESCR, kInfoColumn, 4, kInfoWidth, kHighlightRow);
   const bool reference = area.PATH == database::kXrefPath;
   write_text(reference ? std::string() : "Space Avail=" + space_available(area.PATH), kInfoColumn, 5, kInfoWidth,
-             kHighlight);
+             kHighlightRow);
 }
 
 void TAreaPicker::handle_event(ui::Event& e) {

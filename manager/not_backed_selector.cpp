@@ -56,13 +56,13 @@ void TNotBackedSelector::draw_focused() {
   FilePicks& files = state_.files;
   const auto pane = [&](std::int32_t index) {
     const database::FILEDATATYPE f = file_at(files, index);
-    draw_not_backed_pane(*this, index + 1, f, state_.db.descs, kListRow);
+    draw_not_backed_pane(*this, index + 1, f, state_.db.descs, kSelectorRow);
     state_.current.record = files.entries[static_cast<std::size_t>(index)].record;
     state_.current.file = f;
     state_.current.copy = f;
     state_.current.desc_record = f.DESCRECNUM;
   };
-  draw_file_rows(*this, state_.db.files, files, {9, kFirstRow, 15, 15, kListRow, kListHighlight}, false, pane);
+  draw_file_rows(*this, state_.db.files, files, {9, kFirstRow, 15, 15, kSelectorRow, kHighlightRow}, false, pane);
 }
 
 void TNotBackedSelector::on_key(const ui::Event& e) {

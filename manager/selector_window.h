@@ -9,13 +9,12 @@
 
 #include "manager/file_operations.h"
 #include "manager/file_picks.h"
+#include "manager/list_colours.h"
 #include "manager/list_input.h"
 #include "manager/manager_services.h"
 #include "platform/ui/window.h"
 
 namespace manager {
-
-inline constexpr std::uint8_t kListRow = 31, kListHighlight = 113;
 
 class SelectorWindow : public platform::ui::Window {
  public:

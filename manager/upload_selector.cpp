@@ -34,16 +34,16 @@ void TUploadSelector::draw_focused() {
   FilePicks& uploads = state_.uploads;
   if (uploads.cursor.empty()) {
     app_.disable_commands(upload_file_commands());
-    write_text("**** The Upload File Area is Empty ****", 22, 9, 50, kListRow);
-    write_text("             Press F10                 ", 22, 10, 50, kListRow);
+    write_text("**** The Upload File Area is Empty ****", 22, 9, 50, kSelectorRow);
+    write_text("             Press F10                 ", 22, 10, 50, kSelectorRow);
     return;
   }
   const auto pane = [&](std::int32_t index) {
     const database::FILEDATATYPE f = file_at(uploads, index);
-    draw_upload_pane(*this, index + 1, f, state_.db.descs, kListRow);
+    draw_upload_pane(*this, index + 1, f, state_.db.descs, kSelectorRow);
     state_.current.set(uploads.entries[static_cast<std::size_t>(index)].record, f, state_.config.DIRREC.UPLOADDIR);
   };
-  draw_file_rows(*this, state_.db.files, uploads, {9, kFirstRow, 16, 15, kListRow, kListHighlight}, true, pane);
+  draw_file_rows(*this, state_.db.files, uploads, {9, kFirstRow, 16, 15, kSelectorRow, kHighlightRow}, true, pane);
 }
 
 void TUploadSelector::on_key(const ui::Event& e) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "database/record_io.h"
+#include "manager/list_colours.h"
 #include "tests/manager/manager_rig.h"
 #include "tests/support/db_checker.h"
 #include "tests/support/storage_support.h"
@@ -205,13 +206,13 @@ TEST(AreaConfig, TheDialogAndItsList) {
   EXPECT_EQ(text(open, 4, 21, 36), " X   ░     Area Key                 ");
   EXPECT_EQ(text(open, 6, 21, 36), "       Access Level      0          ");
   EXPECT_EQ(text(open, 12, 21, 36), "           BackUp Group 00 to 99  01");
-  EXPECT_EQ(open.at(3, 22).attr, 113);
-  EXPECT_EQ(open.at(4, 22).attr, 30);
+  EXPECT_EQ(open.at(3, 22).attr, kHighlightRow);
+  EXPECT_EQ(open.at(4, 22).attr, kPickRow);
   const auto& picked = r.shot(1);
   EXPECT_EQ(text(picked, 4, 21, 30), " X   ░     Area Key      A    ");
   EXPECT_EQ(text(picked, 8, 46, 16), "Files of area A ");
   const auto& moved = r.shot(2);
-  EXPECT_EQ(moved.at(4, 22).attr, 113);
+  EXPECT_EQ(moved.at(4, 22).attr, kHighlightRow);
   EXPECT_EQ(text(moved, 10, 46, 16), "N/A (XRef Area) ");
   EXPECT_EQ(text(moved, 12, 55, 2), "00");
 }

@@ -6,6 +6,7 @@
 
 #include "database/config_file.h"
 #include "manager/config_dialogs.h"
+#include "manager/list_colours.h"
 #include "manager/load_config.h"
 #include "platform/base/cp437.h"
 #include "platform/clock/clock_object.h"
@@ -204,12 +205,12 @@ TEST(ManagerApp, ImportOneFilesBbsThroughTheAreaPicker) {
   EXPECT_EQ(text(picker, 2, 30, 45), "╔═[■]══════════ Area Selector ══════════════╗");
   EXPECT_EQ(text(picker, 3, 30, 8), "║ A   ░ ");
   EXPECT_EQ(text(picker, 4, 30, 8), "║ B   ░ ");
-  EXPECT_EQ(picker.at(3, 32).attr, 113);
-  EXPECT_EQ(picker.at(4, 32).attr, 30);
+  EXPECT_EQ(picker.at(3, 32).attr, kHighlightRow);
+  EXPECT_EQ(picker.at(4, 32).attr, kPickRow);
   EXPECT_EQ(text(picker, 6, 38, 6), "Area :");
-  EXPECT_EQ(picker.at(6, 38).attr, 113);
+  EXPECT_EQ(picker.at(6, 38).attr, kHighlightRow);
   EXPECT_EQ(text(picker, 7, 38, 12), "Space Avail=");
-  EXPECT_EQ(r.shot(2).at(4, 32).attr, 113);
+  EXPECT_EQ(r.shot(2).at(4, 32).attr, kHighlightRow);
   EXPECT_TRUE(std::filesystem::exists(r.board.path("KAVOFLB.IDX")));  // B's file was entered
   EXPECT_EQ(testing_support::check_database(r.board.dir()), std::vector<std::string>{});
 }

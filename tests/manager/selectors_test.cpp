@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "database/dateunit.h"
+#include "manager/list_colours.h"
 #include "manager/file_operations.h"
 #include "manager/pane_lines.h"
 #include "manager/panes.h"
@@ -100,12 +101,12 @@ TEST(AreaFileSelector, TheAreaColumnThenTheFileListWithItsPane) {
   EXPECT_EQ(rows(areas, 7, 10), (Lines{"                                                   Area Access Level: 10", "",
                                        "                          Press Return or",
                                        "                          Click on this side for File List"}));
-  EXPECT_EQ(areas.at(4, 2).attr, 113);
-  EXPECT_EQ(areas.at(5, 2).attr, 31);
-  EXPECT_EQ(areas.at(2, 2).attr, 31 + 16);  // the focused column's heading
+  EXPECT_EQ(areas.at(4, 2).attr, kHighlightRow);
+  EXPECT_EQ(areas.at(5, 2).attr, kSelectorRow);
+  EXPECT_EQ(areas.at(2, 2).attr, kFocusedHeading);  // the focused column's heading
 
   const auto& files = r.shot(1);
-  EXPECT_EQ(files.at(2, 2).attr, 31);
+  EXPECT_EQ(files.at(2, 2).attr, kSelectorRow);
   EXPECT_EQ(rows(files, 4, 21), (Lines{
       " A   ░   GAME.ZIP      ░  ────────Area Info─────────────────────────────────",
       " E   ░   OLD.ARJ       ░  Path: " + r.board.area_dir("A"),
@@ -120,8 +121,8 @@ TEST(AreaFileSelector, TheAreaColumnThenTheFileListWithItsPane) {
       "                          l1", "                          l2", "                          l3",
       "                          l4", "                          l5", "                          l6",
       "                          l7", ""}));
-  EXPECT_EQ(files.at(4, 9).attr, 113);
-  EXPECT_EQ(files.at(5, 9).attr, 31);
+  EXPECT_EQ(files.at(4, 9).attr, kHighlightRow);
+  EXPECT_EQ(files.at(5, 9).attr, kSelectorRow);
 
   const auto& second = r.shot(2);
   EXPECT_EQ(rows(second, 9, 11, 27, 50),
@@ -148,12 +149,12 @@ TEST(AreaFileSelector, KeysTagsClicksAndTheEmptyArea) {
   r.run();
   EXPECT_EQ(text(r.shot(0), 4, 9, 16), "►GAME.ZIP      ░");
   EXPECT_EQ(text(r.shot(0), 5, 9, 16), "►OLD.ARJ       ░");
-  EXPECT_EQ(r.shot(1).at(6, 9).attr, 113);
+  EXPECT_EQ(r.shot(1).at(6, 9).attr, kHighlightRow);
   EXPECT_EQ(text(r.shot(2), 5, 9, 16), " OLD.ARJ       ░");
-  EXPECT_EQ(r.shot(2).at(5, 9).attr, 113);
+  EXPECT_EQ(r.shot(2).at(5, 9).attr, kHighlightRow);
   EXPECT_EQ(box(r.shot(3)), "**** This File Area is Empty ****");
   EXPECT_EQ(rows(r.shot(4), 4, 5, 9, 16), (Lines{"", ""}));  // the focus stayed in the area column
-  EXPECT_EQ(r.shot(4).at(5, 2).attr, 113);
+  EXPECT_EQ(r.shot(4).at(5, 2).attr, kHighlightRow);
   EXPECT_EQ(text(r.shot(5), 4, 9, 16), " GAME.ZIP      ░");
   EXPECT_EQ(r.state.files.tagged, 0);
 }
@@ -309,7 +310,7 @@ TEST(UploadSelector, EmptyRowsPanesAndPaging) {
   EXPECT_EQ(text(first, 21, 9, 16), " U118.ZIP      ▼");
   // PgDn from the first page: the final page, ending on the last upload.
   EXPECT_EQ(text(r.shot(1), 21, 9, 16), " U124.ZIP      ░");
-  EXPECT_EQ(r.shot(1).at(21, 9).attr, 113);
+  EXPECT_EQ(r.shot(1).at(21, 9).attr, kHighlightRow);
 }
 
 TEST(NotBackedSelector, OnlyFilesWaitingForABackup) {
