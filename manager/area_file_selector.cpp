@@ -18,7 +18,7 @@ constexpr ListPlace kFilePlace{kFirstRow, 10, 21, 24};
 
 }  // namespace
 
-TAreaFileSelector::TAreaFileSelector(ManagerServices& app) : SelectorWindow(app, "DnLoad Selector", "DN") {
+TAreaFileSelector::TAreaFileSelector(ManagerServices& app) : SelectorWindow(app, "DnLoad Selector", ListMode::downloads) {
   app_.browsing_window_opened();
   app_.flush_record_files();
   draw_whole();

@@ -17,25 +17,25 @@ namespace ui = platform::ui;
 
 constexpr int kListColumn = 2, kListWidth = 5, kInfoColumn = 8, kInfoWidth = 36;
 
-std::string title_of(const std::string& mode) {
-  if (mode == "DR" || mode == "UR") return "Reference Area Selector";
-  if (mode == "DD" || mode == "UD") return "Remove Reference Selector";
+std::string title_of(AreaPick mode) {
+  if (mode == AreaPick::add_reference) return "Reference Area Selector";
+  if (mode == AreaPick::remove_reference) return "Remove Reference Selector";
   return "Area Selector";
 }
 
 }  // namespace
 
-TAreaPicker::TAreaPicker(ManagerState& state, std::string mode, const database::FILEDATATYPE* file)
-    : Dialog(ui::Rect(30, 1, 75, 22), title_of(mode)), state_(state), mode_(std::move(mode)), file_(file) {
+TAreaPicker::TAreaPicker(ManagerState& state, AreaPick mode, const database::FILEDATATYPE* file)
+    : Dialog(ui::Rect(30, 1, 75, 22), title_of(mode)), state_(state), mode_(mode), file_(file) {
   insert(std::make_unique<ui::Button>(ui::Rect(12, 10, 22, 12), "~O~k", ui::commands::kOk, true));
   insert(std::make_unique<ui::Button>(ui::Rect(30, 10, 40, 12), "~C~ancel", ui::commands::kCancel));
   fill_list();
 }
 
 void TAreaPicker::fill_list() {
-  if (mode_ == "DR" || mode_ == "UR") {
+  if (mode_ == AreaPick::add_reference) {
     list_.entries = state_.reference_areas.entries;
-  } else if (mode_ == "DD" || mode_ == "UD") {
+  } else if (mode_ == AreaPick::remove_reference) {
     list_.entries.clear();
     for (std::size_t slot = 1; file_ && slot < file_->AREAKEY.size(); ++slot) {
       const std::string& key = file_->AREAKEY[slot];
@@ -60,7 +60,7 @@ std::optional<AreaEntry> TAreaPicker::pick(ManagerServices& app) {
 }
 
 void TAreaPicker::draw_list() {
-  if (file_ && mode_ != "IM") {
+  if (file_ && mode_ != AreaPick::import) {
     write_text("File " + database::TRIMR(file_->FILENAM) + "  " + file_->SIZE, kInfoColumn, 2,
                kInfoWidth, colour(1));
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/records.h"
+#include "manager/list_mode.h"
 #include "manager/manager_state.h"
 #include "manager/manager_services.h"
 #include "platform/ui/dialog.h"
@@ -15,10 +16,10 @@ namespace manager {
 
 class TAreaPicker : public platform::ui::Dialog {
  public:
-  // Modes "DN", "UP", "IM" pick a download area; "DR", "UR" a reference
-  // area; "DD", "UD" one of `file`'s reference areas. `file` is the current
-  // file, shown above the area's lines except in mode "IM".
-  TAreaPicker(ManagerState& state, std::string mode, const database::FILEDATATYPE* file = nullptr);
+  // A download area (to move or import into), a reference area, or one of
+  // `file`'s reference areas. `file` is the current file, shown above the
+  // area's lines except for an import.
+  TAreaPicker(ManagerState& state, AreaPick mode, const database::FILEDATATYPE* file = nullptr);
 
   // Runs it: the chosen area, or nothing when cancelled.
   std::optional<AreaEntry> pick(ManagerServices& app);
@@ -32,7 +33,7 @@ class TAreaPicker : public platform::ui::Dialog {
   void draw_area(const AreaEntry& entry);
 
   ManagerState& state_;
-  std::string mode_;
+  AreaPick mode_;
   const database::FILEDATATYPE* file_;
   AreaPickList list_;
 };

@@ -44,7 +44,7 @@ StampTime typed_date(const std::string& typed) {
 
 }  // namespace
 
-void CHANGEFILEDATE(ManagerServices& app, std::string_view kind) {
+void CHANGEFILEDATE(ManagerServices& app, ListMode kind) {
   ManagerState& state = app.state();
   std::string typed;
   FieldDialog d(ui::Rect(12, 3, 75, 12), "Change File Date ");
@@ -70,7 +70,7 @@ void CHANGEFILEDATE(ManagerServices& app, std::string_view kind) {
   state.current.file.DATEKEY = db::PACKEDDATE(y, m, dd);
   db::put_record(state.db.files, n, state.current.file);
   storage::FLUSHFILE(state.db.files);
-  if (kind != "UP") {
+  if (kind != ListMode::uploads) {
     db::delete_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(old_date), n);
     db::add_one_key(state.program_dir, db::kDateIdx, db::IndexKind::dates, db::date_key(state.current.file.DATEKEY),
                     n);

@@ -8,6 +8,7 @@
 
 #include "manager/commands.h"
 #include "manager/file_picks.h"
+#include "manager/list_mode.h"
 #include "manager/manager_state.h"
 
 namespace manager {
@@ -18,7 +19,7 @@ class ManagerServices;
 // area picker of the move and reference commands).
 struct FileCommand {
   Command command;
-  std::string_view mode;  // "DN" area files, "UP" uploads, "NB" not backed
+  ListMode mode;          // the selector's list
   FilePicks& list;        // the list the selector shows
   const AreaEntry* picked = nullptr;  // the area chosen for 211, 223, 224
 };

@@ -26,7 +26,7 @@ CommandSet ManagerOperations::available() const {
 namespace {
 
 // The archive commands: each ends in a full redraw of the selector.
-void archive_command(ManagerServices& app, Command c, std::string_view kind) {
+void archive_command(ManagerServices& app, Command c, ListMode kind) {
   app.state().full_redraw = true;
   switch (c) {
     case cm::kRecompress:

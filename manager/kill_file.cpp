@@ -26,7 +26,7 @@ constexpr std::string_view kDeleteFailedQuestion =
     "OnLine Copy Delete Failed, Continue and Delete from Data Base ?????";
 
 // The online copy gone, or the sysop's word to go on without it.
-bool online_copy_gone(ManagerServices& app, std::string_view kind) {
+bool online_copy_gone(ManagerServices& app, ListMode kind) {
   const CurrentFile& current = app.state().current;
   if (current.file.ONLINE != 'Y') return true;
   std::string error_text;
@@ -34,11 +34,11 @@ bool online_copy_gone(ManagerServices& app, std::string_view kind) {
   if (current.path_names_file && DELETEDISKFILE(current.path, error_text)) return true;
   // An upload that has vanished goes without a question; one that is there
   // but will not go is asked about as a download file is.
-  if (kind == "UP" && !db::FEXISTS(current.path)) return true;
+  if (kind == ListMode::uploads && !db::FEXISTS(current.path)) return true;
   return app.ask_warning(kDeleteFailedQuestion);
 }
 
-void remove_from_database(ManagerServices& app, std::string_view kind) {
+void remove_from_database(ManagerServices& app, ListMode kind) {
   ManagerState& state = app.state();
   const std::int32_t n = state.current.record;
   db::FILEDATATYPE f;
@@ -58,7 +58,7 @@ void remove_from_database(ManagerServices& app, std::string_view kind) {
   storage::DELETEREC(state.db.files, n);
   storage::FLUSHFILE(state.db.files);
   storage::FLUSHFILE(state.db.descs);
-  if (kind == "UP") {
+  if (kind == ListMode::uploads) {
     db::delete_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, f.FILENAM, n);
   } else {
     db::delete_one_key(dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, n);
@@ -68,14 +68,14 @@ void remove_from_database(ManagerServices& app, std::string_view kind) {
 
 }  // namespace
 
-void KILLFILE(ManagerServices& app, std::string_view kind, FilePicks& list) {
+void KILLFILE(ManagerServices& app, ListMode kind, FilePicks& list) {
   ManagerState& state = app.state();
   const db::FILEDATATYPE& f = state.current.file;
   const bool backup_gone =
       f.BACKUPDISK < 0 || (app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK)) && REMOVEBACKUPCOPY(app));
   if (backup_gone && online_copy_gone(app, kind)) {
     remove_from_database(app, kind);
-    if (kind == "UP") {
+    if (kind == ListMode::uploads) {
       bbslists::Session s = app.session();
       bbslists::LOADUPLOADLIST(s, list);
       list.reloaded();

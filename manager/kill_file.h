@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "database/records.h"
+#include "manager/list_mode.h"
 #include "manager/file_operations.h"
 
 namespace manager {
 
 class ManagerServices;
 
-void KILLFILE(ManagerServices& app, std::string_view kind, FilePicks& list);
+void KILLFILE(ManagerServices& app, ListMode kind, FilePicks& list);
 
 }  // namespace manager

@@ -306,7 +306,7 @@ void TManagerApp::import_all() {
 
 void TManagerApp::import_one() {
   if (!database_ready() || !confirm(kImportOneQuestion)) return;
-  TAreaPicker picker(state_, "IM");
+  TAreaPicker picker(state_, AreaPick::import);
   if (const std::optional<AreaEntry> chosen = picker.pick(*this)) {
     SHOWWORKING();
     database::AREADATATYPE area;

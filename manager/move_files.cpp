@@ -28,8 +28,8 @@ namespace db = database;
 namespace {
 
 // The directory the selector's files are in.
-std::string source_directory(const ManagerState& state, std::string_view kind) {
-  return kind == "UP" ? state.config.DIRREC.UPLOADDIR : state.current.area.PATH;
+std::string source_directory(const ManagerState& state, ListMode kind) {
+  return kind == ListMode::uploads ? state.config.DIRREC.UPLOADDIR : state.current.area.PATH;
 }
 
 // The home area's directory of a download file, through KAVOArea.IDX.
@@ -94,13 +94,13 @@ void remove_source(ManagerServices& app, const db::MoveJournal& j) {
 
 }  // namespace
 
-bool MOVEONEFILE(ManagerServices& app, std::string_view kind, std::int32_t n, const db::AREADATATYPE& picked) {
+bool MOVEONEFILE(ManagerServices& app, ListMode kind, std::int32_t n, const db::AREADATATYPE& picked) {
   ManagerState& state = app.state();
   finish_interrupted_move(app);
   db::FILEDATATYPE w;
   db::get_record(state.db.files, n, w);
   const std::string name = db::TRIMR(w.FILENAM);
-  const bool upload = kind == "UP";
+  const bool upload = kind == ListMode::uploads;
   if (upload) {
     bbslists::Session s = app.session();
     bbslists::Located at;
@@ -149,7 +149,7 @@ void MOVEFILES(ManagerServices& app, const FileCommand& c, const db::AREADATATYP
     return;
   }
   FilePicks& list = c.list;
-  const bool upload = c.mode == "UP";
+  const bool upload = c.mode == ListMode::uploads;
   if (list.tagged != 0) {
     for (const bbslists::UploadEntry& e : std::vector<bbslists::UploadEntry>(list.entries)) {
       if (e.mark == kTag) MOVEONEFILE(app, c.mode, e.record, picked);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "database/records.h"
+#include "manager/list_mode.h"
 #include "manager/file_operations.h"
 
 namespace manager {
@@ -14,6 +15,6 @@ namespace manager {
 class ManagerServices;
 
 void MOVEFILES(ManagerServices& app, const FileCommand& c, const database::AREADATATYPE& picked);
-bool MOVEONEFILE(ManagerServices& app, std::string_view kind, std::int32_t n, const database::AREADATATYPE& picked);
+bool MOVEONEFILE(ManagerServices& app, ListMode kind, std::int32_t n, const database::AREADATATYPE& picked);
 
 }  // namespace manager

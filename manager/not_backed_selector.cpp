@@ -34,7 +34,7 @@ void LOADNOTBACKED(ManagerState& state, FilePicks& list) {
   list.assign(std::move(entries));
 }
 
-TNotBackedSelector::TNotBackedSelector(ManagerServices& app) : SelectorWindow(app, "Not Backed Selector", "NB") {
+TNotBackedSelector::TNotBackedSelector(ManagerServices& app) : SelectorWindow(app, "Not Backed Selector", ListMode::not_backed) {
   app_.browsing_window_opened();
   enable_file_group(not_backed_commands());
   app_.flush_record_files();

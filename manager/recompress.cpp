@@ -82,7 +82,7 @@ bool pack_and_check(ManagerServices& app, const db::COMPRESSREC& target, const p
 
 // The record takes the new name, date and size in one write; the keys
 // follow it. Killed in between, the crash repair keys the record.
-void follow_in_database(ManagerServices& app, std::string_view kind, const std::string& new_name,
+void follow_in_database(ManagerServices& app, ListMode kind, const std::string& new_name,
                         const std::string& archive) {
   ManagerState& state = app.state();
   const std::int32_t n = state.current.record;
@@ -93,7 +93,7 @@ void follow_in_database(ManagerServices& app, std::string_view kind, const std::
   f.SIZE = std::to_string(fs::file_identity(archive).size).substr(0, 7);
   db::put_record(state.db.files, n, f);
   storage::FLUSHFILE(state.db.files);
-  if (kind != "UP") {
+  if (kind != ListMode::uploads) {
     db::delete_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(state.current.file.DATEKEY), n);
     db::add_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
   }
@@ -102,7 +102,7 @@ void follow_in_database(ManagerServices& app, std::string_view kind, const std::
 
 }  // namespace
 
-bool CONVERTFILE(ManagerServices& app, std::string_view kind) {
+bool CONVERTFILE(ManagerServices& app, ListMode kind) {
   ManagerState& state = app.state();
   if (!MAKEWORKINGCOPY(app, 'M')) return false;
   // What a conversion killed earlier left goes before another begins.
@@ -112,7 +112,7 @@ bool CONVERTFILE(ManagerServices& app, std::string_view kind) {
   const std::string name = db::TRIMR(state.current.file.FILENAM);
   const std::string base = name.substr(0, name.find('.'));
   const std::string new_name = base + "." + db::TRIMR(target.EXTENSION);
-  const std::string directory = kind == "UP" ? state.config.DIRREC.UPLOADDIR : state.current.area.PATH;
+  const std::string directory = kind == ListMode::uploads ? state.config.DIRREC.UPLOADDIR : state.current.area.PATH;
   const platform::Result<std::string> new_path = fs::join(directory, new_name);
   const platform::Result<std::string> parked = fs::join(directory, base + ".$$$");
   const platform::Result<std::string> old_host = fs::resolve(state.current.path);
@@ -175,7 +175,7 @@ bool CONVERTFILE(ManagerServices& app, std::string_view kind) {
   return true;
 }
 
-void RECOMPRESS(ManagerServices& app, std::string_view kind) {
+void RECOMPRESS(ManagerServices& app, ListMode kind) {
   ManagerState& state = app.state();
   ui::Dialog d(ui::Rect(20, 3, 65, 19), "Convert Compression");
   d.insert(std::make_unique<ui::StaticText>(ui::Rect(2, 1, 20, 2), "File PathName"));

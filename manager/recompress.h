@@ -6,13 +6,15 @@
 
 #include <string_view>
 
+#include "manager/list_mode.h"
+
 namespace manager {
 
 class ManagerServices;
 
 // The "Convert Compression" dialog, then the conversion.
-void RECOMPRESS(ManagerServices& app, std::string_view kind);
+void RECOMPRESS(ManagerServices& app, ListMode kind);
 // True when the file was converted and the database follows it.
-bool CONVERTFILE(ManagerServices& app, std::string_view kind);
+bool CONVERTFILE(ManagerServices& app, ListMode kind);
 
 }  // namespace manager

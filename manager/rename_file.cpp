@@ -32,7 +32,7 @@ bool valid_dos_name(const std::string& name) {
   return true;
 }
 
-void RENAMEINDEXES(ManagerServices& app, const std::string& new_name, std::string_view kind) {
+void RENAMEINDEXES(ManagerServices& app, const std::string& new_name, ListMode kind) {
   ManagerState& state = app.state();
   const std::string old_name = state.current.file.FILENAM;
   const std::int32_t n = state.current.record;
@@ -43,7 +43,7 @@ void RENAMEINDEXES(ManagerServices& app, const std::string& new_name, std::strin
                        db::IfMissing::pass_over);
     db::add_one_key(dir, db::area_index_name(key), db::IndexKind::area_files, new_name, n, db::IfMissing::make);
   }
-  if (kind == "UP") {
+  if (kind == ListMode::uploads) {
     db::delete_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, old_name, n);
     db::add_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, new_name, n);
   } else {
@@ -57,7 +57,7 @@ void RENAMEINDEXES(ManagerServices& app, const std::string& new_name, std::strin
   storage::FLUSHFILE(state.db.files);
 }
 
-void RENAMEFILE(ManagerServices& app, std::string_view kind, FilePicks& list) {
+void RENAMEFILE(ManagerServices& app, ListMode kind, FilePicks& list) {
   ManagerState& state = app.state();
   std::string name = state.current.file.FILENAM;
   FieldDialog d(ui::Rect(5, 6, 60, 16), "Rename File");
@@ -84,7 +84,7 @@ void RENAMEFILE(ManagerServices& app, std::string_view kind, FilePicks& list) {
   // On disk first: records that named a file not renamed would lose it.
   // Another file of that name (in any case) is never replaced.
   if (state.current.file.ONLINE == 'Y') {
-    const std::string directory = kind == "UP" ? state.config.DIRREC.UPLOADDIR : state.current.area.PATH;
+    const std::string directory = kind == ListMode::uploads ? state.config.DIRREC.UPLOADDIR : state.current.area.PATH;
     const platform::Result<std::string> target = platform::fs::join(directory, name);
     const bool same = target.ok() && platform::fs::same_place(state.current.path, target.value());
     if (!target.ok() || (!same && db::FEXISTS(target.value())) ||

@@ -9,11 +9,11 @@ namespace manager {
 
 namespace ui = platform::ui;
 
-SelectorWindow::SelectorWindow(ManagerServices& app, std::string window_title, std::string mode)
+SelectorWindow::SelectorWindow(ManagerServices& app, std::string window_title, ListMode mode)
     : Window(ui::Rect(0, 0, 80, 23), std::move(window_title), 1),
       app_(app),
       state_(app.state()),
-      mode_(std::move(mode)) {
+      mode_(mode) {
   flags.move = false;
 }
 
@@ -73,15 +73,15 @@ bool SelectorWindow::run_operation(Command c, FilePicks& list, const AreaEntry* 
 }
 
 bool SelectorWindow::file_command(Command c, FilePicks& list) {
-  const bool uploads = mode_ == "UP";
-  const auto picked = [&](const std::string& picker_mode) {
+  const bool uploads = mode_ == ListMode::uploads;
+  const auto picked = [&](AreaPick picker_mode) {
     TAreaPicker picker(state_, picker_mode, &state_.current.file);
     if (const std::optional<AreaEntry> area = picker.pick(app_)) run_operation(c, list, &*area);
   };
   switch (c) {
     case cm::kDropToDos: app_.RUNSHELL('P', ""); return true;
     case cm::kMove:
-      if (!uploads || !state_.download_areas.entries.empty()) picked(uploads ? "UP" : "DN");
+      if (!uploads || !state_.download_areas.entries.empty()) picked(AreaPick::download);
       return true;
     case cm::kRecompress:
       if (!has_backup_copy()) run_operation(c, list);
@@ -104,10 +104,10 @@ bool SelectorWindow::file_command(Command c, FilePicks& list) {
       if (app_.confirm("Erase OnLine copy of " + state_.current.path)) run_operation(c, list);
       return true;
     case cm::kAddToReferenceList:
-      if (!state_.reference_areas.entries.empty()) picked(uploads ? "UR" : "DR");
+      if (!state_.reference_areas.entries.empty()) picked(AreaPick::add_reference);
       return true;
     case cm::kCutFromReferenceList:
-      if (!state_.current.file.AREAKEY[1].empty()) picked(uploads ? "UD" : "DD");
+      if (!state_.current.file.AREAKEY[1].empty()) picked(AreaPick::remove_reference);
       return true;
     default:
       if (!file_commands().contains(c)) return false;

@@ -11,6 +11,7 @@
 #include "manager/file_picks.h"
 #include "manager/list_colours.h"
 #include "manager/list_input.h"
+#include "manager/list_mode.h"
 #include "manager/manager_services.h"
 #include "platform/ui/window.h"
 
@@ -18,7 +19,7 @@ namespace manager {
 
 class SelectorWindow : public platform::ui::Window {
  public:
-  SelectorWindow(ManagerServices& app, std::string window_title, std::string mode);
+  SelectorWindow(ManagerServices& app, std::string window_title, ListMode mode);
 
   void handle_event(platform::ui::Event& e) override;
   void close() override;
@@ -48,7 +49,7 @@ class SelectorWindow : public platform::ui::Window {
 
   ManagerServices& app_;
   ManagerState& state_;
-  std::string mode_;  // what the operations receive: "DN", "UP", "NB"
+  ListMode mode_;  // what the operations receive
 
  private:
   bool has_backup_copy();

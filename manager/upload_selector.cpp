@@ -12,7 +12,7 @@ constexpr int kFirstRow = 2;
 constexpr ListPlace kPlace{kFirstRow, 10, 21, 24};
 }  // namespace
 
-TUploadSelector::TUploadSelector(ManagerServices& app) : SelectorWindow(app, "UpLoad Selector", "UP") {
+TUploadSelector::TUploadSelector(ManagerServices& app) : SelectorWindow(app, "UpLoad Selector", ListMode::uploads) {
   enable_file_group(upload_file_commands());
   app_.browsing_window_opened();
   app_.flush_record_files();

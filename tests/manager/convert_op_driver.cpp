@@ -44,7 +44,7 @@ bool convert(manager::TManagerApp& app, const std::string& name, int row) {
     state.current.set(r, f, area.PATH);
     state.current.area = area;
     state.conversion_target = row;
-    return manager::CONVERTFILE(app, "DN");
+    return manager::CONVERTFILE(app, manager::ListMode::downloads);
   }
   return false;
 }

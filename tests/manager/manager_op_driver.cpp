@@ -61,7 +61,7 @@ bool move(TManagerApp& app, const std::string& name, const std::string& area) {
   const std::int32_t r = file_named(state, name, f);
   const std::optional<db::AREADATATYPE> picked = area_keyed(state, area);
   if (r == 0 || !picked) return false;
-  return manager::MOVEONEFILE(app, f.AREAKEY[0].empty() ? "UP" : "DN", r, *picked);
+  return manager::MOVEONEFILE(app, f.AREAKEY[0].empty() ? manager::ListMode::uploads : manager::ListMode::downloads, r, *picked);
 }
 
 // The file as the selectors leave it for the operations.

@@ -37,7 +37,7 @@ Event click(int row, int column, bool left = true) { return Event::click(left, r
 struct RecordingOperations : FileOperations {
   CommandSet available() const override { return file_commands(); }
   bool run(ManagerServices&, const FileCommand& c) override {
-    calls.push_back(std::to_string(c.command) + " " + std::string(c.mode) + " " +
+    calls.push_back(std::to_string(c.command) + " " + std::string(mode_letters(c.mode)) + " " +
                     (c.picked ? c.picked->key : std::string("-")) + " tagged " + std::to_string(c.list.tagged));
     return true;
   }
