@@ -1,0 +1,97 @@
+#include "bbslists/html_text.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/base/cp437.h"
+
+namespace bbslists {
+namespace {
+
+// What each byte becomes on a page, worked out once.
+const std::array<std::string, 256>& byte_texts() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int c = 0; c < 256; ++c) {
+      t[static_cast<std::size_t>(c)] = platform::cp437_to_utf8(std::string(1, static_cast<char>(c)));
+    }
+    t[0] = " ";
+    t['&'] = "&amp;";
+    t['<'] = "&lt;";
+    t['>'] = "&gt;";
+    t['"'] = "&quot;";
+    t['\''] = "&#39;";
+    return t;
+  }();
+  return table;
+}
+
+bool plain(unsigned char c) { return c >= 32 && c < 127 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\''; }
+
+}  // namespace
+
+void append_html(std::string& out, std::string_view cp437_text) {
+  const std::array<std::string, 256>& texts = byte_texts();
+  std::size_t run = 0;  // plain ASCII goes over in runs
+  for (std::size_t i = 0; i < cp437_text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(cp437_text[i]);
+    if (plain(c)) continue;
+    out.append(cp437_text.substr(run, i - run));
+    out.append(texts[c]);
+    run = i + 1;
+  }
+  out.append(cp437_text.substr(run));
+}
+
+std::string html(std::string_view cp437_text) {
+  std::string out;
+  append_html(out, cp437_text);
+  return out;
+}
+
+std::string without_ansi(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\x1b' || i + 1 >= text.size() || text[i + 1] != '[') {
+      out.push_back(text[i]);
+      continue;
+    }
+    // Parameters and intermediates up to the final byte (@ to ~).
+    std::size_t j = i + 2;
+    while (j < text.size() && (text[j] < '@' || text[j] > '~')) ++j;
+    i = j;
+  }
+  return out;
+}
+
+std::string link_to(std::string_view file_name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : file_name) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '-' || c == '_';
+    if (safe) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string grouped_digits(std::int64_t value) {
+  const bool negative = value < 0;
+  std::string digits = std::to_string(value);
+  if (negative) digits.erase(0, 1);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return negative ? "-" + out : out;
+}
+
+}  // namespace bbslists

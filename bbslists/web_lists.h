@@ -1,0 +1,41 @@
+#pragma once
+// The board's file lists as static web pages, in Lists\Web\ of the program
+// directory (made when missing; Lists itself must be there):
+//
+//   index.html    the board's name (the first line of Lists\AllFiles.Hdr
+//                 that holds more than blanks and rules), every download
+//                 area up to the level with its description, its number of
+//                 files and their total size, the upload area when level 0
+//                 is allowed, and the newest files of the last 30 days
+//   <key>.html    one per download area up to the level, in table order:
+//                 name, size, date, downloads and description of every
+//                 listed file, the on-line files first and then, under the
+//                 heading the text lists give them, the off-line ones, each
+//                 group in name order
+//   uploads.html  the upload list in the same form (the upload area has no
+//                 record: it is level 0, as the searches take it)
+//   style.css     the one stylesheet the pages share
+//
+// Pages are HTML5 in UTF-8 without script or outside resource; every text
+// is escaped. Each file is written under a temporary name and renamed into
+// place, so a web server never serves part of a page. The pages are written
+// first and the index last; then the pages of areas that this run must not
+// show (above the level, reference areas, the upload area below level 0)
+// are removed, so that an earlier run with a higher level leaves none behind.
+
+#include <string_view>
+
+#include "bbslists/session.h"
+#include "database/dateunit.h"
+
+namespace bbslists {
+
+inline constexpr int kNewestDays = 30;
+inline constexpr std::size_t kNewestShown = 100;  // of the newest files, on the index
+
+// `level` is read as -L reads it (a text that is no number is 0); `today`
+// dates the newest files. The batch form shows each area's description as
+// its page is written.
+void write_web_lists(Session& s, std::string_view level, database::PDATE today);
+
+}  // namespace bbslists

@@ -1,0 +1,276 @@
+// The web lists on a small board, read back through a real HTML5 parser.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bbslists/html_text.h"
+#include "bbslists/web_lists.h"
+#include "database/dateunit.h"
+#include "database/record_io.h"
+#include "tests/bbslists/session_fixture.h"
+#include "tests/support/html_pages.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace bbslists {
+namespace {
+
+using testing_support::Board;
+using testing_support::BoardSession;
+using testing_support::ParsedPage;
+using testing_support::read_file;
+using testing_support::write_file;
+namespace stdfs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+TEST(HtmlText, EscapesAndConvertsCodePage437) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"a&b", "a&amp;b"},
+      {"<i>x</i>", "&lt;i&gt;x&lt;/i&gt;"},
+      {"\"q\" 'a'", "&quot;q&quot; &#39;a&#39;"},
+      {"\xB0\xB1\xB2\xDB", "\u2591\u2592\u2593\u2588"},  // the shades and the full block
+      {"\xC9\xCD\xBB\xC4\xB3", "\u2554\u2550\u2557\u2500\u2502"},
+      {"\x81" "ber na\x8Bve", "\u00FCber na\u00EFve"},
+      {std::string("a\0b", 3), "a b"},  // no NUL on a page
+      {"\x01\x1b\x7F\xFF", "\u263A\u2190\u2302\u00A0"},
+      {"&&<<", "&amp;&amp;&lt;&lt;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(html(c.in), c.out) << c.in;
+}
+
+TEST(HtmlText, AnsiSequencesLinksAndDigits) {
+  EXPECT_EQ(without_ansi("\x1b[1;33mThe Board\x1b[0m"), "The Board");
+  EXPECT_EQ(without_ansi("a\x1b[2Jb\x1b[255D"), "ab");
+  EXPECT_EQ(without_ansi("cut \x1b[1;3"), "cut ");
+  EXPECT_EQ(without_ansi("lone \x1b here"), "lone \x1b here");
+  EXPECT_EQ(link_to("A1.html"), "A1.html");
+  EXPECT_EQ(link_to("A B#?.html"), "A%20B%23%3F.html");
+  EXPECT_EQ(link_to("\x81\xFF.html"), "%81%FF.html");
+  for (const auto& [n, text] : std::vector<std::pair<std::int64_t, std::string>>{
+           {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-12345, "-12,345"}}) {
+    EXPECT_EQ(grouped_digits(n), text);
+  }
+}
+
+const std::string kA1 = "Tools & <\"Utils\"> \xB0\xB1\xB2";
+const std::string kA1Shown = "Tools & <\"Utils\"> \u2591\u2592\u2593";
+
+// Download areas A1 (level 10), B2 (level 100, above the level used), C3
+// (level 50, empty), reference area X; uploads; today 20 December 2026.
+class WebListsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    b.add_area("A1", 10);
+    b.add_area("B2", 100);
+    b.add_area("C3", 50);
+    b.add_xref_area("X");
+    b.reopen();
+    describe(1, kA1);
+    describe(2, "Secret");
+    describe(3, "Empty area");
+    b.add_file({.name = "A&B.ZIP", .area = "A1", .xrefs = {"X"}, .description = {"Tom & Jerry's \"best\" <game>"},
+                .downloads = 3, .on_disk = false});
+    b.add_file({.name = "EDGE30.ZIP", .area = "A1", .size = 30, .year = 2026, .month = 11, .day = 20,
+                .description = {"Thirty days old"}});
+    b.add_file({.name = "EDGE31.ZIP", .area = "A1", .size = 31, .year = 2026, .month = 11, .day = 19,
+                .description = {"Thirty-one days old"}});
+    b.add_file({.name = "M<1>.TXT", .area = "A1", .size = 7,
+                .description = {"</td></tr><script>alert(1)</script>"}, .on_disk = false});
+    b.add_file({.name = "ZED.ZIP", .area = "A1", .size = 12345, .year = 2026, .month = 12, .day = 18,
+                .description = {"\xC9\xCD\xCD\xBB box ", "\xB0\xB1\xB2\xDB shade ", "\x81" "ber na\x8Bve"},
+                .downloads = 65535});
+    b.add_file({.name = "OLD.ZIP", .area = "A1", .year = 2026, .month = 12, .day = 15,
+                .description = {"Gone to a floppy"}, .online = 'N'});
+    b.add_file({.name = "HIDDEN.ZIP", .area = "B2", .year = 2026, .month = 12, .day = 20,
+                .description = {"Not for everyone"}});
+    b.add_file({.name = "NEW.ZIP", .area = "", .size = 2000, .year = 2026, .month = 12, .day = 19,
+                .description = {"Just uploaded"}});
+    b.close();
+    stdfs::create_directory(b.path("Lists"));
+  }
+  void describe(std::int32_t r, const std::string& descr) {
+    database::AREADATATYPE a;
+    database::get_record(b.db().areas, r, a);
+    a.DESCR = descr;
+    database::put_record(b.db().areas, r, a);
+  }
+  std::string web(const std::string& name) const { return b.path("Lists/Web/" + name); }
+  void write(const std::string& level) {
+    BoardSession bs(b);
+    write_web_lists(bs.session(), level, database::PACKEDDATE(2026, 12, 20));
+    b.close();
+  }
+  std::map<std::string, ParsedPage> parse(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(web(n));
+    std::map<std::string, ParsedPage> by_path = testing_support::parse_pages(KAVO_SOURCE_DIR, paths);
+    std::map<std::string, ParsedPage> by_name;
+    for (const std::string& n : names) by_name[n] = by_path[web(n)];
+    return by_name;
+  }
+  // Valid, self-contained pages: no parse error, no script, no embedded
+  // object, every link to a file of Lists\Web.
+  void expect_clean(const std::map<std::string, ParsedPage>& pages) {
+    for (const auto& [name, page] : pages) {
+      EXPECT_EQ(page.errors, Rows{}) << name;
+      EXPECT_TRUE(page.elements.count("html")) << name;
+      for (const char* e : {"script", "iframe", "img", "object", "embed", "base", "form"}) {
+        EXPECT_FALSE(page.elements.count(e)) << name << " holds " << e;
+      }
+      for (const std::string& link : page.links) {
+        EXPECT_EQ(link.find_first_of(":/%"), std::string::npos) << name << ": " << link;
+        EXPECT_TRUE(stdfs::exists(web(link))) << name << ": " << link;
+      }
+    }
+  }
+  Board b;
+};
+
+TEST_F(WebListsTest, AreaPageListsEveryFileOnceInTheTextListsOrder) {
+  ::testing::internal::CaptureStdout();
+  write("50");
+  // The batch form names each area written, as -L does.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), kA1 + "\nEmpty area\n");
+  auto pages = parse({"index.html", "A1.html", "C3.html", "uploads.html"});
+  expect_clean(pages);
+  // On line in name order, then the off-line files under the text lists' heading.
+  EXPECT_EQ(pages["A1.html"].rows,
+            (Rows{"Name\tSize\tDate\tDownloads\tDescription",
+                  "A&B.ZIP\t1000\t1994-06-15\t3\tTom & Jerry's \"best\" <game>",
+                  "EDGE30.ZIP\t30\t2026-11-20\t0\tThirty days old",
+                  "EDGE31.ZIP\t31\t2026-11-19\t0\tThirty-one days old",
+                  "M<1>.TXT\t7\t1994-06-15\t0\t</td></tr><script>alert(1)</script>",
+                  "ZED.ZIP\t12345\t2026-12-18\t65535\t\u2554\u2550\u2550\u2557 box  / \u2591\u2592\u2593\u2588 shade  / "
+                  "\u00FCber na\u00EFve",
+                  "The following " + kA1Shown + " files are offline",
+                  "OLD.ZIP\t1000\t2026-12-15\t0\tGone to a floppy"}));
+  EXPECT_EQ(pages["A1.html"].title, "A1 " + kA1Shown + " - File lists");
+  EXPECT_EQ(pages["A1.html"].texts, (Rows{"File lists", "A1 " + kA1Shown, "OnLine Files: 5 / OffLine Files: 1"}));
+  EXPECT_EQ(pages["C3.html"].rows, Rows{});
+  EXPECT_EQ(pages["C3.html"].texts, (Rows{"File lists", "C3 Empty area", "No files.", "OnLine Files: 0 / OffLine Files: 0"}));
+  EXPECT_EQ(pages["uploads.html"].rows,
+            (Rows{"Name\tSize\tDate\tDownloads\tDescription", "NEW.ZIP\t2000\t2026-12-19\t0\tJust uploaded"}));
+}
+
+TEST_F(WebListsTest, IndexHasTheAreasUpToTheLevelAndTheLast30Days) {
+  write("50");
+  auto pages = parse({"index.html"});
+  expect_clean(pages);
+  const ParsedPage& index = pages["index.html"];
+  EXPECT_EQ(index.rows, (Rows{"Area\tDescription\tFiles\tBytes", "A1\t" + kA1Shown + "\t6\t14,413",
+                              "C3\tEmpty area\t0\t0", "UP\tUploads\t1\t2,000", "All areas\t7\t16,413",
+                              "Date\tName\tArea\tSize\tDescription",
+                              "2026-12-19\tNEW.ZIP\tUploads\t2000\tJust uploaded",
+                              "2026-12-18\tZED.ZIP\t" + kA1Shown + "\t12345\t\u2554\u2550\u2550\u2557 box ",
+                              "2026-12-15\tOLD.ZIP\t" + kA1Shown + "\t1000\tGone to a floppy",
+                              "2026-11-20\tEDGE30.ZIP\t" + kA1Shown + "\t30\tThirty days old"}));
+  EXPECT_EQ(index.links, (Rows{"style.css", "A1.html", "A1.html", "C3.html", "C3.html", "uploads.html",
+                               "uploads.html", "uploads.html", "A1.html", "A1.html", "A1.html"}));
+  // Nothing of the area above the level, anywhere.
+  EXPECT_FALSE(stdfs::exists(web("B2.html")));
+  EXPECT_FALSE(stdfs::exists(web("X.html")));
+  for (const char* name : {"index.html", "A1.html", "C3.html", "uploads.html"}) {
+    const std::string text = read_file(web(name));
+    EXPECT_EQ(text.find("HIDDEN"), std::string::npos) << name;
+    EXPECT_EQ(text.find("Secret"), std::string::npos) << name;
+  }
+  EXPECT_NE(read_file(web("style.css")).find(".wrap{overflow-x:auto}"), std::string::npos);
+  EXPECT_NE(read_file(web("index.html")).find("name=\"viewport\""), std::string::npos);
+}
+
+TEST_F(WebListsTest, BoardNameFromTheHeaderFile) {
+  write_file(b.path("Lists/AllFiles.Hdr"), "\r\n\x1b[1;33m\xC9\xCD\xCD The Dungeon & <Co> \xCD\xCD\xBB\x1b[0m\r\n"
+                                           "\xC8\xCD\xCD\xCD\xCD\xBC\r\n");
+  write("50");
+  auto pages = parse({"index.html", "A1.html"});
+  expect_clean(pages);
+  EXPECT_EQ(pages["index.html"].title, "The Dungeon & <Co>");
+  EXPECT_EQ(pages["index.html"].texts.at(0), "The Dungeon & <Co>");
+  EXPECT_EQ(pages["A1.html"].title, "A1 " + kA1Shown + " - The Dungeon & <Co>");
+}
+
+TEST_F(WebListsTest, PagesAnEarlierRunLeftThatThisLevelMustNotShowGo) {
+  write_file(web("B2.html"), "an earlier run at level 100");
+  write_file(web("X.html"), "not ours to show");
+  write_file(web("notes.txt"), "the sysop's own file");
+  write("50");
+  EXPECT_FALSE(stdfs::exists(web("B2.html")));
+  EXPECT_FALSE(stdfs::exists(web("X.html")));
+  EXPECT_EQ(read_file(web("notes.txt")), "the sysop's own file");
+  // The same board gives the same bytes again.
+  std::map<std::string, std::string> first;
+  for (const char* n : {"index.html", "A1.html", "C3.html", "uploads.html", "style.css"}) {
+    first[n] = read_file(web(n));
+  }
+  write("50");
+  for (const auto& [n, bytes] : first) EXPECT_EQ(read_file(web(n)), bytes) << n;
+  // Below every level (and below the uploads' 0): only the index is left.
+  write("-1");
+  for (const char* n : {"A1.html", "C3.html", "uploads.html"}) EXPECT_FALSE(stdfs::exists(web(n))) << n;
+  auto pages = parse({"index.html"});
+  expect_clean(pages);
+  EXPECT_EQ(pages["index.html"].rows, (Rows{"Area\tDescription\tFiles\tBytes", "All areas\t0\t0"}));
+  EXPECT_EQ(pages["index.html"].texts.back(), "No new files.");
+  // No temporary file is left beside the pages.
+  for (const auto& e : stdfs::directory_iterator(b.path("Lists/Web"))) {
+    EXPECT_EQ(e.path().filename().string().find("kavo"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(WebListsTest, LevelIsReadAsTheAllFilesListReadsIt) {
+  // Not a number: level 0, so only the uploads (level 0) are shown.
+  write("abc");
+  EXPECT_FALSE(stdfs::exists(web("A1.html")));
+  EXPECT_TRUE(stdfs::exists(web("uploads.html")));
+  write("100");
+  EXPECT_TRUE(stdfs::exists(web("B2.html")));
+}
+
+TEST_F(WebListsTest, WithoutTheListsDirectoryIsTheRunTimeError) {
+  stdfs::remove(b.path("Lists"));
+  testing_support::CatchRunTimeErrors catching;
+  BoardSession bs(b);
+  EXPECT_THROW(write_web_lists(bs.session(), "50", database::PACKEDDATE(2026, 12, 20)),
+               testing_support::RunTimeErrorThrown);
+  EXPECT_FALSE(stdfs::exists(b.path("Lists")));
+}
+
+TEST(WebListsBigArea, APageLongerThanOneWriteIsWhole) {
+  Board b;
+  b.add_area("A1", 10);
+  b.reopen();
+  constexpr int kFiles = 600;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    b.add_file({.name = name, .area = "A1", .description = {"A first line with <tags> & more text to be long ",
+                                                            "a second line \xB1\xB1\xB1 ", "and the third"},
+                .on_disk = false});
+  }
+  b.close();
+  stdfs::create_directory(b.path("Lists"));
+  {
+    BoardSession bs(b);
+    write_web_lists(bs.session(), "10", database::PACKEDDATE(2026, 12, 20));
+    b.close();
+  }
+  const std::string page = b.path("Lists/Web/A1.html");
+  ASSERT_GT(stdfs::file_size(page), 2u * (1u << 16));
+  auto pages = testing_support::parse_pages(KAVO_SOURCE_DIR, {page});
+  EXPECT_EQ(pages[page].errors, Rows{});
+  ASSERT_EQ(pages[page].rows.size(), kFiles + 1u);
+  for (int i = 0; i < kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    EXPECT_EQ(pages[page].rows[static_cast<std::size_t>(i) + 1],
+              std::string(name) + "\t1000\t1994-06-15\t0\tA first line with <tags> & more text to be long  / a "
+                                  "second line \u2592\u2592\u2592  / and the third");
+  }
+}
+
+}  // namespace
+}  // namespace bbslists
