@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bbslists/locate_file.h"
-#include "bbslists/split_desc.h"
+#include "bbslists/description_text.h"
 #include "database/db_files.h"
 #include "database/description_chain.h"
 #include "database/found_file.h"
@@ -71,27 +71,34 @@ void add_keys(Session& s, const NewFileTarget& t, const db::FILEDATATYPE& f, std
   add_key(s, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
 }
 
-std::vector<std::string> description_lines(std::string_view description) {
-  PieceTable pieces;
-  const int count = SPLITDESC(description, pieces);
-  std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back(pieces.piece[static_cast<std::size_t>(i)]);
-  return lines;
+bool refused(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found) {
+  return refused_name(found.name) || duplicate(s, target, found.name);
+}
+
+// REQUIRES: the file is not refused.
+std::int32_t add_file(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+                      const std::vector<std::string>& lines) {
+  db::FILEDATATYPE f = record_for(target, found);
+  if (target.uploader) f.UPLOADEDBY = target.uploader(found.name);
+  // The record is whole when it is written; its keys follow. Stopped before
+  // they are all in, the repair of the next start keys it from the record.
+  const std::int32_t n = db::add_described_file(s.db, f, lines, [&](storage::DATAFILE& d) { s.commit.flush(d); });
+  add_keys(s, target, f, n);
+  return n;
 }
 
 }  // namespace
 
 std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
                         std::string_view description) {
-  if (refused_name(found.name) || duplicate(s, target, found.name)) return 0;
-  db::FILEDATATYPE f = record_for(target, found);
-  if (target.uploader) f.UPLOADEDBY = target.uploader(found.name);
-  // The record is whole when it is written; its keys follow. Stopped before
-  // they are all in, the repair of the next start keys it from the record.
-  const std::int32_t n = db::add_described_file(s.db, f, description_lines(description),
-                                                [&](storage::DATAFILE& d) { s.commit.flush(d); });
-  add_keys(s, target, f, n);
-  return n;
+  if (refused(s, target, found)) return 0;
+  return add_file(s, target, found, description_pieces({std::string(description)}));
+}
+
+std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+                        const std::vector<std::string>& lines) {
+  if (refused(s, target, found)) return 0;
+  return add_file(s, target, found, lines);
 }
 
 }  // namespace bbslists

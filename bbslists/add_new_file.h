@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bbslists/session.h"
 #include "database/records.h"
@@ -35,5 +36,9 @@ struct NewFileTarget {
 // or a name without an extension.
 std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
                         std::string_view description);
+// The same with the description already in its lines (description_pieces:
+// a list entry with its continuation lines); none gives one empty line.
+std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+                        const std::vector<std::string>& lines);
 
 }  // namespace bbslists

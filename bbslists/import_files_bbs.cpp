@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "bbslists/add_new_file.h"
+#include "bbslists/describe_from_diz.h"
+#include "bbslists/description_text.h"
+#include "bbslists/files_bbs_reader.h"
 #include "bbslists/list_lines.h"
 #include "bbslists/list_paths.h"
 #include "database/record_io.h"
@@ -18,8 +21,6 @@ namespace {
 namespace db = database;
 namespace fs = platform::fs;
 
-constexpr std::string_view kNoDescription = "Description Not Available";
-
 // The list an area is imported from, and where its offline list goes.
 struct AreaLists {
   std::string list;
@@ -32,8 +33,9 @@ AreaLists lists_of(const Session& s, const db::AREADATATYPE& area) {
   return {in_directory(area.PATH, kFilesBbs), in_directory(area.PATH, kOffLineBbs)};
 }
 
-// Which lines of the list name a file on disk, line by line: found in the
-// first pass and used again by the offline list, which reads the same list.
+// Which entries of the list name a file on disk, entry by entry: found in
+// the first pass and used again by the offline list, which reads the same
+// list.
 using FoundLines = std::vector<bool>;
 
 // The area directory, read once: pass one finds the listed files in it
@@ -59,16 +61,18 @@ struct AreaFiles {
 FoundLines described_files(Session& s, const db::AREADATATYPE& area, const AreaFiles& files,
                            const std::string& list) {
   FoundLines found_lines;
-  fs::TextReader in;
-  if (!in.open(list).ok()) return found_lines;
-  const NewFileTarget target{"IN", &area, nullptr};
-  std::string line;
+  ListReader in;
+  if (!in.open(list)) return found_lines;
+  NewFileTarget target{"IN", &area, nullptr};
+  ListEntry entry;
   fs::DirEntry found;
-  while (in.read_line(line)) {
-    ListLine entry = read_list_line(line);
-    const bool on_disk = !entry.name.empty() && files.find(area, entry.name, found);
+  while (in.next(entry)) {
+    const bool on_disk = files.find(area, entry.name, found);
     found_lines.push_back(on_disk);
-    if (on_disk) ADDNEWFILE(s, target, found, entry.description);
+    if (!on_disk) continue;
+    target.uploader = {};
+    if (!entry.uploader.empty()) target.uploader = [&entry](const std::string&) { return entry.uploader; };
+    ADDNEWFILE(s, target, found, description_pieces(entry.texts));
   }
   in.close();
   return found_lines;
@@ -81,15 +85,17 @@ void undescribed_files(Session& s, const db::AREADATATYPE& area, AreaFiles& file
   for (platform::Status st; st.ok(); st = search.find_next()) ADDNEWFILE(s, target, search.entry(), kNoDescription);
 }
 
+// The entries naming no file on disk, each with its continuation lines.
 void offline_list(const AreaLists& lists, const FoundLines& found_lines) {
-  fs::TextReader in;
-  if (!in.open(lists.list).ok()) return;
+  ListReader in;
+  if (!in.open(lists.list)) return;
   fs::TextWriter out;
   if (platform::Status st = out.create(lists.offline); !st.ok()) platform::run_time_error("creating", lists.offline, st);
-  std::string line;
-  for (std::size_t at = 0; in.read_line(line); ++at) {
+  ListEntry entry;
+  for (std::size_t at = 0; in.next(entry); ++at) {
     const bool on_disk = at < found_lines.size() && found_lines[at];
-    if (!on_disk && !read_list_line(line).name.empty()) out.write_line(line);
+    if (on_disk) continue;
+    for (const std::string& line : entry.lines) out.write_line(line);
   }
   out.close();
   in.close();

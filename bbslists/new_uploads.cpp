@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "bbslists/add_new_file.h"
+#include "bbslists/describe_from_diz.h"
+#include "bbslists/description_text.h"
+#include "bbslists/files_bbs_reader.h"
 #include "bbslists/list_lines.h"
 #include "bbslists/list_paths.h"
 #include "bbslists/locate_file.h"
@@ -26,7 +29,6 @@ namespace {
 namespace db = database;
 namespace fs = platform::fs;
 
-constexpr std::string_view kNotProvided = "Not provided by user";
 constexpr std::size_t kUploaderField = 35;
 
 std::string uploader_field(std::string_view uploader) { return std::string(uploader.substr(0, kUploaderField)); }
@@ -90,24 +92,29 @@ struct UploadRun {
   }
 
   // The uploader is looked up before the record is written, so that the
-  // record is whole from its first write on.
-  void add(const fs::DirEntry& found, std::string_view description) {
+  // record is whole from its first write on: the log's first, else the
+  // one the list names under the entry.
+  void add(const fs::DirEntry& found, const std::vector<std::string>& lines, const std::string& listed_uploader) {
     if (passed_over(found)) return;
     NewFileTarget target{"UP", nullptr, &index};
-    if (look_up_uploaders) {
-      target.uploader = [this](const std::string& name) { return uploader_in_log(s, name).value_or(""); };
+    if (look_up_uploaders || !listed_uploader.empty()) {
+      target.uploader = [this, &listed_uploader](const std::string& name) {
+        std::string by = look_up_uploaders ? uploader_in_log(s, name).value_or("") : std::string();
+        return by.empty() ? uploader_field(listed_uploader) : by;
+      };
     }
-    ADDNEWFILE(s, target, found, description);
+    ADDNEWFILE(s, target, found, lines);
   }
 
   void described() {
-    fs::TextReader in;
-    if (!in.open(in_directory(s.config.DIRREC.UPLOADDIR, kFilesBbs)).ok()) return;
-    std::string line;
+    ListReader in;
+    if (!in.open(in_directory(s.config.DIRREC.UPLOADDIR, kFilesBbs))) return;
+    ListEntry entry;
     fs::DirEntry found;
-    while (in.read_line(line)) {
-      ListLine entry = read_list_line(line);
-      if (find_listed_file(s.config.DIRREC.UPLOADDIR, entry.name, found)) add(found, entry.description);
+    while (in.next(entry)) {
+      if (find_listed_file(s.config.DIRREC.UPLOADDIR, entry.name, found)) {
+        add(found, description_pieces(entry.texts), entry.uploader);
+      }
     }
     in.close();
   }
@@ -116,7 +123,7 @@ struct UploadRun {
     fs::DirSearch search;
     for (platform::Status st = search.find_first(in_directory(s.config.DIRREC.UPLOADDIR, "*.*"), 0); st.ok();
          st = search.find_next()) {
-      add(search.entry(), kNotProvided);
+      add(search.entry(), description_pieces({std::string(kNotProvided)}), {});
     }
   }
 };

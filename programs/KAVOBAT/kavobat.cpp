@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "bbslists/area_lists.h"
+#include "bbslists/describe_from_diz.h"
 #include "bbslists/download_count.h"
 #include "bbslists/import_files_bbs.h"
 #include "bbslists/new_uploads.h"
@@ -54,6 +55,7 @@ class Batch {
           break;
         case 'R': bl::WRITEREFLISTS(s_); break;
         case 'I': import(next()); break;
+        case 'Z': describe(); break;
         default: break;  // an unknown option is only shown
       }
     }
@@ -107,6 +109,15 @@ class Batch {
       write_line(area.DESCR);
       bl::IMPORTFILESBBS(s_, area.AREAKEY, &area);
     }
+    cache_.clear();
+  }
+
+  // -Z: an addition. Files still carrying a stand-in description take the
+  // FILE_ID.DIZ of their archive, one line for each.
+  void describe() {
+    write_line("Describe files from FILE_ID.DIZ");
+    bl::describe_from_diz(s_, bl::files_on_line(s_),
+                          [](const bl::Described& d) { write_line(bl::described_line(d)); });
     cache_.clear();
   }
 

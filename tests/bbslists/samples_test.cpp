@@ -1,6 +1,8 @@
 // The import of every real FILES.BBS of old boards: an area directory holds
-// every other file a list names; those are entered with their descriptions,
-// and the lines of the others are the offline list, byte for byte.
+// every other file a list names; those are entered with their descriptions
+// (the text after the name, then the lines that continue it), and the lines
+// of the others, with their continuation lines, are the offline list, byte
+// for byte.
 
 #include <gtest/gtest.h>
 
@@ -38,10 +40,27 @@ std::vector<std::string> lines_of(const std::string& bytes) {
   return out;
 }
 
+// An entry line starts with neither a blank nor "+" nor "|"; its name runs to
+// the first blank, at most 12 characters.
 std::string name_of(const std::string& line) {
-  std::string n = line.substr(0, 12);
-  while (!n.empty() && n.back() == ' ') n.pop_back();
-  return n;
+  if (line.empty() || line[0] == ' ' || line[0] == '+' || line[0] == '|') return "";
+  return line.substr(0, std::min<std::size_t>(12, line.find(' ')));
+}
+
+// The text of an entry line: from column 14, or from the first non-blank
+// after a shorter name when that comes sooner.
+std::string text_of(const std::string& line, const std::string& name) {
+  std::size_t from = 13;
+  if (name.size() < 12) from = std::min(from, line.find_first_not_of(' ', name.size()));
+  return from < line.size() ? line.substr(from, 250) : "";
+}
+
+// A line under an entry that carries it on: a blank, "+" or "|" first, and
+// some text that is no rule of dashes.
+bool continues(const std::string& line) {
+  if (line.empty() || !name_of(line).empty()) return false;
+  const std::size_t text = line.find_first_not_of(" +|");
+  return text != std::string::npos && line.find_first_not_of(" +|-=") != std::string::npos;
 }
 
 std::string base_of(const std::string& dos) { return dos.substr(0, dos.find('.')); }
@@ -68,19 +87,24 @@ TEST(SampleLists, EveryRealListImports) {
     std::map<std::string, std::string> description;  // DOS name -> the list's text from column 14
     std::string offline;
     int entries = 0;
+    bool offline_entry = false;  // the entry above is copied to the offline list
     for (const std::string& line : lines_of(bytes)) {
       const std::string name = name_of(line);
-      if (name.empty()) continue;
+      if (name.empty()) {
+        if (!continues(line)) offline_entry = false;
+        if (offline_entry) offline += line + "\r\n";
+        continue;
+      }
       std::optional<std::string> dos = platform::fs::dos_name_of(name);
       const bool put = dos && importable(*dos) && !bases.count(base_of(*dos)) && entries++ % 2 == 0;
       if (put) {
         bases.insert(base_of(*dos));
         on_disk.insert(*dos);
-        description[*dos] = line.size() > 13 ? line.substr(13, 250) : "";
+        description[*dos] = text_of(line, name);
         b.put_disk_file(b.area_dir("A"), name, 10);
-      } else if (!dos || !on_disk.count(*dos)) {
-        offline += line + "\r\n";
       }
+      offline_entry = !put && (!dos || !on_disk.count(*dos));
+      if (offline_entry) offline += line + "\r\n";
     }
     ASSERT_GT(on_disk.size(), 3u);
     {
@@ -100,8 +124,8 @@ TEST(SampleLists, EveryRealListImports) {
           db::get_record(b.db().descs, r, d);
           joined += d.DESCR;
         }
-        EXPECT_EQ(description[dos].compare(0, joined.size(), joined), 0) << dos << ": " << joined;
-        EXPECT_GE(joined.size(), std::min<std::size_t>(description[dos].size(), 45)) << dos;
+        // The entry line's text comes first, whole; continuation lines follow.
+        EXPECT_EQ(joined.compare(0, description[dos].size(), description[dos]), 0) << dos << ": " << joined;
       }
     }
     b.close();
