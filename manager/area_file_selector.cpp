@@ -114,7 +114,7 @@ void TAreaFileSelector::focus_areas() {
   draw_heading();
 }
 
-void TAreaFileSelector::on_key(const ui::Event& e) {
+Redraw TAreaFileSelector::on_key(const ui::Event& e) {
   if (!file_focus_) {
     if (e.key.key == ui::Key::enter) {
       focus_files();
@@ -124,11 +124,11 @@ void TAreaFileSelector::on_key(const ui::Event& e) {
         return key.empty() ? ' ' : key[0];
       });
     }
-    return;
+    return Redraw::focused;
   }
   FilePicks& files = state_.files;
   if (e.key.key == ui::Key::enter) {
-    on_command(cm::kFileManager);
+    return on_command(cm::kFileManager);
   } else if (e.key.key == ui::Key::left) {
     focus_areas();
   } else if (e.key.key == ui::Key::character && e.key.ch == ' ') {
@@ -136,6 +136,7 @@ void TAreaFileSelector::on_key(const ui::Event& e) {
   } else if (!navigation_key(e, files.cursor)) {
     letter_key(e, files.cursor, [&](std::int32_t i) { return files.first(i); });
   }
+  return Redraw::focused;
 }
 
 void TAreaFileSelector::on_click(ui::Point p, bool right) {
@@ -157,13 +158,14 @@ void TAreaFileSelector::on_click(ui::Point p, bool right) {
   list_click(p, state_.download_areas.cursor, kAreaPlace);
 }
 
-void TAreaFileSelector::on_command(Command c) {
-  if (!file_focus_ && c != cm::kDropToDos) return;
-  file_command(c, state_.files);
+Redraw TAreaFileSelector::on_command(Command c) {
+  if (!file_focus_ && c != cm::kDropToDos) return Redraw::focused;
+  const Redraw redraw = file_command(c, state_.files);
   if (file_focus_ && state_.files.cursor.empty()) {
-    focus_areas();
-    state_.full_redraw = true;
+    focus_areas();  // the area's last file went
+    return Redraw::whole;
   }
+  return redraw;
 }
 
 }  // namespace manager

@@ -18,9 +18,9 @@ class TAreaFileSelector : public SelectorWindow {
   bool file_focus() const { return file_focus_; }
 
  protected:
-  void on_key(const platform::ui::Event& e) override;
+  Redraw on_key(const platform::ui::Event& e) override;
   void on_click(platform::ui::Point local, bool right) override;
-  void on_command(Command c) override;
+  Redraw on_command(Command c) override;
   void draw_focused() override;
   void on_close() override;
 

@@ -112,7 +112,6 @@ void TBackupDiskViewer::handle_event(ui::Event& e) {
   }
   if (!moved) return;
   e.clear();
-  state_.full_redraw = false;
   draw_list();
 }
 

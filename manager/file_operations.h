@@ -24,13 +24,24 @@ struct FileCommand {
   const AreaEntry* picked = nullptr;  // the area chosen for 211, 223, 224
 };
 
+// How much of the selector an event leaves to be drawn again: its focused
+// list and pane, or the whole window (after a shell, a dialog over it, or a
+// list that changed under it).
+enum class Redraw { focused, whole };
+
+// What an operation answers: whether it reports success, and the redraw.
+struct OperationAnswer {
+  bool done = false;
+  Redraw redraw = Redraw::focused;
+};
+
 class FileOperations {
  public:
   virtual ~FileOperations() = default;
   // The file commands whose operation is built.
   virtual CommandSet available() const = 0;
-  // Runs the operation on the current file; true when it reports success.
-  virtual bool run(ManagerServices& app, const FileCommand& c) = 0;
+  // Runs the operation on the current file.
+  virtual OperationAnswer run(ManagerServices& app, const FileCommand& c) = 0;
 };
 
 }  // namespace manager

@@ -27,7 +27,6 @@ namespace {
 
 // The archive commands: each ends in a full redraw of the selector.
 void archive_command(ManagerServices& app, Command c, ListMode kind) {
-  app.state().full_redraw = true;
   switch (c) {
     case cm::kRecompress:
       if (CHECKEXTENSION(app) && MAKEWORKINGCOPY(app, 'M')) {
@@ -48,16 +47,17 @@ void archive_command(ManagerServices& app, Command c, ListMode kind) {
 
 }  // namespace
 
-bool ManagerOperations::run(ManagerServices& app, const FileCommand& c) {
+OperationAnswer ManagerOperations::run(ManagerServices& app, const FileCommand& c) {
+  constexpr OperationAnswer kDone{true, Redraw::focused}, kDoneRedrawn{true, Redraw::whole};
   ManagerState& state = app.state();
   database::AREADATATYPE picked;
   if (c.picked != nullptr) database::get_record(state.db.areas, c.picked->record, picked);
   switch (c.command) {
-    case cm::kMove: MOVEFILES(app, c, picked); break;
+    case cm::kMove: MOVEFILES(app, c, picked); return kDoneRedrawn;
     case cm::kNameChange: RENAMEFILE(app, c.mode, c.list); break;
     case cm::kEditDescription: EDITDESCRIPTION(app); break;
     case cm::kDateChange: CHANGEFILEDATE(app, c.mode); break;
-    case cm::kKillFile: KILLFILE(app, c.mode, c.list); break;
+    case cm::kKillFile: KILLFILE(app, c.mode, c.list); return kDoneRedrawn;
     case cm::kAddToReferenceList: ADDREFAREA(app, state.current.record, picked); break;
     case cm::kCutFromReferenceList: CUTREFAREA(app, state.current.record, picked); break;
     case cm::kLowerDescriptionCase: LOWERDESCCASE(app); break;
@@ -66,15 +66,15 @@ bool ManagerOperations::run(ManagerServices& app, const FileCommand& c) {
     case cm::kSearchForVirus:
     case cm::kFileManager:
     case cm::kVirusCheckAndFileManager:
-    case cm::kAlternateExtract: archive_command(app, c.command, c.mode); break;
-    case cm::kBackupToFloppy: return BACKUPFILE(app);
-    case cm::kDeleteBackupCopy: return DELETEBACKUP(app);
-    case cm::kMarkBackupNotRequired: return MARKBACKUPNR(app);
+    case cm::kAlternateExtract: archive_command(app, c.command, c.mode); return kDoneRedrawn;
+    case cm::kBackupToFloppy: return {BACKUPFILE(app)};
+    case cm::kDeleteBackupCopy: return {DELETEBACKUP(app)};
+    case cm::kMarkBackupNotRequired: return {MARKBACKUPNR(app)};
     case cm::kTakeOffline: TAKEOFFLINE(app); break;
     case cm::kPutBackOnline: PUTBACKONLINE(app); break;
-    default: return false;
+    default: return {};
   }
-  return true;
+  return kDone;
 }
 
 }  // namespace manager

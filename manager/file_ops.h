@@ -18,7 +18,7 @@ class ManagerServices;
 class ManagerOperations : public FileOperations {
  public:
   CommandSet available() const override;
-  bool run(ManagerServices& app, const FileCommand& c) override;
+  OperationAnswer run(ManagerServices& app, const FileCommand& c) override;
 };
 
 }  // namespace manager

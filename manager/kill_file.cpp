@@ -85,7 +85,6 @@ void KILLFILE(ManagerServices& app, ListMode kind, FilePicks& list) {
     }
   }
   app.REOPENDATAFILES();
-  state.full_redraw = true;
 }
 
 }  // namespace manager

@@ -237,7 +237,6 @@ void TManagerApp::HIDEWORKING() {
 bool TManagerApp::RUNSHELL(char mode, std::string_view tail, const std::string& working_dir) {
   std::vector<std::string> env = platform::shell::current_environment();
   if (mode == 'P') env = shell_environment(std::move(env), kShellBanner);
-  state_.full_redraw = true;
   suspend();
   // Linux shells do not read PROMPT: the banner says it instead.
   if (mode == 'P') platform::console::write_line(kShellBanner);

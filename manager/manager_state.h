@@ -69,8 +69,6 @@ struct ManagerState {
   // viewer's list: only one of them is open at a time.
   FilePicks files;
   CurrentFile current;
-  // An event asked the window it ran in to draw itself whole when done.
-  bool full_redraw = false;
   LocatorState locator;
   WorkingCopy working_copy;
   int conversion_target = 0;  // the row last chosen to convert to, for the run

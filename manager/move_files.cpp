@@ -169,7 +169,6 @@ void MOVEFILES(ManagerServices& app, const FileCommand& c, const db::AREADATATYP
     }
   }
   list.tagged = 0;
-  state.full_redraw = true;
 }
 
 }  // namespace manager

@@ -65,9 +65,10 @@ void TNotBackedSelector::draw_focused() {
   draw_file_rows(*this, state_.db.files, files, {9, kFirstRow, 15, 15, kSelectorRow, kHighlightRow}, false, pane);
 }
 
-void TNotBackedSelector::on_key(const ui::Event& e) {
+Redraw TNotBackedSelector::on_key(const ui::Event& e) {
   FilePicks& files = state_.files;
   if (!navigation_key(e, files.cursor)) letter_key(e, files.cursor, [&](std::int32_t i) { return files.first(i); });
+  return Redraw::focused;
 }
 
 void TNotBackedSelector::on_click(ui::Point p, bool) { list_click(p, state_.files.cursor, kPlace); }
@@ -86,17 +87,14 @@ void TNotBackedSelector::set_area_context() {
   state_.current.set(state_.current.record, state_.current.file, area.PATH);
 }
 
-void TNotBackedSelector::on_command(Command c) {
-  if (c == cm::kDropToDos) {
-    file_command(c, state_.files);
-    return;
-  }
-  if (c != cm::kMarkBackupNotRequired && c != cm::kBackupToFloppy) return;
-  if (state_.files.cursor.empty()) return;
+Redraw TNotBackedSelector::on_command(Command c) {
+  if (c == cm::kDropToDos) return file_command(c, state_.files);
+  if (c != cm::kMarkBackupNotRequired && c != cm::kBackupToFloppy) return Redraw::focused;
+  if (state_.files.cursor.empty()) return Redraw::focused;
   set_area_context();
   // Marked, or now on a disk: either way no longer waiting for a backup.
-  if (run_operation(c, state_.files)) DROPENTRY(state_.files, state_.current);
-  state_.full_redraw = true;
+  if (run_operation(c, state_.files).done) DROPENTRY(state_.files, state_.current);
+  return Redraw::whole;
 }
 
 }  // namespace manager

@@ -16,9 +16,9 @@ class TNotBackedSelector : public SelectorWindow {
   void draw_whole() override;
 
  protected:
-  void on_key(const platform::ui::Event& e) override;
+  Redraw on_key(const platform::ui::Event& e) override;
   void on_click(platform::ui::Point local, bool right) override;
-  void on_command(Command c) override;
+  Redraw on_command(Command c) override;
   void draw_focused() override;
   void on_close() override;
 

@@ -20,19 +20,19 @@ SelectorWindow::SelectorWindow(ManagerServices& app, std::string window_title, L
 void SelectorWindow::handle_event(ui::Event& e) {
   Window::handle_event(e);
   if (e.what != ui::What::key && e.what != ui::What::mouse && e.what != ui::What::command) return;
+  Redraw redraw = Redraw::focused;
   switch (e.what) {
-    case ui::What::key: on_key(e); break;
+    case ui::What::key: redraw = on_key(e); break;
     case ui::What::mouse: on_click(to_local(e.where), e.right_button); break;
-    default: on_command(e.command); break;
+    default: redraw = on_command(e.command); break;
   }
   if (owner() != nullptr) {  // still open
-    if (state_.full_redraw) {
+    if (redraw == Redraw::whole) {
       draw_whole();
     } else {
       draw_focused();
     }
   }
-  state_.full_redraw = false;
   e.clear();
 }
 
@@ -60,59 +60,62 @@ bool SelectorWindow::has_backup_copy() {
   return true;
 }
 
-bool SelectorWindow::run_operation(Command c, FilePicks& list, const AreaEntry* picked) {
+OperationAnswer SelectorWindow::run_operation(Command c, FilePicks& list, const AreaEntry* picked) {
   FileOperations* ops = app_.file_operations();
-  if (ops == nullptr || !ops->available().contains(c)) return false;
+  if (ops == nullptr || !ops->available().contains(c)) return {};
   // A damaged name (a separator, "..") names no file of the directory: no
   // operation may open it.
   if (!state_.current.path_names_file) {
     app_.error("Cannot find " + state_.current.path);
-    return false;
+    return {};
   }
   return ops->run(app_, FileCommand{c, mode_, list, picked});
 }
 
-bool SelectorWindow::file_command(Command c, FilePicks& list) {
+Redraw SelectorWindow::file_command(Command c, FilePicks& list) {
   const bool uploads = mode_ == ListMode::uploads;
   const auto picked = [&](AreaPick picker_mode) {
     TAreaPicker picker(state_, picker_mode, &state_.current.file);
-    if (const std::optional<AreaEntry> area = picker.pick(app_)) run_operation(c, list, &*area);
+    const std::optional<AreaEntry> area = picker.pick(app_);
+    return area ? run_operation(c, list, &*area).redraw : Redraw::focused;
   };
   switch (c) {
-    case cm::kDropToDos: app_.RUNSHELL('P', ""); return true;
+    case cm::kDropToDos:
+      // The shell had the screen.
+      app_.RUNSHELL('P', "");
+      return Redraw::whole;
     case cm::kMove:
-      if (!uploads || !state_.download_areas.entries.empty()) picked(AreaPick::download);
-      return true;
+      if (!uploads || !state_.download_areas.entries.empty()) return picked(AreaPick::download);
+      return Redraw::focused;
     case cm::kRecompress:
       if (!has_backup_copy()) run_operation(c, list);
-      state_.full_redraw = true;
-      return true;
+      return Redraw::whole;
     case cm::kKillFile:
       if (uploads) {
         if (app_.ask_information("Delete " + state_.current.path) && !state_.download_areas.entries.empty()) {
           run_operation(c, list);
         }
-        state_.full_redraw = true;
-      } else if (app_.ask_information("Remove " + state_.current.path + " from the System")) {
-        run_operation(c, list);
+        return Redraw::whole;
       }
-      return true;
+      if (app_.ask_information("Remove " + state_.current.path + " from the System")) {
+        return run_operation(c, list).redraw;
+      }
+      return Redraw::focused;
     case cm::kNameChange:
-      if (uploads || !has_backup_copy()) run_operation(c, list);
-      return true;
+      if (uploads || !has_backup_copy()) return run_operation(c, list).redraw;
+      return Redraw::focused;
     case cm::kTakeOffline:
-      if (app_.confirm("Erase OnLine copy of " + state_.current.path)) run_operation(c, list);
-      return true;
+      if (app_.confirm("Erase OnLine copy of " + state_.current.path)) return run_operation(c, list).redraw;
+      return Redraw::focused;
     case cm::kAddToReferenceList:
-      if (!state_.reference_areas.entries.empty()) picked(AreaPick::add_reference);
-      return true;
+      if (!state_.reference_areas.entries.empty()) return picked(AreaPick::add_reference);
+      return Redraw::focused;
     case cm::kCutFromReferenceList:
-      if (!state_.current.file.AREAKEY[1].empty()) picked(AreaPick::remove_reference);
-      return true;
+      if (!state_.current.file.AREAKEY[1].empty()) return picked(AreaPick::remove_reference);
+      return Redraw::focused;
     default:
-      if (!file_commands().contains(c)) return false;
-      run_operation(c, list);
-      return true;
+      if (!file_commands().contains(c)) return Redraw::focused;
+      return run_operation(c, list).redraw;
   }
 }
 

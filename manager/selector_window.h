@@ -27,25 +27,26 @@ class SelectorWindow : public platform::ui::Window {
   virtual void draw_whole() = 0;
 
  protected:
-  // Keys, clicks and commands of the window; the event is consumed after.
-  virtual void on_key(const platform::ui::Event& e) = 0;
+  // Keys, clicks and commands of the window; the event is consumed after,
+  // and the window drawn again as the answer says (a click moves a cursor
+  // only: the focused list).
+  virtual Redraw on_key(const platform::ui::Event& e) = 0;
   virtual void on_click(platform::ui::Point local, bool right) = 0;
-  virtual void on_command(Command c) = 0;
+  virtual Redraw on_command(Command c) = 0;
   // The focused list and its pane.
   virtual void draw_focused() = 0;
   // Puts the command groups back and closes the record files.
   virtual void on_close() = 0;
 
   // The file commands' steps that belong to the selector, then the
-  // operation. False when the command was none of them.
-  bool file_command(Command c, FilePicks& list);
+  // operation; how much is to be drawn again.
+  Redraw file_command(Command c, FilePicks& list);
   void enable_file_group(const CommandSet& group);
   // The file record of entry `i`.
   database::FILEDATATYPE file_at(const FilePicks& list, std::int32_t i);
 
-  // The operation of a file command, when the manager has it; true when it
-  // reports success.
-  bool run_operation(Command c, FilePicks& list, const AreaEntry* picked = nullptr);
+  // The operation of a file command, when the manager has it.
+  OperationAnswer run_operation(Command c, FilePicks& list, const AreaEntry* picked = nullptr);
 
   ManagerServices& app_;
   ManagerState& state_;

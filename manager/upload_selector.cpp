@@ -46,16 +46,17 @@ void TUploadSelector::draw_focused() {
   draw_file_rows(*this, state_.db.files, uploads, {9, kFirstRow, 16, 15, kSelectorRow, kHighlightRow}, true, pane);
 }
 
-void TUploadSelector::on_key(const ui::Event& e) {
+Redraw TUploadSelector::on_key(const ui::Event& e) {
   FilePicks& uploads = state_.uploads;
-  if (uploads.cursor.empty()) return;
+  if (uploads.cursor.empty()) return Redraw::focused;
   if (e.key.key == ui::Key::enter) {
-    on_command(cm::kFileManager);
+    return on_command(cm::kFileManager);
   } else if (e.key.key == ui::Key::character && e.key.ch == ' ') {
     uploads.toggle_tag();
   } else if (!navigation_key(e, uploads.cursor)) {
     letter_key(e, uploads.cursor, [&](std::int32_t i) { return uploads.first(i); });
   }
+  return Redraw::focused;
 }
 
 void TUploadSelector::on_click(ui::Point p, bool right) {
@@ -67,9 +68,9 @@ void TUploadSelector::on_click(ui::Point p, bool right) {
   }
 }
 
-void TUploadSelector::on_command(Command c) {
-  if (state_.uploads.cursor.empty()) return;
-  file_command(c, state_.uploads);
+Redraw TUploadSelector::on_command(Command c) {
+  if (state_.uploads.cursor.empty()) return Redraw::focused;
+  return file_command(c, state_.uploads);
 }
 
 }  // namespace manager

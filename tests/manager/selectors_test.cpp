@@ -36,10 +36,10 @@ Event click(int row, int column, bool left = true) { return Event::click(left, r
 // Records each operation the selectors hand on.
 struct RecordingOperations : FileOperations {
   CommandSet available() const override { return file_commands(); }
-  bool run(ManagerServices&, const FileCommand& c) override {
+  OperationAnswer run(ManagerServices&, const FileCommand& c) override {
     calls.push_back(std::to_string(c.command) + " " + std::string(mode_letters(c.mode)) + " " +
                     (c.picked ? c.picked->key : std::string("-")) + " tagged " + std::to_string(c.list.tagged));
-    return true;
+    return {true};
   }
   Lines calls;
 };
