@@ -1,5 +1,9 @@
 // DLCOUNTR: the downloads of the BBS's DnLoads.Log counted into the records.
 
 #include "programs/loaders/transfer_log.h"
+#include "programs/usage/usage.h"
 
-int main() { return loaders::run_loader(loaders::Log::downloads); }
+int main(int argc, char** argv) {
+  if (usage::answered(usage::Program::DLCOUNTR, argc, argv)) return 0;
+  return loaders::run_loader(loaders::Log::downloads);
+}

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "doors/door_program.h"
+#include "programs/usage/usage.h"
 
 int main(int argc, char** argv) {
+  if (usage::answered(usage::Program::DOORSRCH, argc, argv)) return 0;
   platform::HostClock clock;
   std::unique_ptr<platform::line::LocalScreen> screen =
       platform::line::open_local_screen(platform::line::stdio_line_is_terminal());

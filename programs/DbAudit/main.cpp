@@ -1,5 +1,9 @@
 // DbAudit: reconciles the database with the files on disk. No arguments.
 
 #include "maintenance/dbaudit.h"
+#include "programs/usage/usage.h"
 
-int main() { return maintenance::run_dbaudit(); }
+int main(int argc, char** argv) {
+  if (usage::answered(usage::Program::DbAudit, argc, argv)) return 0;
+  return maintenance::run_dbaudit();
+}

@@ -13,6 +13,7 @@
 #include "platform/console/console.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/term/terminal_screen.h"
+#include "programs/usage/usage.h"
 #include "storage/fatal_report.h"
 
 namespace {
@@ -35,7 +36,8 @@ std::unique_ptr<platform::term::Screen> g_screen;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (usage::answered(usage::Program::KAVO, argc, argv)) return 0;
   manager::ManagerState state;
   state.program_dir = database::find_program_dir(database::ProgramDirRule::current_directory);
   if (!manager::LOADCONFIG(state)) return 0;

@@ -5,5 +5,9 @@
 #include <vector>
 
 #include "programs/KAVOBAT/kavobat.h"
+#include "programs/usage/usage.h"
 
-int main(int argc, char** argv) { return run_kavobat(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  if (usage::answered(usage::Program::KAVOBAT, argc, argv)) return 0;
+  return run_kavobat(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,5 +1,9 @@
 // KAVOSRCH: the file searches on the sysop's console.
 
 #include "doors/console_search.h"
+#include "programs/usage/usage.h"
 
-int main() { return doors::run_kavosrch(); }
+int main(int argc, char** argv) {
+  if (usage::answered(usage::Program::KAVOSRCH, argc, argv)) return 0;
+  return doors::run_kavosrch();
+}

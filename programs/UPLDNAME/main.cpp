@@ -1,5 +1,9 @@
 // UPLDNAME: the uploaders named in the BBS's UpLoads.Log into the records.
 
 #include "programs/loaders/transfer_log.h"
+#include "programs/usage/usage.h"
 
-int main() { return loaders::run_loader(loaders::Log::uploads); }
+int main(int argc, char** argv) {
+  if (usage::answered(usage::Program::UPLDNAME, argc, argv)) return 0;
+  return loaders::run_loader(loaders::Log::uploads);
+}
