@@ -9,6 +9,7 @@
 #include "database/held_indexes.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
+#include "database/record_scan.h"
 #include "database/records.h"
 #include "database/utilpak.h"
 #include "platform/console/console.h"
@@ -16,6 +17,7 @@
 #include "storage/fatal_report.h"
 #include "storage/index_file.h"
 #include "storage/kit_constants.h"
+#include "storage/page_cache.h"
 #include "storage/result.h"
 
 namespace database {
@@ -132,13 +134,23 @@ class Rebuild {
 
   void file_keys() {
     write_line("Make File Keys");
+    // Every index of the phase is new and empty: with its pages held in
+    // memory each is written once, page by page in order, when it closes,
+    // instead of being written and read again as ten buffers take turns
+    // among two hundred indexes. The pages get the numbers they get with
+    // ten buffers, so the files are the same. A kill before the close
+    // leaves them empty or short, as a kill in the middle always did: the
+    // in-work mark stays and the next run builds them again.
+    storage::page_cache::HoldPages hold;
     make_index(uploads, dir, kUploadIdx, IndexKind::uploads);
     make_index(dates, dir, kDateIdx, IndexKind::dates);
     make_index(not_backed, dir, kNotBackedIdx, IndexKind::not_backed);
     FILEDATATYPE f;
-    for (std::int32_t i = 1; i < storage::FILELEN(files); ++i) {
+    const std::int32_t records = storage::FILELEN(files);
+    RecordScan<FILEDATATYPE> scan(files);
+    for (std::int32_t i = 1; i < records; ++i) {
       if (i % 100 == 0) write_line(INT2ASTR(i) + " File records processed");
-      get_record(files, i, f);
+      scan.get(i, f);
       if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
       if (f.AREAKEY[0].empty()) {
         upload_keys(f, i);
