@@ -1,6 +1,7 @@
 #include "manager/recompress.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "database/conversion_journal.h"
@@ -100,15 +101,20 @@ void follow_in_database(ManagerServices& app, ListMode kind, const std::string& 
   RENAMEINDEXES(app, new_name, kind);  // from the old name still in memory; rereads the record
 }
 
-}  // namespace
+// What a conversion will do, once nothing stops it.
+struct ConversionPlan {
+  std::string new_name;
+  std::string new_path;  // path text
+  std::string temp;      // host path of the working copy
+  bool is_itself = false;  // the new name is the old one
+  platform::shell::MemberWords members;
+  db::ConversionJournal journal;
+};
 
-bool CONVERTFILE(ManagerServices& app, ListMode kind) {
+// The checks before a conversion starts; nullopt (the message shown) when
+// one stops it.
+std::optional<ConversionPlan> plan_conversion(ManagerServices& app, ListMode kind, const db::COMPRESSREC& target) {
   ManagerState& state = app.state();
-  if (!MAKEWORKINGCOPY(app, 'M')) return false;
-  // What a conversion killed earlier left goes before another begins.
-  std::string error_text;
-  if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);
-  const db::COMPRESSREC& target = state.config.COMPRESS[static_cast<std::size_t>(state.conversion_target)];
   const std::string name = db::TRIMR(state.current.file.FILENAM);
   const std::string base = name.substr(0, name.find('.'));
   const std::string new_name = base + "." + db::TRIMR(target.EXTENSION);
@@ -119,7 +125,7 @@ bool CONVERTFILE(ManagerServices& app, ListMode kind) {
   const platform::Result<std::string> temp = fs::own_real_directory(temp_dir_text(state.program_dir));
   if (!new_path.ok() || !parked.ok() || !old_host.ok() || !temp.ok()) {
     app.error("Recompression Failed");
-    return false;
+    return std::nullopt;
   }
   // Nothing of another file is ever replaced: the new name on disk or in
   // the indexes, or a parked original of an earlier version, stops the
@@ -128,23 +134,38 @@ bool CONVERTFILE(ManagerServices& app, ListMode kind) {
   if ((!is_itself && db::FEXISTS(new_path.value())) || db::FEXISTS(parked.value()) ||
       (new_name != name && name_taken(state, new_name))) {
     app.error("Recompression Failed, " + new_name + " exists");
-    return false;
+    return std::nullopt;
   }
   // Without the target's unpacker the new archive could not be checked.
   const platform::Result<std::string> new_host = is_itself ? old_host : fs::resolve(new_path.value());
   if (db::TRIMR(target.EXTRACTCMD).empty() || !new_host.ok()) {
     app.error("Recompression Failed");
-    return false;
+    return std::nullopt;
   }
   // The names come from the caller's archive: none may reach the packer as
   // anything but a name.
-  const platform::shell::MemberWords members = platform::shell::member_words(temp.value());
-  if (!members.refused.empty()) {
+  ConversionPlan plan{new_name, new_path.value(), temp.value(), is_itself, platform::shell::member_words(temp.value()),
+                      {state.current.record, old_host.value(), new_host.value(), state.current.file.SIZE,
+                       state.current.file.DATEKEY}};
+  if (!plan.members.refused.empty()) {
     app.error("Recompression Refused: unsafe name in archive");
-    return false;
+    return std::nullopt;
   }
-  const db::ConversionJournal journal{state.current.record, old_host.value(), new_host.value(),
-                                      state.current.file.SIZE, state.current.file.DATEKEY};
+  return plan;
+}
+
+}  // namespace
+
+bool CONVERTFILE(ManagerServices& app, ListMode kind) {
+  ManagerState& state = app.state();
+  if (!MAKEWORKINGCOPY(app, 'M')) return false;
+  // What a conversion killed earlier left goes before another begins.
+  std::string error_text;
+  if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);
+  const db::COMPRESSREC& target = state.config.COMPRESS[static_cast<std::size_t>(state.conversion_target)];
+  const std::optional<ConversionPlan> plan = plan_conversion(app, kind, target);
+  if (!plan) return false;
+  const db::ConversionJournal& journal = plan->journal;
   db::write_conversion_journal(state.program_dir, journal);
   const std::string work_dir = db::conversion_work_dir(journal.new_path);
   const std::string archive = db::packed_archive(journal.new_path);
@@ -153,25 +174,26 @@ bool CONVERTFILE(ManagerServices& app, ListMode kind) {
   // archive waits committed in the work directory).
   const fs::Placement placed{.hidden = archive, .target = journal.new_path};
   const auto pack = [&](const std::string& packed) {
-    return members.listed && pack_and_check(app, target, members, packed, work_dir, temp.value());
+    return plan->members.listed && pack_and_check(app, target, plan->members, packed, work_dir, plan->temp);
   };
-  const bool good = is_itself ? pack(archive) && fs::commit_copy(placed).ok() : fs::put_in_place(placed, pack).ok();
+  const bool good =
+      plan->is_itself ? pack(archive) && fs::commit_copy(placed).ok() : fs::put_in_place(placed, pack).ok();
   if (!good) {
     // The record was not written: this undoes it.
     if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);
     app.error("Recompression Failed");
     return false;
   }
-  follow_in_database(app, kind, new_name, is_itself ? archive : journal.new_path);
-  if (is_itself) {
+  follow_in_database(app, kind, plan->new_name, plan->is_itself ? archive : journal.new_path);
+  if (plan->is_itself) {
     const platform::Status s = fs::replace_file(archive, journal.new_path);
     if (!s.ok()) platform::run_time_error("renaming", archive, s);
   } else if (!DELETEDISKFILE(journal.old_path, error_text)) {
     app.error(error_text);
   }
   if (!db::finish_interrupted_conversion(state.program_dir, state.db.files, error_text)) app.error(error_text);
-  state.current.path = new_path.value();
-  state.working_copy = {new_path.value(), fs::file_identity(new_path.value())};
+  state.current.path = plan->new_path;
+  state.working_copy = {plan->new_path, fs::file_identity(plan->new_path)};
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include "bbslists/new_uploads.h"
 #include "bbslists/summary_lists.h"
 #include "bbslists/upload_list.h"
+#include "bbslists/web_lists.h"
+#include "database/dateunit.h"
 #include "database/group_commit.h"
 #include "database/record_io.h"
 #include "database/startup.h"
@@ -54,6 +56,12 @@ class Batch {
           i = args.size();  // -S takes every remaining parameter
           break;
         case 'R': bl::WRITEREFLISTS(s_); break;
+        case 'W': {
+          const std::string level = next();  // as -L reads its level
+          write_line("Produce web lists");
+          bl::write_web_lists(s_, level, db::today_packed());
+          break;
+        }
         case 'I': import(next()); break;
         case 'Z': describe(); break;
         default: break;  // an unknown option is only shown

@@ -1,0 +1,149 @@
+// KAVOBAT -W as a program: its screen lines, its pages in a real browser
+// (headless Chromium), and a run killed at every write, rename and unlink.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "database/record_io.h"
+#include "tests/support/board.h"
+#include "tests/support/crash_support.h"
+#include "tests/support/db_checker.h"
+#include "tests/support/html_pages.h"
+#include "tests/support/run_program.h"
+#include "tests/support/storage_support.h"
+
+namespace {
+
+using testing_support::Board;
+using testing_support::read_file;
+using testing_support::run_program;
+namespace stdfs = std::filesystem;
+using Lines = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
+
+// Download areas A1 "Archives" (level 10) and B2 "Games" (level 100), a
+// reference area X, and an upload.
+class KavobatWebTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    b.add_area("A1", 10);
+    b.add_area("B2", 100);
+    b.add_xref_area("X");
+    b.reopen();
+    describe(1, "Archives");
+    describe(2, "Games");
+    b.add_file({.name = "ARJ.ZIP", .area = "A1", .xrefs = {"X"}, .description = {"An archiver & <packer>"}});
+    b.add_file({.name = "PKZ.ZIP", .area = "A1", .size = 4321, .description = {"Zip \xB0\xB1\xB2 ", "second line"},
+                .downloads = 12});
+    b.add_file({.name = "TAPE.ZIP", .area = "A1", .description = {"On a floppy now"}, .online = 'N'});
+    b.add_file({.name = "DOOM.ZIP", .area = "B2", .description = {"A game"}});
+    b.add_file({.name = "UP.ZIP", .description = {"Fresh upload"}});
+    b.close();
+    stdfs::create_directory(b.path("Lists"));
+  }
+  void describe(std::int32_t r, const std::string& d) {
+    database::AREADATATYPE a;
+    database::get_record(b.db().areas, r, a);
+    a.DESCR = d;
+    database::put_record(b.db().areas, r, a);
+  }
+  testing_support::ProgramRun kavobat(const Lines& args) {
+    auto run = run_program(KAVOBAT_EXE, b.dir(), {}, args);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(testing_support::check_database(b.dir()), Lines{});
+    return run;
+  }
+  std::string web(const std::string& name) const { return b.path("Lists/Web/" + name); }
+  // Every file of Lists\Web by name, with its bytes.
+  Files web_files() const {
+    Files out;
+    if (!stdfs::exists(b.path("Lists/Web"))) return out;
+    for (const auto& e : stdfs::directory_iterator(b.path("Lists/Web"))) {
+      out[e.path().filename().string()] = read_file(e.path().string());
+    }
+    return out;
+  }
+  Board b;
+};
+
+TEST_F(KavobatWebTest, ShownLikeTheOtherOptionsWithTheLevelReadAsForL) {
+  auto run = kavobat({"-W", "50", "-W"});
+  // The level is not shown; each area written is, as for -L. The last -W
+  // has no level: 0, which shows the uploads only.
+  EXPECT_EQ(run.lines(), (Lines{"Hold on, work in process", "-W", "Produce web lists", "Archives", "-W",
+                                "Produce web lists"}));
+  const Files files = web_files();
+  Lines names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  EXPECT_EQ(names, (Lines{"index.html", "style.css", "uploads.html"}));
+}
+
+TEST_F(KavobatWebTest, ChromiumShowsTheIndexAndAnAreaPage) {
+  kavobat({"-W", "50"});
+  ASSERT_TRUE(stdfs::exists(web("A1.html")));
+  ASSERT_FALSE(stdfs::exists(web("B2.html")));
+  testing_support::TempDir shots;
+  for (const std::string page : {"index.html", "A1.html"}) {
+    const std::string url = "file://" + web(page);
+    const std::string png = shots / (page + ".png");
+    auto shot = testing_support::run_chromium({"--window-size=412,915", "--screenshot=" + png, url});
+    ASSERT_EQ(shot.exit_code, 0) << shot.err;
+    ASSERT_TRUE(stdfs::exists(png)) << page << "\n" << shot.err;
+    const std::string bytes = read_file(png);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << page;
+    EXPECT_GT(bytes.size(), 2000u) << page;
+  }
+  auto index = testing_support::run_chromium({"--dump-dom", "file://" + web("index.html")});
+  ASSERT_EQ(index.exit_code, 0) << index.err;
+  EXPECT_NE(index.out.find("<a href=\"A1.html\">Archives</a>"), std::string::npos) << index.out;
+  EXPECT_NE(index.out.find("<a href=\"uploads.html\">Uploads</a>"), std::string::npos) << index.out;
+  EXPECT_EQ(index.out.find("Games"), std::string::npos) << index.out;
+  auto area = testing_support::run_chromium({"--dump-dom", "file://" + web("A1.html")});
+  ASSERT_EQ(area.exit_code, 0) << area.err;
+  // The browser's own serialisation of the rows it built: escaped text
+  // stayed text, code page 437 came through as Unicode.
+  for (const std::string row : {
+           "<tr><td class=\"f\">ARJ.ZIP</td><td class=\"n\">1000</td><td class=\"t\">1994-06-15</td>"
+           "<td class=\"n\">0</td><td class=\"d\">An archiver &amp; &lt;packer&gt;</td></tr>",
+           "<tr><td class=\"f\">PKZ.ZIP</td><td class=\"n\">4321</td><td class=\"t\">1994-06-15</td>"
+           "<td class=\"n\">12</td><td class=\"d\">Zip \u2591\u2592\u2593 <br>second line</td></tr>",
+           "<tbody class=\"off\">\n<tr><th colspan=\"5\">The following Archives files are offline</th></tr>\n"
+           "<tr><td class=\"f\">TAPE.ZIP</td>"}) {
+    EXPECT_NE(area.out.find(row), std::string::npos) << row << "\n" << area.out;
+  }
+}
+
+TEST_F(KavobatWebTest, KilledAtEveryWriteRenameAndUnlinkLeavesWholePagesAndTheNextRunFinishes) {
+  kavobat({"-W", "100"});  // the pages of an earlier run, B2.html among them
+  const Files before = web_files();
+  ASSERT_TRUE(before.count("B2.html"));
+  testing_support::Snapshot snap(stdfs::path(b.dir()).parent_path());
+  kavobat({"-W", "50"});
+  const Files after = web_files();
+  ASSERT_FALSE(after.count("B2.html"));
+  int n = 1;
+  for (;; ++n) {
+    snap.restore();
+    const std::string when = "kill at call " + std::to_string(n);
+    auto stopped = testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-W", "50"}, "signal=KILL:when=" + std::to_string(n),
+                                                "write,pwrite64,rename,renameat,renameat2,unlink,unlinkat,mkdir");
+    if (stopped.exit_code == 0) break;  // the run makes fewer such calls than n
+    ASSERT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
+    // Every page is the earlier run's or this run's, whole; a temporary
+    // file may be left beside them.
+    for (const auto& [name, bytes] : web_files()) {
+      if (name.find(".kavo-") != std::string::npos) continue;
+      const bool old_page = before.count(name) && before.at(name) == bytes;
+      const bool new_page = after.count(name) && after.at(name) == bytes;
+      EXPECT_TRUE(old_page || new_page) << when << ": " << name;
+    }
+    kavobat({"-W", "50"});
+    EXPECT_EQ(web_files(), after) << "the run after a " << when;
+  }
+  EXPECT_GT(n, 10);  // the kills reached into the writing of the pages
+
+}
+
+}  // namespace
