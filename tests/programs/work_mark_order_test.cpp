@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
 
 #include "tests/support/board.h"
 #include "tests/support/run_program.h"
@@ -28,19 +28,46 @@ struct Trace {
   std::string change_line;  // that line
 };
 
-// Changes of a file: writes, truncation, renames onto it, removal.
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A sync of the mark: "fsync(3</dir/KAVO.RUN>)" or fdatasync.
+bool syncs_the_mark(const std::string& l) {
+  return (l.find("fsync(") != std::string::npos || l.find("fdatasync(") != std::string::npos) &&
+         l.find("/KAVO.RUN>") != std::string::npos;
+}
+
+// A database file named in the line: KAVO*.DAT or KAVO*.IDX (KAVOFL*.IDX
+// among them) or UpLFILE.IDX, in any case.
+bool names_a_database_file(const std::string& line) {
+  const std::string l = upper(line);
+  if (l.find("/UPLFILE.IDX") != std::string::npos) return true;
+  for (std::size_t at = l.find("/KAVO"); at != std::string::npos; at = l.find("/KAVO", at + 1)) {
+    const std::size_t end = l.find_first_of("/>", at + 1);
+    const std::string name = l.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    if (name.find(".DAT") != std::string::npos || name.find(".IDX") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Changes of a file: writes, truncation, renames onto it, removal (every
+// call traced but the syncs; strace's own lines hold no call).
+bool is_a_change(const std::string& l) {
+  for (const char* call : {"pwrite64(", "write(", "ftruncate(", "rename", "unlink"}) {
+    if (l.find(call) != std::string::npos) return l.find("sync(") == std::string::npos;
+  }
+  return false;
+}
+
 Trace read_trace(const std::string& path, const std::string& dir) {
-  const std::regex sync(R"(f(data)?sync\(\d+<[^>]*/KAVO\.RUN>\))");
-  const std::regex change(R"((pwrite64|write|ftruncate)\(\d+<([^>]*)>|(rename\w*|unlink\w*)\(.*)");
-  const std::regex db_file(R"(/KAVO[^/]*\.(DAT|IDX)|/UpLFILE\.IDX|/KAVOFL\w*\.IDX)", std::regex::icase);
   Trace t;
   const std::vector<std::string> lines = file_lines(path);
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     const std::string& l = lines[static_cast<std::size_t>(i)];
-    if (t.mark_synced < 0 && std::regex_search(l, sync)) t.mark_synced = i;
-    std::smatch m;
-    if (t.first_change < 0 && std::regex_search(l, m, change) && l.find(dir) != std::string::npos &&
-        std::regex_search(l, db_file)) {
+    if (t.mark_synced < 0 && syncs_the_mark(l)) t.mark_synced = i;
+    if (t.first_change < 0 && is_a_change(l) && l.find(dir) != std::string::npos && names_a_database_file(l)) {
       t.first_change = i;
       t.change_line = l;
     }
@@ -78,7 +105,9 @@ TEST(WorkMarkOrder, EveryWriterSyncsTheMarkBeforeItsFirstChange) {
                                      "-e", "trace=write,pwrite64,ftruncate,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat",
                                      c.exe};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    auto r = run_program("/usr/bin/strace", b.dir(), {}, argv);
+    // LeakSanitizer cannot work under ptrace: in the sanitizer build it would
+    // fail every run at its end.
+    auto r = run_program("/usr/bin/strace", b.dir(), {{"ASAN_OPTIONS", "detect_leaks=0"}}, argv);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     const Trace t = read_trace(out / "trace", stdfs::path(b.dir()).parent_path().string());
     EXPECT_GE(t.first_change, 0) << "the run changed no database file";
