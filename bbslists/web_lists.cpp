@@ -1,6 +1,7 @@
 #include "bbslists/web_lists.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr std::string_view kStyleSheet = "style.css";
 constexpr std::string_view kDefaultTitle = "File lists";
 constexpr std::size_t kBoardNameMax = 80;
 constexpr std::size_t kFlushAt = 1 << 16;
+constexpr std::size_t kRowGuess = 256;  // bytes of a file's row, to reserve the rows at once
 
 // Small, and enough for a phone: the tables scroll sideways inside their
 // box, descriptions wrap and keep the columns of their text art.
@@ -58,8 +60,8 @@ class RecordImage {
   RecordImage(storage::DATAFILE& f, int length) : file_(f), length_(static_cast<std::size_t>(length)) {
     records_ = storage::FILELEN(f);
     if (records_ <= 1) return;
-    bytes_.resize(static_cast<std::size_t>(records_ - 1) * length_);
-    storage::read_records(f, 1, records_ - 1, bytes_.data());
+    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(records_ - 1) * length_);
+    storage::read_records(f, 1, records_ - 1, bytes_.get());
   }
   std::int32_t records() const { return records_; }  // FILELEN, the header included
   // A number outside the file goes to the storage layer, whose fatal
@@ -70,14 +72,14 @@ class RecordImage {
       db::get_record(file_, r, out);
       return;
     }
-    db::decode(bytes_.data() + static_cast<std::size_t>(r - 1) * length_, out);
+    db::decode(bytes_.get() + static_cast<std::size_t>(r - 1) * length_, out);
   }
 
  private:
   storage::DATAFILE& file_;
   std::size_t length_;
   std::int32_t records_ = 0;
-  std::vector<std::uint8_t> bytes_;
+  std::unique_ptr<std::uint8_t[]> bytes_;  // records 1 on; read over at once, so never cleared first
 };
 
 struct Board {
@@ -122,11 +124,76 @@ void append_date(std::string& out, db::PDATE date) {
   digits(d, 2);
 }
 
+// One file's row of an area page.
+void append_row(Board& b, const db::FILEDATATYPE& f, std::string& o) {
+  o += "<tr><td class=\"f\">";
+  append_html(o, f.FILENAM);
+  o += "</td><td class=\"n\">";
+  append_html(o, f.SIZE);
+  o += "</td><td class=\"t\">";
+  append_date(o, f.DATEKEY);
+  o += "</td><td class=\"n\">";
+  o += std::to_string(f.NUMOFDL);
+  o += "</td><td class=\"d\">";
+  append_description(b, f.DESCRECNUM, o);
+  o += "</td></tr>\n";
+}
+
+// Every file in use ("Y" or "N") rendered once as its row, in record
+// order: so the record files are read front to back, where a walk in name
+// order would jump about both of them for every file and every line. A
+// page is then its rows copied in name order.
+class Rows {
+ public:
+  explicit Rows(Board& b) : records_(b.files.records()) {
+    const auto n = static_cast<std::size_t>(std::max(records_, 1));
+    start_.assign(n + 1, 0);
+    online_.assign(n, 0);
+    date_.assign(n, 0);
+    bytes_.assign(n, 0);
+    text_.reserve(n * kRowGuess);  // address space only until written
+    db::FILEDATATYPE f;
+    for (std::int32_t r = 1; r < records_; ++r) {
+      const auto at = static_cast<std::size_t>(r);
+      start_[at] = text_.size();
+      b.files.get(r, f);
+      if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
+      online_[at] = f.ONLINE;
+      date_[at] = f.DATEKEY;
+      bytes_[at] = db::ASTR2INT(f.SIZE);
+      append_row(b, f, text_);
+    }
+    start_[n] = text_.size();
+  }
+  // REQUIRES: has(r).
+  bool has(std::int32_t r) const { return r >= 1 && r < records_; }
+  char online(std::int32_t r) const { return online_[static_cast<std::size_t>(r)]; }
+  db::PDATE date(std::int32_t r) const { return date_[static_cast<std::size_t>(r)]; }
+  std::int64_t bytes(std::int32_t r) const { return bytes_[static_cast<std::size_t>(r)]; }
+  std::string_view row(std::int32_t r) const {
+    const auto at = static_cast<std::size_t>(r);
+    return std::string_view(text_).substr(start_[at], start_[at + 1] - start_[at]);
+  }
+
+ private:
+  std::int32_t records_;
+  std::string text_;
+  std::vector<std::size_t> start_;  // of each record's row in text_; the next one's start ends it
+  std::vector<char> online_;
+  std::vector<db::PDATE> date_;
+  std::vector<std::int64_t> bytes_;
+};
+
 // A page written in pieces into its list file, which puts it in place whole.
 class Page {
  public:
   explicit Page(std::string path) : out_(std::move(path)) {}
   std::string& text() { return buf_; }
+  // A whole row goes straight to the list file, which gathers the writes.
+  void row(std::string_view text) {
+    if (!buf_.empty()) flush();
+    out_.text(text);
+  }
   void piece_done() {
     if (buf_.size() >= kFlushAt) flush();
   }
@@ -181,7 +248,8 @@ class WebWriter {
  public:
   WebWriter(Session& s, db::PDATE today) : s_(s), today_(today), board_{{s.db.files, db::FILEDATATYPE::kRecordLength},
                                                                        {s.db.descs, db::DESCDATATYPE::kRecordLength},
-                                                                       board_name(s)} {
+                                                                       board_name(s)},
+                                                    rows_(board_) {
     dir_ = lists_path(s.program_dir, kWebDir);
   }
 
@@ -267,7 +335,6 @@ class WebWriter {
     o += "</h1>\n";
     // The on-line files as they come, the off-line ones after them.
     std::vector<std::int32_t> offline;
-    db::FILEDATATYPE f;
     bool table = false;
     auto open_table = [&] {
       if (table) return;
@@ -276,26 +343,25 @@ class WebWriter {
            "<th class=\"n\">Downloads</th><th>Description</th></tr></thead>\n";
     };
     for (std::int32_t r : records) {
-      board_.files.get(r, f);
-      if (f.ONLINE == 'N') offline.push_back(r);
-      if (f.ONLINE != 'Y') continue;
+      const char online = listed(r);
+      if (online == 'N') offline.push_back(r);
+      if (online != 'Y') continue;
       if (p.online++ == 0) {
         open_table();
         o += "<tbody>\n";
       }
-      row(p, r, f, o);
+      row(p, r, out);
       out.piece_done();
     }
     if (p.online > 0) o += "</tbody>\n";
     for (std::int32_t r : offline) {
-      board_.files.get(r, f);
       if (p.offline++ == 0) {
         open_table();
         o += "<tbody class=\"off\">\n<tr><th colspan=\"5\">The following ";
         append_html(o, p.descr);
         o += " files are offline</th></tr>\n";
       }
-      row(p, r, f, o);
+      row(p, r, out);
       out.piece_done();
     }
     if (p.offline > 0) o += "</tbody>\n";
@@ -307,20 +373,27 @@ class WebWriter {
     out.commit();
   }
 
-  void row(AreaPage& p, std::int32_t r, const db::FILEDATATYPE& f, std::string& o) {
-    p.bytes += db::ASTR2INT(f.SIZE);
-    if (f.DATEKEY + kNewestDays >= today_) newest_.push_back({f.DATEKEY, pages_.size(), r});
-    o += "<tr><td class=\"f\">";
-    append_html(o, f.FILENAM);
-    o += "</td><td class=\"n\">";
-    append_html(o, f.SIZE);
-    o += "</td><td class=\"t\">";
-    append_date(o, f.DATEKEY);
-    o += "</td><td class=\"n\">";
-    o += std::to_string(f.NUMOFDL);
-    o += "</td><td class=\"d\">";
-    append_description(board_, f.DESCRECNUM, o);
-    o += "</td></tr>\n";
+  // "Y", "N", or 0 for a record that is not listed. A number outside
+  // the file goes to the storage layer's fatal report, as a list writer's
+  // read of it would.
+  char listed(std::int32_t r) {
+    if (rows_.has(r)) return rows_.online(r);
+    db::FILEDATATYPE f;
+    board_.files.get(r, f);
+    return f.ONLINE == 'Y' || f.ONLINE == 'N' ? f.ONLINE : 0;
+  }
+
+  void row(AreaPage& p, std::int32_t r, Page& out) {
+    if (!rows_.has(r)) {  // the header record, read as a file as the text lists read it
+      db::FILEDATATYPE f;
+      board_.files.get(r, f);
+      p.bytes += db::ASTR2INT(f.SIZE);
+      append_row(board_, f, out.text());
+      return;
+    }
+    p.bytes += rows_.bytes(r);
+    if (rows_.date(r) + kNewestDays >= today_) newest_.push_back({rows_.date(r), pages_.size(), r});
+    out.row(rows_.row(r));
   }
 
   void link(std::string& o, const AreaPage& p, std::string_view text_cp437) {
@@ -387,6 +460,7 @@ class WebWriter {
   Session& s_;
   db::PDATE today_;
   Board board_;
+  Rows rows_;  // after board_, from which it is made
   std::string dir_;
   std::vector<AreaPage> pages_;
   std::vector<std::string> written_;
