@@ -50,7 +50,12 @@ constexpr std::string_view kStyle =
     ".d{font-family:ui-monospace,monospace;white-space:pre-wrap;overflow-wrap:anywhere;min-width:14rem}\n"
     "tbody.off td{color:#6b6b6b}\n"
     "tbody.off th{font-weight:normal;font-style:italic;padding-top:.9rem}\n"
-    ".nav,.totals{color:#555}\n";
+    ".nav,.totals{color:#555}\n"
+    // On a phone a file takes two lines: its facts, then its description
+    // across the whole width.
+    "@media (max-width:40rem){.files thead tr{background:#e8e8e0}.files tr{display:grid;grid-template-columns:1fr auto auto auto;column-gap:.6rem;"
+    "border-bottom:1px solid #d8d8d0}.files th,.files td{border:0}.files .d,.files th:last-child,"
+    ".files tbody.off th{grid-column:1/-1;min-width:0}}\n";
 
 // A record file's records as bytes, read in one pass: the pages go through
 // every file record and description line of the board, which one read of
@@ -339,7 +344,7 @@ class WebWriter {
     auto open_table = [&] {
       if (table) return;
       table = true;
-      o += "<div class=\"wrap\"><table>\n<thead><tr><th>Name</th><th class=\"n\">Size</th><th>Date</th>"
+      o += "<div class=\"wrap\"><table class=\"files\">\n<thead><tr><th>Name</th><th class=\"n\">Size</th><th>Date</th>"
            "<th class=\"n\">Downloads</th><th>Description</th></tr></thead>\n";
     };
     for (std::int32_t r : records) {
@@ -435,7 +440,7 @@ class WebWriter {
       o += "<p>" + grouped_digits(static_cast<std::int64_t>(newest_.size())) + " new files; the " +
            std::to_string(kNewestShown) + " newest are shown.</p>\n";
     }
-    o += "<div class=\"wrap\"><table>\n<thead><tr><th>Date</th><th>Name</th><th>Area</th><th class=\"n\">Size</th>"
+    o += "<div class=\"wrap\"><table class=\"files\">\n<thead><tr><th>Date</th><th>Name</th><th>Area</th><th class=\"n\">Size</th>"
          "<th>Description</th></tr></thead>\n<tbody>\n";
     db::FILEDATATYPE f;
     for (std::size_t i = 0; i < newest_.size() && i < kNewestShown; ++i) {

@@ -2,7 +2,9 @@
 # Sets everything up, builds, makes the demo board and runs the main job on
 # it: KAVOBAT imports the areas' FILES.BBS lists, DbAudit checks the
 # database against the disks, KeyBuild rebuilds every index, and KAVOBAT
-# loads uploads, counts downloads and writes the lists. Shows their output.
+# loads uploads, counts downloads and writes the lists, then the same lists
+# as web pages (and, where chromium is installed, screenshots of two of them
+# beside the board: web-index.png, web-A.png). Shows their output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -32,6 +34,23 @@ show() {
   echo "== start of $1"
   head -n "${2:-12}" "$1" | tr -d '\r' | iconv -f CP437 -t UTF-8 2>/dev/null || head -n "${2:-12}" "$1" | tr -d '\r'
 }
+echo
+echo "== KAVOBAT -W 50: the lists as web pages in Lists/Web"
+"$bin/KAVOBAT" -W 50
+ls Lists/Web
+# What a browser shows of them, as a phone would (Debian's chromium, headless).
+if command -v chromium >/dev/null; then
+  profile=$(mktemp -d)
+  sandbox=()
+  [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
+  for page in index A; do
+    chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+      --disable-component-update --disable-sync --user-data-dir="$profile" "${sandbox[@]}" \
+      --window-size=412,915 --screenshot="$board/web-$page.png" "file://$PWD/Lists/Web/$page.html" \
+      >/dev/null 2>&1 && echo "screenshot: $board/web-$page.png"
+  done
+  rm -rf "$profile"
+fi
 show "$board/FILES/GAMES/FILES.BBS"
 show "$board/UPLOAD/Files.BBS" 6
 show Lists/XD.DIR

@@ -15,6 +15,7 @@ packages=(
   strace
   libncurses-dev
   tmux
+  chromium python3-html5lib
 )
 
 missing=()
