@@ -3,6 +3,11 @@
 # the README and the nightly-event examples in share/doc/kavo/.
 include(GNUInstallDirs)
 
+# Installing (and CPack, which installs first) takes the tree as it was
+# built and builds nothing: scripts/package.sh builds what it packs, and the
+# package test must not start a build of the whole tree.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 install(TARGETS ${KAVO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY doc/man1 doc/man5 DESTINATION ${CMAKE_INSTALL_MANDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

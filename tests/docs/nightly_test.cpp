@@ -1,0 +1,118 @@
+// The nightly-event example script on a demo board whose lists have been
+// imported, with the programs of the build tree: a run does the whole
+// night's work; with another writer holding the database it stops with
+// exit code 3 and changes nothing; a real failure is not taken for a busy
+// database.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "database/db_lock.h"
+#include "tests/support/db_checker.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::file_lines;
+using testing_support::run_program;
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file of the program directory with its bytes, the lock file aside
+// (the script's writer leaves its own name in it).
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file() && e.path().filename() != "KAVO.LCK") files[e.path().string()] = contents(e.path());
+  }
+  return files;
+}
+
+class NightlyEvent : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = run_program("/bin/bash", KAVO_SOURCE_DIR, {{"NEWBOARD", NEWBOARD_EXE}},
+                            {"scripts/demo_board.sh", board_});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    auto imported = run_program(PROGRAMS_DIR "/KAVOBAT", kavo_, env_, {"-I", "*"});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  }
+
+  testing_support::ProgramRun nightly(std::map<std::string, std::string> more = {}) {
+    std::map<std::string, std::string> env = env_;
+    env.merge(more);
+    return run_program("/bin/sh", board_, env, {KAVO_SOURCE_DIR "/doc/examples/kavo-nightly", kavo_});
+  }
+
+  testing_support::TempDir dir_;
+  const std::string board_ = dir_ / "board";
+  const std::string kavo_ = board_ + "/KAVO";
+  const std::map<std::string, std::string> env_ = {
+      {"KAVO_DRIVE_D", board_}, {"KAVO_BIN", PROGRAMS_DIR}, {"KAVO", ""}, {"KAVO_LOCK_WAIT", "0"}};
+};
+
+TEST_F(NightlyEvent, LoadsDescribesCountsAndWritesEveryList) {
+  auto run = nightly();
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  // The uploads loaded with their uploaders, into the upload directory's list.
+  const auto uploads = file_lines(board_ + "/UPLOAD/Files.BBS");
+  ASSERT_FALSE(uploads.empty());
+  EXPECT_EQ(uploads[0].substr(0, 13), "NEWGAME.ZIP  ");
+  EXPECT_EQ(uploads[1], std::string(31, ' ') + "<Uploaded by: Jane Caller>");
+  // DnLoads.Log counted up to its last line.
+  EXPECT_EQ(file_lines(kavo_ + "/LastDn.Log"),
+            std::vector<std::string>{"20-Dec-94 10:02 D:\\FILES\\GAMES\\DOOM19S.ZIP - Ann Onymous"});
+  // The summary, .DIR and web lists of the level's areas.
+  EXPECT_TRUE(fs::exists(kavo_ + "/Lists/AllFiles.Lst"));
+  EXPECT_TRUE(fs::exists(kavo_ + "/Lists/XD.DIR"));
+  EXPECT_TRUE(fs::exists(kavo_ + "/Lists/Web/index.html"));
+  EXPECT_TRUE(fs::exists(kavo_ + "/Lists/Web/D.html"));
+  EXPECT_NE(contents(kavo_ + "/Lists/Web/D.html").find("DOOM19S.ZIP"), std::string::npos);
+  EXPECT_FALSE(fs::exists(kavo_ + "/KAVO.RUN"));
+  EXPECT_EQ(testing_support::check_database(kavo_), std::vector<std::string>{});
+}
+
+TEST_F(NightlyEvent, AnotherWriterStopsItWithExitCode3AndNothingChanged) {
+  const auto before = snapshot(board_);
+  database::DatabaseLock manager;
+  ASSERT_TRUE(manager.take(kavo_, "KAVO"));
+  auto run = nightly();
+  EXPECT_EQ(run.exit_code, 3) << run.out << run.err;
+  EXPECT_NE(run.out.find("The database is in use by KAVO"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("in use by another writer: nothing was changed"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(board_), before);
+  manager.release();
+  // Run again once the manager is gone, it does the whole job.
+  auto again = nightly();
+  EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_TRUE(fs::exists(kavo_ + "/Lists/AllFiles.Lst"));
+}
+
+TEST_F(NightlyEvent, AFailureIsNotTakenForABusyDatabase) {
+  // No Lists directory: KAVOBAT stops with DOS's "path not found", whose
+  // code is the busy database's too.
+  fs::remove_all(kavo_ + "/Lists");
+  auto run = nightly();
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.exit_code, 3) << run.out << run.err;
+  EXPECT_NE(run.err.find("KAVOBAT failed with exit code"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("in use by another writer"), std::string::npos) << run.err;
+}
+
+TEST_F(NightlyEvent, ADirectoryWithoutKavoCfgIsAFailure) {
+  fs::create_directory(board_ + "/EMPTY");
+  auto run = run_program("/bin/sh", board_, env_, {KAVO_SOURCE_DIR "/doc/examples/kavo-nightly", board_ + "/EMPTY"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("holds no KAVO.Cfg"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(board_ + "/EMPTY"));
+}
+
+}  // namespace
