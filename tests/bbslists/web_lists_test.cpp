@@ -7,6 +7,7 @@
 #include "bbslists/html_text.h"
 #include "bbslists/web_lists.h"
 #include "database/dateunit.h"
+#include "database/description_chain.h"
 #include "database/record_io.h"
 #include "tests/bbslists/session_fixture.h"
 #include "tests/support/html_pages.h"
@@ -239,15 +240,47 @@ TEST_F(WebListsTest, WithoutTheListsDirectoryIsTheRunTimeError) {
   EXPECT_FALSE(stdfs::exists(b.path("Lists")));
 }
 
+TEST(WebListsDamagedChain, ADescriptionThatLinksBackIsWalkedAsTheTextListsWalkIt) {
+  Board b;
+  b.add_area("A1", 10);
+  b.reopen();
+  const std::int32_t r = b.add_file({.name = "LOOP.ZIP", .area = "A1", .description = {"one ", "two"}});
+  database::FILEDATATYPE f;
+  database::get_record(b.db().files, r, f);
+  database::DESCDATATYPE first, second;
+  database::get_record(b.db().descs, f.DESCRECNUM, first);
+  database::get_record(b.db().descs, first.NEXTDESCRECNUM, second);
+  second.NEXTDESCRECNUM = f.DESCRECNUM;  // two, then one again
+  database::put_record(b.db().descs, first.NEXTDESCRECNUM, second);
+  const std::vector<std::string> walked = database::description_texts(b.db().descs, f.DESCRECNUM);
+  ASSERT_GT(walked.size(), 2u);
+  std::string expected = "LOOP.ZIP\t1000\t1994-06-15\t0\t";
+  for (std::size_t i = 0; i < walked.size(); ++i) expected += (i > 0 ? " / " : "") + walked[i];
+  b.close();
+  stdfs::create_directory(b.path("Lists"));
+  {
+    BoardSession bs(b);
+    write_web_lists(bs.session(), "10", database::PACKEDDATE(2026, 12, 20));
+    b.close();
+  }
+  const std::string page = b.path("Lists/Web/A1.html");
+  auto pages = testing_support::parse_pages(KAVO_SOURCE_DIR, {page});
+  EXPECT_EQ(pages[page].errors, Rows{});
+  EXPECT_EQ(pages[page].rows, (Rows{"Name\tSize\tDate\tDownloads\tDescription", expected}));
+}
+
+std::string big_area_name(int i) {
+  std::string digits = std::to_string(i);
+  return "F" + std::string(5 - digits.size(), '0') + digits + ".ZIP";
+}
+
 TEST(WebListsBigArea, APageLongerThanOneWriteIsWhole) {
   Board b;
   b.add_area("A1", 10);
   b.reopen();
   constexpr int kFiles = 600;
   for (int i = 0; i < kFiles; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
-    b.add_file({.name = name, .area = "A1", .description = {"A first line with <tags> & more text to be long ",
+    b.add_file({.name = big_area_name(i), .area = "A1", .description = {"A first line with <tags> & more text to be long ",
                                                             "a second line \xB1\xB1\xB1 ", "and the third"},
                 .on_disk = false});
   }
@@ -264,10 +297,8 @@ TEST(WebListsBigArea, APageLongerThanOneWriteIsWhole) {
   EXPECT_EQ(pages[page].errors, Rows{});
   ASSERT_EQ(pages[page].rows.size(), kFiles + 1u);
   for (int i = 0; i < kFiles; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
     EXPECT_EQ(pages[page].rows[static_cast<std::size_t>(i) + 1],
-              std::string(name) + "\t1000\t1994-06-15\t0\tA first line with <tags> & more text to be long  / a "
+              big_area_name(i) + "\t1000\t1994-06-15\t0\tA first line with <tags> & more text to be long  / a "
                                   "second line \u2592\u2592\u2592  / and the third");
   }
 }
