@@ -1,7 +1,9 @@
 #include "maintenance/dbaudit.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "database/area_table.h"
@@ -12,6 +14,7 @@
 #include "database/db_lock.h"
 #include "database/found_file.h"
 #include "database/description_chain.h"
+#include "database/group_commit.h"
 #include "database/key_edits.h"
 #include "database/program_dir.h"
 #include "database/record_files.h"
@@ -20,6 +23,7 @@
 #include "database/utilpak.h"
 #include "database/work_mark.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/clock_object.h"
 #include "platform/console/console.h"
 #include "platform/fs/dir_search.h"
 #include "platform/fs/dos_stamp.h"
@@ -48,12 +52,47 @@ bool present(std::string_view dir, std::string_view name) {
   return p.ok() && fs::find_file(p.value(), 0, e).ok();
 }
 
+// One listing of a directory (ordinary files), taken once for the run: it
+// answers whether each file of the directory is there, and gives the files
+// to look at for orphans with their sizes and dates. The verifier changes
+// no directory, and the BBS must not meanwhile. A name the listing cannot
+// answer for (not in it, or spelt in several cases on the host) is looked
+// up on the disk, as without a listing.
+class Listing {
+ public:
+  explicit Listing(std::string_view directory) : dir_(directory) {
+    platform::Result<std::string> pattern = fs::join(directory, "*.*");
+    any_ = pattern.ok() && search_.find_first_indexed(pattern.value(), 0).ok();
+  }
+
+  bool present(std::string_view name) const {
+    return search_.known_entry(name) != nullptr || ::maintenance::present(dir_, name);
+  }
+
+  // Every file of the listing in name order, as a directory search gives them.
+  template <class Visit>
+  void each(Visit visit) {
+    for (bool more = any_; more; more = search_.find_next().ok()) visit(search_.entry());
+  }
+
+ private:
+  std::string dir_;
+  fs::DirSearch search_;
+  bool any_ = false;
+};
+
 struct Audit {
+  explicit Audit(platform::Clock& clock) : commit(clock) {}
+
   std::string dir;
   db::QCONFIG cfg;
   db::RecordFiles rec;
   db::AreaTable table;
   fs::TextWriter log;
+  // The removals' commits to the disk: at most once a second, and at the
+  // end of each phase. Every write reaches the system at once, in the same
+  // order as before, so a killed run leaves what it always left.
+  db::GroupCommit commit;
 
   // Each line reaches the disk at once: when a later step ends the program
   // through the fatal report, the log still holds everything done until then.
@@ -85,8 +124,8 @@ struct Audit {
     // repair), never a file whose lines are free.
     storage::DELETEREC(rec.files, r);
     for (std::int32_t d : chain) storage::DELETEREC(rec.descs, d);
-    storage::FLUSHFILE(rec.files);
-    storage::FLUSHFILE(rec.descs);
+    commit.flush(rec.files);
+    commit.flush(rec.descs);
   }
 
   // Removes the item a walk stands on. An item the walk found but the
@@ -134,22 +173,40 @@ struct Audit {
     if (!in_use || !right_area || !same_text_ignoring_case(f.FILENAM, name)) damaged(ix, r);
   }
 
+  // The index a phase walks is opened read-only, so that a walk that
+  // changes nothing writes nothing back. Before its first removal it is
+  // opened for writing instead; the walk then goes on from the key after the
+  // removed one, as after every removal.
+  bool walk_writable = false;
+
+  void for_writing(storage::INDEXFILE& ix, std::string_view name, db::IndexKind kind) {
+    if (walk_writable) return;
+    storage::CLOSEINDEX(ix);
+    db::open_required_index(ix, dir, name, kind);
+    walk_writable = true;
+  }
+
   void uploads() {
     write_line("Purge KAVO Db of Files Missing from Upload Dir");
     const std::string& upload_dir = cfg.DIRREC.UPLOADDIR;
     storage::INDEXFILE ix;
-    db::open_index(ix, dir, db::kUploadIdx, db::IndexKind::uploads);
+    db::open_index(ix, dir, db::kUploadIdx, db::IndexKind::uploads, storage::Access::read_only);
+    walk_writable = false;
     std::int32_t r = 0;
     std::string name;
     db::FILEDATATYPE f;
     storage::NEXTKEY(ix, r, name);
+    // Listed only when there is an upload to look for.
+    std::unique_ptr<Listing> listing;
     for (bool have = storage::OK; have;) {
       read_item_record(ix, r, name, "", f);
-      if (present(upload_dir, f.FILENAM)) {
+      if (!listing) listing = std::make_unique<Listing>(upload_dir);
+      if (listing->present(f.FILENAM)) {
         storage::NEXTKEY(ix, r, name);
         have = storage::OK;
         continue;
       }
+      for_writing(ix, db::kUploadIdx, db::IndexKind::uploads);
       both("File " + name + ", Dir " + upload_dir + " deleted from database");
       drop_cross_references(f, name, r);
       // An "X" record still allocated is freed with its description too.
@@ -158,6 +215,7 @@ struct Audit {
       have = resume_after(ix, r, name);
     }
     storage::CLOSEINDEX(ix);
+    commit.sync_all();
   }
 
 
@@ -189,12 +247,17 @@ struct Audit {
     return std::find(skipped_areas.begin(), skipped_areas.end(), area.AREAKEY) != skipped_areas.end();
   }
 
+  // The listing of each download area's directory, by its place in the
+  // table: taken in phase 2, read again in phase 3, then given up.
+  std::vector<std::unique_ptr<Listing>> listings;
+
   // One step of the walk over an area's index: returns true when the item
   // was removed from the index.
-  bool check_item(storage::INDEXFILE& ix, const db::AREADATATYPE& area, std::string& name, std::int32_t r) {
+  bool check_item(storage::INDEXFILE& ix, const db::AREADATATYPE& area, const Listing& listing, std::string& name,
+                  std::int32_t r) {
     db::FILEDATATYPE f;
     read_item_record(ix, r, name, area.AREAKEY, f);
-    if (present(area.PATH, f.FILENAM)) {
+    if (listing.present(f.FILENAM)) {
       if (f.ONLINE != 'Y') {
         f.ONLINE = 'Y';
         db::put_record(rec.files, r, f);
@@ -204,13 +267,15 @@ struct Audit {
       db::put_record(rec.files, r, f);
       both("File " + name + ", Dir " + area.PATH + " Changed to OffLine Status");
     } else if (f.ONLINE == 'Y') {
+      for_writing(ix, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
       remove_missing(ix, area, f, name, r);
       return true;
     }
     return false;
   }
 
-  void check_area(const db::AREADATATYPE& area) {
+
+  void check_area(const db::AREADATATYPE& area, std::unique_ptr<Listing>& listing) {
     write_line("Working Directory " + area.PATH);
     // A directory that is not there (a damaged path, an unmounted drive)
     // says nothing about its files: they are not taken for vanished.
@@ -219,15 +284,17 @@ struct Audit {
       skipped_areas.push_back(area.AREAKEY);
       return;
     }
+    listing = std::make_unique<Listing>(area.PATH);
     storage::INDEXFILE ix;
-    db::open_index(ix, dir, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
+    db::open_index(ix, dir, db::area_index_name(area.AREAKEY), db::IndexKind::area_files, storage::Access::read_only);
+    walk_writable = false;
     std::int32_t r = 0;
     std::int32_t steps = 0;
     std::string name;
     storage::NEXTKEY(ix, r, name);
     for (bool have = storage::OK; have;) {
       if (++steps % 100 == 0) write_line(db::INT2ASTR(steps) + " File records processed");
-      if (check_item(ix, area, name, r)) {
+      if (check_item(ix, area, *listing, name, r)) {
         have = resume_after(ix, r, name);
       } else {
         storage::NEXTKEY(ix, r, name);
@@ -241,36 +308,38 @@ struct Audit {
   void download_areas() {
     write_line("Purge KAVO Db of Files Missing from Dnload Dirs");
     db::AREADATATYPE area;
+    listings.resize(static_cast<std::size_t>(std::max(table.DIRCOUNT + 1, 0)));
     for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
       db::get_record(rec.areas, table.AREAARRAY[static_cast<std::size_t>(i)], area);
-      check_area(area);
+      check_area(area, listings[static_cast<std::size_t>(i)]);
     }
+    commit.sync_all();
   }
 
-  // True when `base` + "." starts a key of the area's index; false also when
-  // the index does not exist.
-  bool base_in_area(std::string_view area_key, const std::string& base) {
-    storage::INDEXFILE ix;
-    db::open_index(ix, dir, db::area_index_name(area_key), db::IndexKind::area_files);
-    if (!storage::OK) return false;
-    std::string key = base + ".";
-    std::string wanted = key;
-    std::int32_t r = 0;
-    storage::SEARCHKEY(ix, r, key);
-    bool hit = storage::OK && key.compare(0, wanted.size(), wanted) == 0;
-    storage::CLOSEINDEX(ix);
-    return hit;
+  // The base names of the keys in the download areas' indexes (the part
+  // before the first dot), walked once when phase 3 starts and added to as
+  // orphans are entered. "BASE." starts a key of an index exactly when the
+  // key's base name is BASE (a base name holds no dot), so this answers as a
+  // search of each index for "BASE." would; an index that does not exist is
+  // passed over.
+  std::unordered_set<std::string> bases_on_file;
+
+  static void add_base(std::unordered_set<std::string>& bases, const std::string& key) {
+    const std::size_t dot = key.find('.');
+    if (dot != std::string::npos) bases.insert(key.substr(0, dot));
   }
 
-  // Whether any download area holds a file of this base name. The file's own
-  // area, where it usually is, is asked first: the answer is the same.
-  bool base_known(std::string_view own_key, const std::string& base) {
-    if (base_in_area(own_key, base)) return true;
+  void load_bases() {
     for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
       const std::string& key = table.KEY2AREAARRAY[static_cast<std::size_t>(i)];
-      if (key != own_key && base_in_area(key, base)) return true;
+      storage::INDEXFILE ix;
+      db::open_index(ix, dir, db::area_index_name(key), db::IndexKind::area_files, storage::Access::read_only);
+      if (!storage::OK) continue;
+      std::int32_t r = 0;
+      std::string name;
+      for (storage::NEXTKEY(ix, r, name); storage::OK; storage::NEXTKEY(ix, r, name)) add_base(bases_on_file, name);
+      storage::CLOSEINDEX(ix);
     }
-    return false;
   }
 
   static bool importable(const std::string& name, std::string& base) {
@@ -314,6 +383,7 @@ struct Audit {
       if (&d == &rec.descs) storage::FLUSHFILE(d);
     });
     added_orphans = true;
+    add_base(bases_on_file, f.FILENAM);
     add_key(area_ix, f.FILENAM, n);
     add_key(not_backed, f.FILENAM, n);
     add_key(dates, db::date_key(f.DATEKEY), n);
@@ -321,17 +391,17 @@ struct Audit {
 
   void orphans() {
     write_line("Import Orphans into the KAVO Db");
+    load_bases();
     db::AREADATATYPE area;
     for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
       db::get_record(rec.areas, table.AREAARRAY[static_cast<std::size_t>(i)], area);
       write_line(area.PATH);
-      if (skipped(area)) continue;
-      platform::Result<std::string> pattern = fs::join(area.PATH, "*.*");
-      fs::DirSearch s;
-      for (platform::Status st = s.find_first(pattern.value(), 0); st.ok(); st = s.find_next()) {
+      std::unique_ptr<Listing> listing = std::move(listings[static_cast<std::size_t>(i)]);
+      if (skipped(area) || !listing) continue;
+      listing->each([&](const fs::DirEntry& e) {
         std::string base;
-        if (importable(s.entry().name, base) && !base_known(area.AREAKEY, base)) import(area, s.entry());
-      }
+        if (importable(e.name, base) && !bases_on_file.contains(base)) import(area, e);
+      });
     }
     if (added_orphans) storage::FLUSHFILE(rec.files);
   }
@@ -374,6 +444,6 @@ struct Audit {
 
 }  // namespace
 
-int run_dbaudit() { return Audit().run(); }
+int run_dbaudit(platform::Clock& clock) { return Audit(clock).run(); }
 
 }  // namespace maintenance

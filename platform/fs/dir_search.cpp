@@ -1,6 +1,7 @@
 #include "platform/fs/dir_search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -31,19 +32,31 @@ bool wanted(std::uint8_t a, std::uint8_t mask) {
   return true;
 }
 
+// Where an entry is asked about: by its whole path, or (in a listing) by its
+// name in the open directory, which spares the system the walk of the path.
+struct StatPlace {
+  int dir_fd = -1;
+  const char* name = nullptr;
+};
+
+int stat_entry(const std::string& host_path, StatPlace at, bool follow, struct stat& st) {
+  if (at.dir_fd >= 0) return fstatat(at.dir_fd, at.name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+  return follow ? stat(host_path.c_str(), &st) : lstat(host_path.c_str(), &st);
+}
+
 // Builds the entry for one host name, or returns false when DOS would not see
 // it or its name does not match the pattern (empty: any name). The name is
 // looked at before the disk is asked about the entry.
 bool make_entry(const std::string& host_path, std::string_view host_name, std::uint8_t mask, DirEntry& out,
-                std::string_view pattern = {}) {
+                std::string_view pattern = {}, StatPlace at = {}) {
   std::optional<std::string> dos = dos_name_of(host_name);
   if (!dos) return false;
   if (!pattern.empty() && !matches_pattern(pattern, *dos)) return false;
   // lstat first: for all but a link it is the one call, and it tells a link.
   struct stat st {};
-  if (lstat(host_path.c_str(), &st) != 0) return false;
+  if (stat_entry(host_path, at, false, st) != 0) return false;
   const bool link = S_ISLNK(st.st_mode);
-  if (link && stat(host_path.c_str(), &st) != 0) return false;  // dangling link: nothing there
+  if (link && stat_entry(host_path, at, true, st) != 0) return false;  // dangling link: nothing there
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
   std::uint8_t a = attributes_of(host_name, st);
   if (!wanted(a, mask)) return false;
@@ -121,7 +134,9 @@ Status DirSearch::find(std::string_view pattern_text, std::uint8_t attribute_mas
   while (dirent* de = readdir(d)) {
     if (indexed && ascii_upper(de->d_name, spelt)) ++spellings_[spelt];
     DirEntry e;
-    if (!make_entry(host_dir_path(dir, de->d_name), de->d_name, attribute_mask, e, pattern)) continue;
+    if (!make_entry(host_dir_path(dir, de->d_name), de->d_name, attribute_mask, e, pattern, {dirfd(d), de->d_name})) {
+      continue;
+    }
     auto [it, fresh] = seen.emplace(e.name, entries_.size());
     if (fresh) {
       entries_.push_back(std::move(e));

@@ -1,9 +1,11 @@
 // DbAudit: reconciles the database with the files on disk. No arguments.
 
 #include "maintenance/dbaudit.h"
+#include "platform/clock/clock_object.h"
 #include "programs/usage/usage.h"
 
 int main(int argc, char** argv) {
   if (usage::answered(usage::Program::DbAudit, argc, argv)) return 0;
-  return maintenance::run_dbaudit();
+  platform::HostClock clock;
+  return maintenance::run_dbaudit(clock);
 }

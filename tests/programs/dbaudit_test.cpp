@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 
 #include "database/dateunit.h"
@@ -16,6 +17,7 @@
 #include "tests/support/db_checker.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storage_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -542,3 +544,79 @@ TEST(DbAudit, ManyRemovalsInOneAreaLeaveExactlyThePresentFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file calls of a DbAudit run, from strace with the path of every
+// descriptor.
+Lines traced_run(const Board& b, const std::string& calls) {
+  testing_support::TempDir out;
+  auto r = run_program("/usr/bin/strace", b.dir(), {},
+                       {"-f", "-qq", "-y", "-o", out / "trace", "-e", "trace=" + calls, DBAUDIT_EXE});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  return file_lines(out / "trace");
+}
+
+Lines matching(const Lines& trace, const std::regex& call) {
+  Lines out;
+  std::copy_if(trace.begin(), trace.end(), std::back_inserter(out),
+               [&](const std::string& l) { return std::regex_search(l, call); });
+  return out;
+}
+
+}  // namespace
+
+// A database in step with its disks: every file there and on line, one off
+// line with its backup, an upload. The run changes nothing, so it writes no
+// record and no index page (only the record files' headers as they are
+// closed), nothing at all to the indexes it walks; and each directory is
+// listed once: one look at each file, not one per question about it.
+TEST(DbAudit, NothingToChangeWritesNoDatabaseFileAndLooksAtEachFileOnce) {
+  Board b;
+  b.add_area("A");
+  b.add_area("B");
+  b.add_xref_area("X");
+  const std::int16_t disk = b.add_backup_disk(1, 100000);
+  const int files = 150;
+  for (int i = 0; i < files; ++i) {
+    b.add_file({.name = "F" + std::to_string(100 + i) + ".ZIP", .area = i % 2 ? "A" : "B",
+                .xrefs = i % 5 ? Lines{} : Lines{"X"}});
+  }
+  b.add_file({.name = "AWAY.ZIP", .area = "A", .online = 'N', .backup_disk = disk, .on_disk = false});
+  b.add_file({.name = "UP.ZIP"});
+  b.close();
+  const Lines trace = traced_run(b, "pwrite64,write,ftruncate,newfstatat,fstatat64,statx,stat,lstat");
+  EXPECT_EQ(log_of(b), Lines{});
+  const std::regex db_write(R"((pwrite64|write|ftruncate)\(\d+<[^>]*/(KAVO\w*|UpLFILE)\.(DAT|IDX)>.*, [1-9]\d*\) = )",
+                            std::regex::icase);
+  EXPECT_EQ(matching(trace, db_write), Lines{});
+  const std::regex walked_index_write(R"((pwrite64|write|ftruncate)\(\d+<[^>]*/(KAVOFL\w*|UpLFILE)\.IDX>)",
+                                      std::regex::icase);
+  EXPECT_EQ(matching(trace, walked_index_write), Lines{});
+  // Once per file in the listings, and a few more for the directories
+  // themselves and the file that is not there.
+  const Lines looks = matching(trace, std::regex(R"(^\d+ +(newfstatat|fstatat64|statx|stat|lstat)\(.*/AREAS/)"));
+  EXPECT_LE(looks.size(), static_cast<std::size_t>(files + 20)) << testing::PrintToString(looks);
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+// Removals are committed to the disk together, at most once a second and at
+// the end of each phase, not twice per file: a run that takes well under a
+// second makes a handful of commits for a hundred removals.
+TEST(DbAudit, RemovalsAreCommittedTogether) {
+  Board b;
+  b.add_area("A");
+  Lines kept;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "G" + std::to_string(100 + i) + ".ZIP";
+    b.add_file({.name = name, .area = "A", .on_disk = i % 10 == 0});
+    if (i % 10 == 0) kept.push_back(name);
+  }
+  b.close();
+  const Lines trace = traced_run(b, "fsync,fdatasync");
+  const Lines commits = matching(trace, std::regex(R"(f(data)?sync\(\d+<[^>]*/KAVO(File|Desc)\.DAT>)", std::regex::icase));
+  EXPECT_LE(commits.size(), 8u) << testing::PrintToString(commits);
+  EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), kept);
+  EXPECT_EQ(log_of(b).size(), 90u);
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
