@@ -15,6 +15,8 @@ packages=(
   strace
   libncurses-dev
   tmux
+  man-db groff-base
+  dpkg-dev file
   chromium python3-html5lib
 )
 
