@@ -19,7 +19,7 @@ namespace {
 
 namespace db = database;
 
-constexpr std::size_t kNameMax = 35, kCityMax = 25, kLineColumns = 80;
+constexpr std::size_t kNameMax = 35, kCityMax = 25, kSystemNameMax = 40, kLineColumns = 80;
 
 // Lines 1..n of the file (fewer when it is shorter); nullopt when it cannot
 // be opened.
@@ -96,7 +96,7 @@ void Door::READDOOR32(const std::string& path) {
   const std::int32_t comm_type = db::ASTR2INT(l[0]);
   const std::int32_t handle = db::ASTR2INT(l[1]);
   v.THEBAUD = word_value(l[2]);
-  v.BBSSYSNAME = l[3];
+  v.BBSSYSNAME = cut(l[3], kSystemNameMax);
   v.USERNAME = cut(l[5], kNameMax);
   v.USERLEVEL = word_value(l[7]);
   v.TLIMIT = v.TLEFT = word_value(l[8]);

@@ -1,15 +1,17 @@
 // libFuzzer target: what a door reads from the BBS before the caller sees
 // anything: QuickCfg.DAT or Config.RA, then ExitInfo.BBS of every size a
-// release writes (and others) with MODEM.RA, or DORINFO1.DEF. A short
+// release writes (and others) with MODEM.RA, or a plain drop file
+// (DORINFO1.DEF, DOOR.SYS, DOOR32.SYS). A short
 // configuration is the run-time error report; anything else must leave the
 // caller's fields within the sizes the door's screens and searches use, and
 // a door on a port it cannot open must run locally.
 //
 // Input: byte 0 chooses the files:
-//   bits 0-1  0 DORINFO1.DEF; 1 ExitInfo.BBS with QuickCfg.DAT; 2 with
+//   bits 0-1  0 a plain drop file; 1 ExitInfo.BBS with QuickCfg.DAT; 2 with
 //             Config.RA; 3 with neither
 //   bits 2-3  ExitInfo.BBS: 0 as given; 1 at least the QuickBBS record
-//             (644); 2 the RemoteAccess 1.x one (1493); 3 the 2.x one (2363)
+//             (644); 2 the RemoteAccess 1.x one (1493); 3 the 2.x one (2363).
+//             The plain drop file: 1 DOOR.SYS, 2 DOOR32.SYS, else DORINFO1.DEF
 //   bit 4     the configuration as given (else filled or cut to its record)
 //   bit 5     MODEM.RA present
 //   bits 6-7  the clock's hour, in steps of 6 (the time used since logon)
@@ -42,7 +44,8 @@ void check_caller(const doors::DoorVars& v, bool dorinfo) {
   check(v.THECITY.size() <= (dorinfo ? 40u : 25u), "the city beyond its field");
   check(v.LASTDATEON.size() <= 8, "the last call beyond 8 characters");
   check(v.BBSSYSNAME.size() <= 40, "the system name beyond its field");
-  check(v.LOCAL || (v.THEPORT >= 1 && v.THEPORT <= 4), "a line door on a port it cannot open");
+  check(v.LOCAL || (v.THEPORT >= 1 && v.THEPORT <= 4) || (v.LINE == doors::LineKind::telnet && v.SOCKET >= 0),
+        "a line door on a port it cannot open");
   check(v.TLEFT == v.TLIMIT && v.TLIMIT >= 0, "a time limit below 0");
   if (!dorinfo) check(v.TLIMIT >= 1, "a caller from an exit record with no minute");
 }
@@ -55,13 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t how = data[0];
   const auto in = fuzz::parts(data + 1, size - 1, 3);
   const std::string dir = fuzz::scratch_dir() + "/";
-  for (const char* name : {"Dorinfo1.def", "ExitInfo.BBS", "QuickCfg.DAT", "Config.RA", "MODEM.RA"}) {
+  for (const char* name : {"Dorinfo1.def", "DOOR.SYS", "DOOR32.SYS", "ExitInfo.BBS", "QuickCfg.DAT", "Config.RA",
+                           "MODEM.RA"}) {
     fuzz::remove_file(dir + name);
   }
   const int kind = how & 3;
   const bool dorinfo = kind == 0;
+  const int plain = (how >> 2) & 3;
+  const char* plain_name = plain == 1 ? "DOOR.SYS" : plain == 2 ? "DOOR32.SYS" : "Dorinfo1.def";
   if (dorinfo) {
-    fuzz::put_file(dir + "Dorinfo1.def", in[0]);
+    fuzz::put_file(dir + plain_name, in[0]);
   } else {
     constexpr std::size_t kSizes[] = {0, 644, 1493, 2363};
     const std::size_t exit_size = kSizes[(how >> 2) & 3];
@@ -83,7 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door.DOORINIT();
   door.set_sysdir(dir);
   try {
-    if (dorinfo) {
+    if (dorinfo && plain == 1) {
+      door.READDOORSYS(dir + plain_name);
+    } else if (dorinfo && plain == 2) {
+      door.READDOOR32(dir + plain_name);
+    } else if (dorinfo) {
       door.READDORINFO();
     } else {
       door.READBBSCONFIG();
