@@ -23,8 +23,10 @@ inline constexpr std::string_view kLockFile = "KAVO.LCK";
 inline constexpr std::string_view kLockWaitVariable = "KAVO_LOCK_WAIT";
 inline constexpr int kDefaultLockWait = 300;
 // The exit code of a program that gave up waiting: the database is as the
-// other writer leaves it, and this run may simply be repeated later.
-inline constexpr int kDatabaseBusyExit = 3;
+// other writer leaves it, and this run may simply be repeated later. It is
+// the usual "temporary failure" code, and no DOS error code (which a failed
+// read or write exits with) is ever 75, so a script can tell the two apart.
+inline constexpr int kDatabaseBusyExit = 75;
 
 class DatabaseLock {
  public:

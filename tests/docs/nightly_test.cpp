@@ -1,7 +1,7 @@
 // The nightly-event example script on a demo board whose lists have been
 // imported, with the programs of the build tree: a run does the whole
 // night's work; with another writer holding the database it stops with
-// exit code 3 and changes nothing; a real failure is not taken for a busy
+// exit code 75 and changes nothing; a real failure is not taken for a busy
 // database.
 
 #include <gtest/gtest.h>
@@ -80,12 +80,12 @@ TEST_F(NightlyEvent, LoadsDescribesCountsAndWritesEveryList) {
   EXPECT_EQ(testing_support::check_database(kavo_), std::vector<std::string>{});
 }
 
-TEST_F(NightlyEvent, AnotherWriterStopsItWithExitCode3AndNothingChanged) {
+TEST_F(NightlyEvent, AnotherWriterStopsItWithExitCode75AndNothingChanged) {
   const auto before = snapshot(board_);
   database::DatabaseLock manager;
   ASSERT_TRUE(manager.take(kavo_, "KAVO"));
   auto run = nightly();
-  EXPECT_EQ(run.exit_code, 3) << run.out << run.err;
+  EXPECT_EQ(run.exit_code, database::kDatabaseBusyExit) << run.out << run.err;
   EXPECT_NE(run.out.find("The database is in use by KAVO"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("in use by another writer: nothing was changed"), std::string::npos) << run.err;
   EXPECT_EQ(snapshot(board_), before);
@@ -97,12 +97,12 @@ TEST_F(NightlyEvent, AnotherWriterStopsItWithExitCode3AndNothingChanged) {
 }
 
 TEST_F(NightlyEvent, AFailureIsNotTakenForABusyDatabase) {
-  // No Lists directory: KAVOBAT stops with DOS's "path not found", whose
-  // code is the busy database's too.
+  // No Lists directory: KAVOBAT stops with DOS's "path not found" (3),
+  // which the script reports as the failure it is.
   fs::remove_all(kavo_ + "/Lists");
   auto run = nightly();
   EXPECT_NE(run.exit_code, 0);
-  EXPECT_NE(run.exit_code, 3) << run.out << run.err;
+  EXPECT_NE(run.exit_code, database::kDatabaseBusyExit) << run.out << run.err;
   EXPECT_NE(run.err.find("KAVOBAT failed with exit code"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("in use by another writer"), std::string::npos) << run.err;
 }
