@@ -27,7 +27,7 @@ void say(const Session& s, std::string_view text) {
 
 void write_bbs_list(Session& s, const std::string& path, const FileList& list) {
   ListFile out(path);
-  for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { WRITEBBSENTRY(s, f, out); });
+  for_each_listed(s, list, [&](const ListedFile& f) { WRITEBBSENTRY(f, out); });
   out.commit();
 }
 
@@ -78,7 +78,7 @@ void WRITEDIRFILES(Session& s, std::string_view prefix) {
     if (list.records.empty()) continue;
     say(s, list.area.DESCR);
     ListFile out(lists_path(s.program_dir, c + list.area.AREAKEY + ".DIR"));
-    for_each_listed(s, list, [&](const db::FILEDATATYPE& f) { WRITELISTENTRY(s, f, out); });
+    for_each_listed(s, list, [&](const ListedFile& f) { WRITELISTENTRY(f, out); });
     out.commit();
   }
 }
@@ -92,8 +92,8 @@ void WRITEREFLISTS(Session& s) {
     ListFile ascii(lists_path(s.program_dir, list.area.AREAKEY + "Files.ASC"));
     ListFile color(lists_path(s.program_dir, list.area.AREAKEY + "Files.ANS"));
     color.line("\x1b[0;1m");
-    for_each_listed(s, list, [&](const db::FILEDATATYPE& f) {
-      WRITECOLORENTRY(s, f, f.ONLINE == 'Y' ? "SHOSIZE" : "NOSIZE", ascii, color);
+    for_each_listed(s, list, [&](const ListedFile& f) {
+      WRITECOLORENTRY(f, f.ONLINE() == 'Y' ? "SHOSIZE" : "NOSIZE", ascii, color);
     });
     ascii.commit();
     color.line("\x1b[0m\x1b[255D");

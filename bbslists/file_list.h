@@ -5,6 +5,7 @@
 // memory limit; no list loses a file).
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "bbslists/session.h"
@@ -31,9 +32,34 @@ struct FileList {
 void LOADAREAFILES(Session& s, std::string_view kind, std::int32_t position, FileList& list,
                    const SpecialAreaList* special = nullptr);
 
-// Calls `each` with the file record of every listed file that is on line,
-// then of every one that is off line ("Y" then "N", each in name order);
-// other records are not listed.
+// A listed file as the list writers see it: the fields they write, read in
+// place from its record's bytes (the run's cache, or the record as just read
+// from the disk), and its description lines walked where they lie.
+class ListedFile {
+ public:
+  ListedFile(Session& s, const std::uint8_t* record) : s_(s), f_{record} {}
+
+  std::string_view FILENAM() const { return f_.FILENAM(); }
+  std::string_view SIZE() const { return f_.SIZE(); }
+  char ONLINE() const { return f_.ONLINE(); }
+  std::string_view UPLOADEDBY() const { return f_.UPLOADEDBY(); }
+
+  // Calls `line` with each description line in chain order, and with true
+  // for the first. A link out of KAVODesc.DAT, or a chain longer than the
+  // file (one that loops), ends it, as a chain walked on disk ends; a file
+  // whose chain gives no line has one empty line.
+  template <class Line>
+  void each_description_line(Line line) const;
+
+ private:
+  Session& s_;
+  database::FileRecordView f_;
+};
+
+// Calls `each` with every listed file that is on line, then with every one
+// that is off line ("Y" then "N", each in name order); other records are not
+// listed. With the session's cache set, the record files are read whole at
+// the first list of the run and every list is made from those bytes.
 template <class Each>
 void for_each_listed(Session& s, const FileList& list, Each each);
 

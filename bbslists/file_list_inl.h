@@ -1,32 +1,62 @@
 #pragma once
 // The template part of file_list.h.
 
+#include <array>
 #include <vector>
 
-#include "database/record_io.h"
+#include "database/records.h"
+#include "storage/data_file.h"
 
 namespace bbslists {
 
+namespace detail {
+
+// The bytes of file record r: in the run's cache, or read into `scratch`
+// (a record outside the file is the fatal report, as GETREC makes it).
+inline const std::uint8_t* file_record(Session& s, std::int32_t r,
+                                       std::array<std::uint8_t, database::FILEDATATYPE::kRecordLength>& scratch) {
+  if (s.cache != nullptr) {
+    if (const std::uint8_t* p = s.cache->file(r)) return p;
+  }
+  storage::GETREC(s.db.files, r, scratch.data());
+  return scratch.data();
+}
+
+}  // namespace detail
+
+template <class Line>
+void ListedFile::each_description_line(Line line) const {
+  const bool cached = s_.cache != nullptr;
+  const std::int32_t records = cached ? s_.cache->desc_records() : storage::FILELEN(s_.db.descs);
+  std::array<std::uint8_t, database::DESCDATATYPE::kRecordLength> scratch;
+  std::int32_t steps = 0;
+  for (std::int32_t d = f_.DESCRECNUM(); d > 0 && d < records && steps < records; ++steps) {
+    const std::uint8_t* p = cached ? s_.cache->desc(d) : nullptr;
+    if (p == nullptr) {
+      storage::GETREC(s_.db.descs, d, scratch.data());
+      p = scratch.data();
+    }
+    const database::DescRecordView v{p};
+    line(v.DESCR(), steps == 0);
+    d = v.NEXTDESCRECNUM();
+  }
+  if (steps == 0) line(std::string_view(), true);
+}
+
 template <class Each>
 void for_each_listed(Session& s, const FileList& list, Each each) {
-  // Each record is read once: the on-line files are written as they come,
-  // the off-line ones kept for the second group.
-  database::FILEDATATYPE read;
-  std::vector<database::FILEDATATYPE> offline;
   if (s.cache != nullptr && !s.cache->filled) s.cache->fill(s.db);
+  std::array<std::uint8_t, database::FILEDATATYPE::kRecordLength> scratch;
+  // The on-line files are written as they come; the off-line ones are
+  // looked at again for the second group.
+  std::vector<std::int32_t> offline;
   for (std::int32_t r : list.records) {
-    const database::FILEDATATYPE* f = &read;
-    if (s.cache != nullptr) {
-      auto [it, fresh] = s.cache->files.try_emplace(r);
-      if (fresh) database::get_record(s.db.files, r, it->second);
-      f = &it->second;
-    } else {
-      database::get_record(s.db.files, r, read);
-    }
-    if (f->ONLINE == 'Y') each(*f);
-    else if (f->ONLINE == 'N') offline.push_back(*f);
+    const std::uint8_t* p = detail::file_record(s, r, scratch);
+    const char online = database::FileRecordView{p}.ONLINE();
+    if (online == 'Y') each(ListedFile(s, p));
+    else if (online == 'N') offline.push_back(r);
   }
-  for (const database::FILEDATATYPE& o : offline) each(o);
+  for (std::int32_t r : offline) each(ListedFile(s, detail::file_record(s, r, scratch)));
 }
 
 }  // namespace bbslists

@@ -9,42 +9,38 @@ namespace {
 
 namespace db = database;
 
-template <class Record>
-std::vector<Record> read_whole(storage::DATAFILE& f) {
-  const std::int32_t n = storage::FILELEN(f) - 1;  // without the header
-  std::vector<Record> out(static_cast<std::size_t>(n > 0 ? n : 0));
-  if (n <= 0) return out;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * Record::kRecordLength);
-  storage::read_records(f, 1, n, bytes.data());
-  for (std::size_t i = 0; i < out.size(); ++i) db::decode(bytes.data() + i * Record::kRecordLength, out[i]);
-  return out;
+// The whole file, header included, in one read.
+std::vector<std::uint8_t> read_whole(storage::DATAFILE& f) {
+  const std::int32_t n = storage::FILELEN(f);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n > 0 ? n : 0) * f.ITEMSIZE);
+  storage::read_records(f, 0, n, bytes.data());
+  return bytes;
+}
+
+const std::uint8_t* record_in(const std::vector<std::uint8_t>& bytes, std::int32_t r, std::size_t length) {
+  if (r < 1 || static_cast<std::size_t>(r) >= bytes.size() / length) return nullptr;
+  return bytes.data() + static_cast<std::size_t>(r) * length;
 }
 
 }  // namespace
 
 void ListCache::fill(db::RecordFiles& rf) {
   clear();
-  const std::vector<db::FILEDATATYPE> all = read_whole<db::FILEDATATYPE>(rf.files);
-  const std::vector<db::DESCDATATYPE> lines = read_whole<db::DESCDATATYPE>(rf.descs);
-  const auto records = static_cast<std::int32_t>(lines.size()) + 1;  // FILELEN of KAVODesc.DAT
-  files.reserve(all.size());
-  descriptions.reserve(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const db::FILEDATATYPE& f = all[i];
-    if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
-    files.emplace(static_cast<std::int32_t>(i + 1), f);
-    auto [it, fresh] = descriptions.try_emplace(f.DESCRECNUM);
-    if (!fresh) continue;
-    // The same bounds as a chain walked on disk: a link out of the file or a
-    // chain longer than the file ends it.
-    std::int32_t steps = 0;
-    for (std::int32_t d = f.DESCRECNUM; d > 0 && d < records && steps < records; ++steps) {
-      const db::DESCDATATYPE& line = lines[static_cast<std::size_t>(d - 1)];
-      it->second.push_back(line.DESCR);
-      d = line.NEXTDESCRECNUM;
-    }
-  }
+  files = read_whole(rf.files);
+  descs = read_whole(rf.descs);
   filled = true;
+}
+
+const std::uint8_t* ListCache::file(std::int32_t r) const {
+  return record_in(files, r, db::FILEDATATYPE::kRecordLength);
+}
+
+const std::uint8_t* ListCache::desc(std::int32_t d) const {
+  return record_in(descs, d, db::DESCDATATYPE::kRecordLength);
+}
+
+std::int32_t ListCache::desc_records() const {
+  return static_cast<std::int32_t>(descs.size() / db::DESCDATATYPE::kRecordLength);
 }
 
 }  // namespace bbslists

@@ -1,7 +1,5 @@
 #include "bbslists/list_entries.h"
 
-#include "database/description_chain.h"
-#include "database/record_io.h"
 
 namespace bbslists {
 namespace {
@@ -31,76 +29,56 @@ void right(ListFile& out, std::string_view text, std::size_t n) {
   out.text(text);
 }
 
-void size_column(ListFile& out, const db::FILEDATATYPE& f) {
-  right(out, f.SIZE, kSizeColumns);
+void size_column(ListFile& out, const ListedFile& f) {
+  right(out, f.SIZE(), kSizeColumns);
   out.text("  ");
 }
 
 }  // namespace
 
-const Lines& description_lines(Session& s, const db::FILEDATATYPE& f, Lines& scratch) {
-  Lines* lines = &scratch;
-  if (s.cache != nullptr) {
-    auto [it, fresh] = s.cache->descriptions.try_emplace(f.DESCRECNUM);
-    lines = &it->second;
-    if (fresh) *lines = db::description_texts(s.db.descs, f.DESCRECNUM);
-  } else {
-    scratch = db::description_texts(s.db.descs, f.DESCRECNUM);
-  }
-  if (lines->empty()) lines->emplace_back();
-  return *lines;
-}
-
-void WRITEBBSENTRY(Session& s, const db::FILEDATATYPE& f, ListFile& out) {
-  Lines scratch;
-  left(out, f.FILENAM, kNameColumns);
-  for (const std::string& d : description_lines(s, f, scratch)) {
+void WRITEBBSENTRY(const ListedFile& f, ListFile& out) {
+  left(out, f.FILENAM(), kNameColumns);
+  f.each_description_line([&](std::string_view d, bool) {
     out.text(d);
     out.text(" ");
-  }
+  });
   out.end_line();
-  if (f.UPLOADEDBY.size() < kMinUploader) return;
+  if (f.UPLOADEDBY().size() < kMinUploader) return;
   out.text(kBlanks.substr(0, kUploaderLineIndent));
   out.text("<Uploaded by: ");
-  out.text(f.UPLOADEDBY);
+  out.text(f.UPLOADEDBY());
   out.line(">");
 }
 
-void WRITELISTENTRY(Session& s, const db::FILEDATATYPE& f, ListFile& out) {
-  Lines scratch;
-  const Lines& d = description_lines(s, f, scratch);
-  left(out, f.FILENAM, kNameColumns);
+void WRITELISTENTRY(const ListedFile& f, ListFile& out) {
+  left(out, f.FILENAM(), kNameColumns);
   size_column(out, f);
-  out.line(d[0]);
-  for (std::size_t i = 1; i < d.size(); ++i) {
-    out.text(kIndent);
-    out.line(d[i]);
-  }
+  f.each_description_line([&](std::string_view d, bool first) {
+    if (!first) out.text(kIndent);
+    out.line(d);
+  });
 }
 
-void WRITECOLORENTRY(Session& s, const db::FILEDATATYPE& f, std::string_view size_mode, ListFile& ascii,
-                     ListFile& ansi) {
-  Lines scratch;
-  const Lines& d = description_lines(s, f, scratch);
+void WRITECOLORENTRY(const ListedFile& f, std::string_view size_mode, ListFile& ascii, ListFile& ansi) {
   const bool size = size_mode == "SHOSIZE";
-  left(ascii, f.FILENAM, kNameColumns);
+  left(ascii, f.FILENAM(), kNameColumns);
   ansi.text(kYellow);
-  left(ansi, f.FILENAM, kNameColumns);
+  left(ansi, f.FILENAM(), kNameColumns);
   ansi.text(kGreen);
   for (ListFile* out : {&ascii, &ansi}) {
     if (size) size_column(*out, f);
     else out->text(kOffLine);
   }
   ansi.text(kCyan);
-  ascii.line(d[0]);
-  ansi.line(d[0]);
-  for (std::size_t i = 1; i < d.size(); ++i) {
-    ascii.text(kIndent);
-    ascii.line(d[i]);
-    ansi.text(kIndent);
-    ansi.text(kCyan);
-    ansi.line(d[i]);
-  }
+  f.each_description_line([&](std::string_view d, bool first) {
+    if (!first) {
+      ascii.text(kIndent);
+      ansi.text(kIndent);
+      ansi.text(kCyan);
+    }
+    ascii.line(d);
+    ansi.line(d);
+  });
 }
 
 }  // namespace bbslists

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "database/area_table.h"
@@ -21,22 +20,27 @@ namespace bbslists {
 
 class NamesOnFile;
 
-// File records and description lines kept for a run of list writers, which
-// read the same records once per list. The program clears it after every
+// The record files kept for a run of list writers, which read the same
+// records once per list: KAVOFile.DAT and KAVODesc.DAT read whole, once, and
+// kept as the bytes they are on disk, which the writers format in place, so
+// that the memory is the two files' size. The program clears it after every
 // step that writes records, so that a list never shows a stale record.
 struct ListCache {
-  std::unordered_map<std::int32_t, database::FILEDATATYPE> files;
-  std::unordered_map<std::int32_t, std::vector<std::string>> descriptions;  // by first description record
-  bool filled = false;  // every file in use, read in one pass over the record files
+  std::vector<std::uint8_t> files;  // KAVOFile.DAT, the header included: record r at r * 90
+  std::vector<std::uint8_t> descs;  // KAVODesc.DAT likewise, record d at d * 59
+  bool filled = false;
   void clear() {
-    files.clear();
-    descriptions.clear();
+    files = {};
+    descs = {};
     filled = false;
   }
-  // Reads KAVOFile.DAT and KAVODesc.DAT whole and keeps every file in use
-  // ("Y" or "N") with its description lines, walked as description_texts
-  // walks a chain on disk.
   void fill(database::RecordFiles& db);
+  // The bytes of file record r, or of description line d; nullptr when it
+  // is not a record of the file (the header neither).
+  const std::uint8_t* file(std::int32_t r) const;
+  const std::uint8_t* desc(std::int32_t d) const;
+  // FILELEN of KAVODesc.DAT as it was read.
+  std::int32_t desc_records() const;
 };
 
 // The program a routine runs in, where their forms differ.

@@ -38,10 +38,10 @@ class SummaryWriter {
     out_.line(db::PADR(list.area.AREAKEY, 4) + d + "  " + rule_ + kRightJoint);
     out_.line("");
     int online = 0, offline = 0;
-    for_each_listed(s_, list, [&](const db::FILEDATATYPE& f) {
-      if (f.ONLINE == 'N' && offline == 0) offline_heading(d);
-      WRITELISTENTRY(s_, f, out_);
-      (f.ONLINE == 'Y' ? online : offline) += 1;
+    for_each_listed(s_, list, [&](const ListedFile& f) {
+      if (f.ONLINE() == 'N' && offline == 0) offline_heading(d);
+      WRITELISTENTRY(f, out_);
+      (f.ONLINE() == 'Y' ? online : offline) += 1;
     });
     total_ += online + offline;
     out_.line("");

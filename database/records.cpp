@@ -1,5 +1,6 @@
 #include "database/records.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "storage/coding.h"
@@ -123,5 +124,25 @@ void decode(const std::uint8_t* in, BACKUPDISKTYPE& r) {
   r.FILECOUNT = c::get_u8(in + kFilecount);
   for (int k = 0; k < BACKUPDISKTYPE::kSlots; ++k) r.FILERECNUM[slot(k)] = c::get_i32(in + kFilerecnum + kFilerecnumStep * k);
 }
+
+namespace {
+
+// A text of capacity n in place: a length byte beyond n is read as n, as get_text reads it.
+std::string_view text_at(const std::uint8_t* p, std::size_t capacity) {
+  return {reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], capacity)};
+}
+
+}  // namespace
+
+std::string_view FileRecordView::FILENAM() const { return text_at(bytes + file_at::kFilenam, file_at::kFilenamCap); }
+std::string_view FileRecordView::SIZE() const { return text_at(bytes + file_at::kSize, file_at::kSizeCap); }
+char FileRecordView::ONLINE() const { return static_cast<char>(c::get_u8(bytes + file_at::kOnline)); }
+std::int32_t FileRecordView::DESCRECNUM() const { return c::get_i32(bytes + file_at::kDescrecnum); }
+std::string_view FileRecordView::UPLOADEDBY() const {
+  return text_at(bytes + file_at::kUploadedby, file_at::kUploadedbyCap);
+}
+
+std::string_view DescRecordView::DESCR() const { return text_at(bytes + desc_at::kDescr, desc_at::kDescrCap); }
+std::int32_t DescRecordView::NEXTDESCRECNUM() const { return c::get_i32(bytes + desc_at::kNextdescrecnum); }
 
 }  // namespace database

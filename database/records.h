@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace database {
 
@@ -104,5 +105,24 @@ void encode(const AREADATATYPE& r, std::uint8_t* out);
 void decode(const std::uint8_t* in, AREADATATYPE& r);
 void encode(const BACKUPDISKTYPE& r, std::uint8_t* out);
 void decode(const std::uint8_t* in, BACKUPDISKTYPE& r);
+
+// Fields read in place from a stored record's bytes, for a pass that needs a
+// few fields of very many records (the list writers) and copies none. The
+// texts are views into the bytes, checked as the decoders check them.
+// REQUIRES: `bytes` holds kRecordLength bytes and outlives the views.
+struct FileRecordView {
+  const std::uint8_t* bytes;
+  std::string_view FILENAM() const;
+  std::string_view SIZE() const;
+  char ONLINE() const;
+  std::int32_t DESCRECNUM() const;
+  std::string_view UPLOADEDBY() const;
+};
+
+struct DescRecordView {
+  const std::uint8_t* bytes;
+  std::string_view DESCR() const;
+  std::int32_t NEXTDESCRECNUM() const;
+};
 
 }  // namespace database

@@ -1,6 +1,7 @@
 // The list writers on a small board, compared with whole expected files.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 
@@ -136,6 +137,54 @@ TEST_F(ListsTest, ADescriptionThatLinksBackEndsWithinTheFile) {
     EXPECT_GE(lines, 1u) << entry;
     EXPECT_LE(lines, file_len) << entry;
   }
+}
+
+// The lists of a run made from its cache are the lists made from the disk,
+// byte for byte, and the cache holds the two record files as they are: no
+// more memory than their bytes (decoded records and lines would take
+// several times that).
+TEST_F(ListsTest, ARunsCacheGivesTheSameListsAndHoldsOnlyTheRecordBytes) {
+  b.reopen();
+  for (int i = 0; i < 2000; ++i) {
+    b.add_file({.name = "M" + std::to_string(1000 + i) + ".ZIP", .area = "B2", .xrefs = i % 4 ? std::vector<std::string>{} : std::vector<std::string>{"X"},
+                .description = {"Line one of file " + std::to_string(i) + " ", "and line two"},
+                .uploader = i % 3 ? "" : "Somebody", .online = i % 9 ? 'Y' : 'N', .on_disk = false});
+  }
+  b.close();
+  const std::vector<std::string> lists = {"Lists/AllFiles.Lst", "Lists/XA1.DIR", "Lists/XB2.DIR", "Lists/XFiles.ASC",
+                                          "Lists/XFiles.ANS"};
+  auto write_all = [&](ListCache* cache) {
+    ::testing::internal::CaptureStdout();
+    with_session([&](Session& s) {
+      s.cache = cache;
+      write_download_lists(s);
+      WRITEDIRFILES(s, "X");
+      WRITEREFLISTS(s);
+      WRITEALLFILES(s, "1000");
+    });
+    ::testing::internal::GetCapturedStdout();
+    std::vector<std::string> out;
+    for (const std::string& l : lists) out.push_back(read_file(b.path(l)));
+    out.push_back(read_file(b.area_dir("A1") + "/Files.BBS"));
+    out.push_back(read_file(b.area_dir("B2") + "/Files.BBS"));
+    return out;
+  };
+  const std::vector<std::string> from_disk = write_all(nullptr);
+  ListCache cache;
+  const std::vector<std::string> from_cache = write_all(&cache);
+  ASSERT_EQ(from_cache.size(), from_disk.size());
+  for (std::size_t i = 0; i < from_disk.size(); ++i) EXPECT_TRUE(from_cache[i] == from_disk[i]) << i;
+  EXPECT_NE(from_disk[2].find("M2999.ZIP"), std::string::npos);
+
+  const std::size_t record_bytes =
+      stdfs::file_size(b.path("KAVOFile.DAT")) + stdfs::file_size(b.path("KAVODesc.DAT"));
+  BoardSession bs(b);
+  ListCache fresh;
+  const std::size_t before = mallinfo2().uordblks;
+  fresh.fill(bs.session().db);
+  const std::size_t after = mallinfo2().uordblks;
+  b.close();
+  EXPECT_LE(after - before, record_bytes + 4096);
 }
 
 TEST_F(ListsTest, AListsCopyIsWrittenInsteadAndNothingIsBackedUp) {

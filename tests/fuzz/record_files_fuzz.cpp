@@ -42,6 +42,14 @@ void check_file(const db::FILEDATATYPE& f) {
   for (const std::string& k : f.AREAKEY) check(k.size() <= 2, "an area key beyond 2 characters");
 }
 
+void check_listed(const bbslists::ListedFile& f) {
+  check(f.FILENAM().size() <= 12 && f.SIZE().size() <= 7 && f.UPLOADEDBY().size() <= 35,
+        "a listed field beyond its size");
+  f.each_description_line([](std::string_view d, bool) {
+    check(d.size() <= db::kDescTextMax, "a listed description beyond 50 characters");
+  });
+}
+
 void read_everything(Board& b) {
   db::RecordFiles& rf = b.db();
   db::AreaTable areas;
@@ -55,7 +63,7 @@ void read_everything(Board& b) {
   for (std::int32_t i = 0; i <= areas.DIRCOUNT; ++i) {
     bbslists::LOADAREAFILES(s, "FI", i, list);
     check(list.area.AREAKEY.size() <= 2 && list.area.DESCR.size() <= 30, "an area field beyond its size");
-    bbslists::for_each_listed(s, list, check_file);
+    bbslists::for_each_listed(s, list, check_listed);
   }
 
   const std::int32_t desc_records = storage::FILELEN(rf.descs);
@@ -71,10 +79,17 @@ void read_everything(Board& b) {
     for (const std::string& t : texts) check(t.size() <= db::kDescTextMax, "a description beyond 50 characters");
   }
 
+  // The same lists from the cache of a run of list writers.
   bbslists::ListCache cache;
-  cache.fill(rf);
-  for (const auto& [first, lines] : cache.descriptions) {
-    check(lines.size() <= static_cast<std::size_t>(desc_records), "a cached chain walked more than FILELEN steps");
+  s.cache = &cache;
+  for (std::int32_t i = 0; i <= areas.DIRCOUNT; ++i) {
+    bbslists::LOADAREAFILES(s, "FI", i, list);
+    bbslists::for_each_listed(s, list, [&](const bbslists::ListedFile& f) {
+      check_listed(f);
+      std::size_t lines = 0;
+      f.each_description_line([&](std::string_view, bool) { ++lines; });
+      check(lines <= static_cast<std::size_t>(desc_records), "a cached chain walked more than FILELEN steps");
+    });
   }
 
   for (storage::DATAFILE* file : {&rf.files, &rf.descs, &rf.areas}) {
