@@ -28,7 +28,7 @@ CommandSet file_commands() {
 CommandSet upload_file_commands() {
   return {kLowerDescriptionCase, kUploaderNameEdit, kEditDescription, kMove, kSearchForVirus, kFileManager,
           kRecompress, kKillFile, kVirusCheckAndFileManager, kNameChange, kAddToReferenceList, kCutFromReferenceList,
-          kDateChange, kAlternateExtract};
+          kDateChange, kAlternateExtract, kDescribeFromDiz};
 }
 
 CommandSet not_backed_commands() { return {kBackupToFloppy, kMarkBackupNotRequired}; }

@@ -13,7 +13,8 @@ using platform::ui::CommandSet;
 namespace cm {
 inline constexpr Command kUploadFileList = 110, kDownloadFileLists = 111, kNotBackedList = 112,
                          kReferenceAreaLists = 113, kLocatorNext = 114, kBackupDrive = 116,
-                         kLowerDescriptionCase = 120, kUploaderNameEdit = 121, kAbout = 208, kWriteAllFiles = 209,
+                         kLowerDescriptionCase = 120, kUploaderNameEdit = 121, kDescribeFromDiz = 122,
+                         kAbout = 208, kWriteAllFiles = 209,
                          kEditDescription = 210, kMove = 211, kSearchForVirus = 212, kFileManager = 213,
                          kRecompress = 214, kKillFile = 215, kVirusCheckAndFileManager = 216, kNameChange = 217,
                          kDeleteBackupCopy = 218, kLoadNewUploads = 219, kBackupToFloppy = 220, kTakeOffline = 221,

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bbslists/describe_from_diz.h"
 #include "bbslists/split_desc.h"
 #include "database/description_chain.h"
 #include "manager/record_release.h"
@@ -81,6 +82,24 @@ void EDITUPLOADER(ManagerServices& app) {
   state.current.file.UPLOADEDBY = db::TRIMR(name);
   db::put_record(state.db.files, state.current.record, state.current.file);
   storage::FLUSHFILE(state.db.files);
+}
+
+void DESCRIBEFROMDIZ(ManagerServices& app, FilePicks& list) {
+  ManagerState& state = app.state();
+  std::vector<std::int32_t> records;
+  for (const bbslists::UploadEntry& e : list.entries) {
+    if (list.tagged != 0 && e.mark == kTag) records.push_back(e.record);
+  }
+  if (list.tagged == 0) records.push_back(state.current.record);
+  app.SHOWWORKING();
+  bbslists::Session s = app.session();
+  const std::vector<bbslists::Described> done = bbslists::describe_from_diz(s, records);
+  app.HIDEWORKING();
+  if (done.empty()) {
+    app.inform("No FILE_ID.DIZ or DESC.SDI to describe from");
+  } else {
+    app.inform(std::to_string(done.size()) + " file(s) described from FILE_ID.DIZ");
+  }
 }
 
 }  // namespace manager

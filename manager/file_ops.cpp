@@ -20,7 +20,7 @@ CommandSet ManagerOperations::available() const {
           cm::kCutFromReferenceList, cm::kLowerDescriptionCase, cm::kUploaderNameEdit, cm::kRecompress,
           cm::kSearchForVirus, cm::kFileManager, cm::kVirusCheckAndFileManager, cm::kAlternateExtract,
           cm::kBackupToFloppy, cm::kDeleteBackupCopy, cm::kMarkBackupNotRequired, cm::kTakeOffline,
-          cm::kPutBackOnline};
+          cm::kPutBackOnline, cm::kDescribeFromDiz};
 }
 
 namespace {
@@ -62,6 +62,7 @@ OperationAnswer ManagerOperations::run(ManagerServices& app, const FileCommand& 
     case cm::kCutFromReferenceList: CUTREFAREA(app, state.current.record, picked); break;
     case cm::kLowerDescriptionCase: LOWERDESCCASE(app); break;
     case cm::kUploaderNameEdit: EDITUPLOADER(app); break;
+    case cm::kDescribeFromDiz: DESCRIBEFROMDIZ(app, c.list); return kDoneRedrawn;
     case cm::kRecompress:
     case cm::kSearchForVirus:
     case cm::kFileManager:

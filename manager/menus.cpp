@@ -37,6 +37,7 @@ std::vector<Menu> manager_menus() {
         {"~C~ut from Ref List", kCutFromReferenceList},
         {"~L~ower Description Case  ", kLowerDescriptionCase},
         {"~U~pLoaded By Name Edit", kUploaderNameEdit},
+        {"Describe from FILE_ID.DI~Z~", kDescribeFromDiz},
         MenuItem::separator(),
         {"~R~ecompress F4", kRecompress},
         {"~S~earch for Virus", kSearchForVirus},

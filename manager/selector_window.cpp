@@ -113,6 +113,9 @@ Redraw SelectorWindow::file_command(Command c, FilePicks& list) {
     case cm::kCutFromReferenceList:
       if (!state_.current.file.AREAKEY[1].empty()) return picked(AreaPick::remove_reference);
       return Redraw::focused;
+    case cm::kDescribeFromDiz:  // the uploads' own command
+      if (uploads) return run_operation(c, list).redraw;
+      return Redraw::focused;
     default:
       if (!file_commands().contains(c)) return Redraw::focused;
       return run_operation(c, list).redraw;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -434,6 +435,42 @@ TEST(DescriptionCase, FirstLettersOfWordsStay) {
   EXPECT_EQ(db::description_texts(r.board.db().descs, f.DESCRECNUM), (Lines{"New 3-d Game", "Ok"}));
   r.board.close();
   r.check();
+}
+
+// The upload selector's Describe from FILE_ID.DIZ: the tagged uploads with
+// a stand-in description take their archive's text; a real description, or
+// an upload not tagged, stays.
+TEST(DescribeFromDiz, TaggedUploadsWithAStandInTakeTheirArchivesText) {
+  OpsRig r;
+  r.board.reopen();
+  const std::int32_t a = r.board.add_file({.name = "A.ZIP", .area = "", .description = {"Not provided by user"}});
+  const std::int32_t b = r.board.add_file({.name = "B.ZIP", .area = "", .description = {"Not provided by user"}});
+  const std::int32_t c = r.board.add_file({.name = "C.ZIP", .area = "", .description = {"The sysop's own words"}});
+  r.board.close();
+  testing_support::TempDir src;
+  testing_support::write_file(src.path() + "/FILE_ID.DIZ", "A fine game\r\nfor two players\r\n");
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) {
+    stdfs::remove(r.board.upload_dir() + "/" + name);
+    const std::string zip = "cd " + src.path() + " && zip -q " + r.board.upload_dir() + "/" + name + " FILE_ID.DIZ";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+  }
+  testing_support::write_file(r.board.upload_dir() + "/Files.BBS", "");
+  r.push({Event::named(Key::f2), Event::character(' '), Event::named(Key::down), Event::named(Key::down),
+          Event::character(' ')});
+  r.command('z');
+  r.screen.push_snapshot();
+  r.push({Event::named(Key::enter)});
+  r.run();
+  EXPECT_EQ(box(r.shot(0)), "1 file(s) described from FILE_ID.DIZ");
+  const std::int32_t heads[] = {record(r.board, a).DESCRECNUM, record(r.board, b).DESCRECNUM,
+                                record(r.board, c).DESCRECNUM};
+  r.board.reopen();
+  const auto lines = [&](std::int32_t head) { return db::description_texts(r.board.db().descs, head); };
+  EXPECT_EQ(lines(heads[0]), (Lines{"A fine game", "for two players"}));
+  EXPECT_EQ(lines(heads[1]), Lines{"Not provided by user"});
+  EXPECT_EQ(lines(heads[2]), Lines{"The sysop's own words"});
+  r.board.close();
+  EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
 }
 
 }  // namespace
