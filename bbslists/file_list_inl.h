@@ -22,6 +22,21 @@ inline const std::uint8_t* file_record(Session& s, std::int32_t r,
   return scratch.data();
 }
 
+// The records of an area lie all over the files: the records a few files
+// ahead are asked for early, so that their bytes are at hand when their
+// turn comes (a file record four ahead, the first line of the one two ahead,
+// whose record was asked for two steps before).
+inline void prefetch(const ListCache& cache, const std::vector<std::int32_t>& records, std::size_t i) {
+  if (i + 4 < records.size()) {
+    if (const std::uint8_t* p = cache.file(records[i + 4])) __builtin_prefetch(p);
+  }
+  if (i + 2 < records.size()) {
+    if (const std::uint8_t* p = cache.file(records[i + 2])) {
+      if (const std::uint8_t* d = cache.desc(database::FileRecordView{p}.DESCRECNUM())) __builtin_prefetch(d);
+    }
+  }
+}
+
 }  // namespace detail
 
 template <class Line>
@@ -50,7 +65,10 @@ void for_each_listed(Session& s, const FileList& list, Each each) {
   // The on-line files are written as they come; the off-line ones are
   // looked at again for the second group.
   std::vector<std::int32_t> offline;
-  for (std::int32_t r : list.records) {
+  const std::size_t n = list.records.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.cache != nullptr) detail::prefetch(*s.cache, list.records, i);
+    const std::int32_t r = list.records[i];
     const std::uint8_t* p = detail::file_record(s, r, scratch);
     const char online = database::FileRecordView{p}.ONLINE();
     if (online == 'Y') each(ListedFile(s, p));
