@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,16 +18,12 @@ struct Buffer {
   int next = -1;
 };
 
-struct PageKey {
-  const INDEXFILE* f;
-  std::int32_t ref;
-  bool operator==(const PageKey&) const = default;
-};
-
-struct PageKeyHash {
-  std::size_t operator()(const PageKey& k) const {
-    return std::hash<const void*>()(k.f) ^ (static_cast<std::size_t>(k.ref) * 0x9E3779B97F4A7C15ull);
-  }
+// The buffers of one index's pages while pages are held: by page number,
+// which runs from 1 to the index's record count, so a table finds a page
+// with one look and gives the index's pages in page order.
+struct IndexPages {
+  std::vector<int> at;  // page number -> buffer, -1 when not in one
+  int count = 0;        // buffers in use
 };
 
 struct Cache {
@@ -37,8 +32,10 @@ struct Cache {
   int mru = -1;                // ... most recently used last
   // Kept while pages are held, when the buffers are many; ten are searched
   // faster one by one.
-  std::unordered_map<PageKey, int, PageKeyHash> where;  // pages in buffers
-  std::unordered_map<const INDEXFILE*, int> per_index;  // buffers in use per index
+  std::unordered_map<const INDEXFILE*, IndexPages> held;
+  // The index asked about last, which the next question is mostly about.
+  const INDEXFILE* last_index = nullptr;
+  IndexPages* last_pages = nullptr;
   int holds = 0;
   // One page in its packed form, the largest an index can have.
   std::array<std::uint8_t, static_cast<std::size_t>(index_record_length(MAXKEYLEN))> packed;
@@ -102,23 +99,59 @@ void make_least_recent(int n) {
   link_front(c, n);
 }
 
-void attach(int n, INDEXFILE& f, std::int32_t ref) {
+// The held pages of the index; nullptr when none is in a buffer, unless
+// `make` asks for an empty table then.
+IndexPages* held_pages(const INDEXFILE* f, bool make) {
   Cache& c = cache();
+  if (c.last_index == f) return c.last_pages;
+  IndexPages* pages = nullptr;
+  if (make) {
+    pages = &c.held[f];
+  } else if (auto it = c.held.find(f); it != c.held.end()) {
+    pages = &it->second;
+  }
+  if (pages != nullptr) {
+    c.last_index = f;  // table entries stay where they are while others come and go
+    c.last_pages = pages;
+  }
+  return pages;
+}
+
+void forget_held() {
+  Cache& c = cache();
+  c.held.clear();
+  c.last_index = nullptr;
+  c.last_pages = nullptr;
+}
+
+void hold_page(int n, const INDEXFILE* f, std::int32_t ref) {
+  IndexPages& pages = *held_pages(f, true);
+  const auto at = static_cast<std::size_t>(ref);
+  if (at >= pages.at.size()) pages.at.resize(std::max(at + 1, 2 * pages.at.size()), -1);
+  pages.at[at] = n;
+  ++pages.count;
+}
+
+void attach(int n, INDEXFILE& f, std::int32_t ref) {
   TASTACKREC& b = buffer(n);
   b.INDEXFPTR = &f;
   b.PAGEREF = ref;
-  if (c.holds == 0) return;
-  c.where[{&f, ref}] = n;
-  ++c.per_index[&f];
+  if (cache().holds > 0) hold_page(n, &f, ref);
 }
 
 void detach(int n) {
   Cache& c = cache();
   TASTACKREC& b = buffer(n);
   if (b.INDEXFPTR != nullptr && c.holds > 0) {
-    c.where.erase({b.INDEXFPTR, b.PAGEREF});
-    auto it = c.per_index.find(b.INDEXFPTR);
-    if (--it->second == 0) c.per_index.erase(it);
+    IndexPages& pages = *held_pages(b.INDEXFPTR, false);
+    pages.at[static_cast<std::size_t>(b.PAGEREF)] = -1;
+    if (--pages.count == 0) {
+      if (c.last_pages == &pages) {
+        c.last_index = nullptr;
+        c.last_pages = nullptr;
+      }
+      c.held.erase(b.INDEXFPTR);
+    }
   }
   b.INDEXFPTR = nullptr;
   b.UPDATED = false;
@@ -164,15 +197,23 @@ int find_buffer(const INDEXFILE& f, std::int32_t ref) {
     }
     return -1;
   }
-  auto it = c.where.find({&f, ref});
-  return it == c.where.end() ? -1 : it->second;
+  const IndexPages* pages = held_pages(&f, false);
+  if (pages == nullptr || static_cast<std::size_t>(ref) >= pages->at.size() || ref < 0) return -1;
+  return pages->at[static_cast<std::size_t>(ref)];
 }
 
 // The buffers holding pages of the index, in page order.
 std::vector<int> buffers_of(const INDEXFILE& f) {
   Cache& c = cache();
   std::vector<int> out;
-  if (c.holds > 0 && c.per_index.find(&f) == c.per_index.end()) return out;
+  if (c.holds > 0) {
+    if (const IndexPages* pages = held_pages(&f, false)) {
+      for (int n : pages->at) {
+        if (n >= 0) out.push_back(n);
+      }
+    }
+    return out;  // in page order already
+  }
   for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) {
     if (buffer(n).INDEXFPTR == &f) out.push_back(n);
   }
@@ -183,8 +224,7 @@ std::vector<int> buffers_of(const INDEXFILE& f) {
 // Gives back the free buffers beyond ten, keeping the order of last use.
 void shrink() {
   Cache& c = cache();
-  c.where.clear();
-  c.per_index.clear();
+  forget_held();
   if (c.buffers.size() <= static_cast<std::size_t>(PAGESTACKSIZE)) return;
   std::vector<int> order;
   int free_count = 0;
@@ -212,9 +252,7 @@ void index_buffers() {
   Cache& c = cache();
   for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) {
     const TASTACKREC& b = buffer(n);
-    if (b.INDEXFPTR == nullptr) continue;
-    c.where[{b.INDEXFPTR, b.PAGEREF}] = n;
-    ++c.per_index[b.INDEXFPTR];
+    if (b.INDEXFPTR != nullptr) hold_page(n, b.INDEXFPTR, b.PAGEREF);
   }
 }
 
