@@ -4,7 +4,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
+#include <cctype>
+#include <functional>
 #include <set>
 
 #include "database/dateunit.h"
@@ -551,17 +552,60 @@ namespace {
 // descriptor.
 Lines traced_run(const Board& b, const std::string& calls) {
   testing_support::TempDir out;
-  auto r = run_program("/usr/bin/strace", b.dir(), {},
+  // The leak checker of a sanitizer build does not work under ptrace.
+  auto r = run_program("/usr/bin/strace", b.dir(), {{"ASAN_OPTIONS", "detect_leaks=0"}},
                        {"-f", "-qq", "-y", "-o", out / "trace", "-e", "trace=" + calls, DBAUDIT_EXE});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   return file_lines(out / "trace");
 }
 
-Lines matching(const Lines& trace, const std::regex& call) {
+// The lines of the trace that `wanted` takes.
+Lines matching(const Lines& trace, const std::function<bool(const std::string&)>& wanted) {
   Lines out;
-  std::copy_if(trace.begin(), trace.end(), std::back_inserter(out),
-               [&](const std::string& l) { return std::regex_search(l, call); });
+  std::copy_if(trace.begin(), trace.end(), std::back_inserter(out), wanted);
   return out;
+}
+
+// A trace line is "PID call(fd</path>, ...) = result".
+std::string call_of(const std::string& l) {
+  const std::size_t start = l.find_first_not_of("0123456789 ");
+  const std::size_t paren = l.find('(', start);
+  return start == std::string::npos || paren == std::string::npos ? "" : l.substr(start, paren - start);
+}
+
+// The file name (upper case) of the descriptor the call is made on.
+std::string file_of(const std::string& l) {
+  const std::size_t open = l.find('<'), close = l.find('>', open);
+  if (open == std::string::npos || close == std::string::npos) return "";
+  std::string path = l.substr(open + 1, close - open - 1);
+  path = path.substr(path.find_last_of('/') + 1);
+  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return path;
+}
+
+bool is_write(const std::string& l) {
+  const std::string call = call_of(l);
+  return call == "pwrite64" || call == "write" || call == "ftruncate";
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool is_database_file(const std::string& name) {
+  return (name.rfind("KAVO", 0) == 0 && (ends_with(name, ".DAT") || ends_with(name, ".IDX"))) ||
+         name == "UPLFILE.IDX";
+}
+
+bool is_walked_index(const std::string& name) {
+  return (name.rfind("KAVOFL", 0) == 0 && ends_with(name, ".IDX")) || name == "UPLFILE.IDX";
+}
+
+// The count a write or ftruncate was given: its last argument.
+bool writes_bytes(const std::string& l) {
+  const std::size_t end = l.rfind(") = ");
+  const std::size_t comma = end == std::string::npos ? std::string::npos : l.rfind(", ", end);
+  return comma != std::string::npos && l.substr(comma + 2, end - comma - 2) != "0";
 }
 
 }  // namespace
@@ -587,15 +631,16 @@ TEST(DbAudit, NothingToChangeWritesNoDatabaseFileAndLooksAtEachFileOnce) {
   b.close();
   const Lines trace = traced_run(b, "pwrite64,write,ftruncate,newfstatat,fstatat64,statx,stat,lstat");
   EXPECT_EQ(log_of(b), Lines{});
-  const std::regex db_write(R"((pwrite64|write|ftruncate)\(\d+<[^>]*/(KAVO\w*|UpLFILE)\.(DAT|IDX)>.*, [1-9]\d*\) = )",
-                            std::regex::icase);
-  EXPECT_EQ(matching(trace, db_write), Lines{});
-  const std::regex walked_index_write(R"((pwrite64|write|ftruncate)\(\d+<[^>]*/(KAVOFL\w*|UpLFILE)\.IDX>)",
-                                      std::regex::icase);
-  EXPECT_EQ(matching(trace, walked_index_write), Lines{});
+  EXPECT_EQ(matching(trace, [](const std::string& l) { return is_write(l) && is_database_file(file_of(l)) && writes_bytes(l); }),
+            Lines{});
+  EXPECT_EQ(matching(trace, [](const std::string& l) { return is_write(l) && is_walked_index(file_of(l)); }), Lines{});
   // Once per file in the listings, and a few more for the directories
   // themselves and the file that is not there.
-  const Lines looks = matching(trace, std::regex(R"(^\d+ +(newfstatat|fstatat64|statx|stat|lstat)\(.*/AREAS/)"));
+  const Lines looks = matching(trace, [](const std::string& l) {
+    const std::string call = call_of(l);
+    return (call == "newfstatat" || call == "fstatat64" || call == "statx" || call == "stat" || call == "lstat") &&
+           l.find("/AREAS/") != std::string::npos;
+  });
   EXPECT_LE(looks.size(), static_cast<std::size_t>(files + 20)) << testing::PrintToString(looks);
   EXPECT_EQ(check_database(b.dir()), Lines{});
 }
@@ -614,7 +659,10 @@ TEST(DbAudit, RemovalsAreCommittedTogether) {
   }
   b.close();
   const Lines trace = traced_run(b, "fsync,fdatasync");
-  const Lines commits = matching(trace, std::regex(R"(f(data)?sync\(\d+<[^>]*/KAVO(File|Desc)\.DAT>)", std::regex::icase));
+  const Lines commits = matching(trace, [](const std::string& l) {
+    const std::string call = call_of(l), name = file_of(l);
+    return (call == "fsync" || call == "fdatasync") && (name == "KAVOFILE.DAT" || name == "KAVODESC.DAT");
+  });
   EXPECT_LE(commits.size(), 8u) << testing::PrintToString(commits);
   EXPECT_EQ(keys_of(b, "KAVOFLA.IDX"), kept);
   EXPECT_EQ(log_of(b).size(), 90u);
