@@ -119,8 +119,11 @@ bool arj_listing(const std::string& text, std::vector<ArjMember>& members) {
 }
 
 MemberText read_with_arj(const std::string& host_path, const std::vector<std::string>& names, std::size_t max_bytes) {
+  // The archive's name is a caller's: a relative one that starts with "-"
+  // must reach arj as a name, never as a switch.
+  const std::string archive = host_path.rfind('-', 0) == 0 ? "./" + host_path : host_path;
   const shell::ProgramLimits limits{kMaxListing, kArjTimeoutMs};
-  const shell::ProgramOutput listed = shell::run_program({"arj", "v", "-y", host_path}, {}, limits);
+  const shell::ProgramOutput listed = shell::run_program({"arj", "v", "-y", archive}, {}, limits);
   std::vector<ArjMember> members;
   if (!listed.started || listed.cut_short || listed.exit_status != 0 || !arj_listing(listed.out, members)) {
     return {Found::damaged, {}, {}};
@@ -141,7 +144,7 @@ MemberText read_with_arj(const std::string& host_path, const std::vector<std::st
   // The name passed is the archive's spelling of one of `names` (arj tells
   // case apart here), so it is no option and no pattern.
   const shell::ProgramOutput printed =
-      shell::run_program({"arj", "p", "-i", "-y", host_path, best->path}, {}, {kMaxListing, kArjTimeoutMs});
+      shell::run_program({"arj", "p", "-i", "-y", archive, best->path}, {}, {kMaxListing, kArjTimeoutMs});
   if (!printed.started || printed.cut_short) return {Found::damaged, {}, {}};
   const std::string marker = "Extracting " + best->path + " ";
   std::size_t at = printed.out.find(marker);

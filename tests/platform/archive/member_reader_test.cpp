@@ -88,6 +88,18 @@ TEST(MemberReader, ABigMemberAndADamagedArchiveGiveNothing) {
   EXPECT_EQ(read_top_level_member(dir / "MISSING.ZIP", kNames, kBound).found, Found::damaged);
 }
 
+// An archive named like a switch, given by a relative path, is read as the
+// archive it is.
+TEST(MemberReader, AnArjNamedLikeASwitchIsReadAsAName) {
+  TempDir dir;
+  const std::string a = pack(dir, "plain.arj", "arj", {{"FILE_ID.DIZ", kDiz}});
+  stdfs::rename(a, dir / "-y.arj");
+  testing_support::ScopedCwd cwd(dir.path());
+  const MemberText m = read_top_level_member("-y.arj", kNames, kBound);
+  EXPECT_EQ(m.found, Found::member);
+  EXPECT_EQ(m.bytes, kDiz);
+}
+
 // A bomb: a DIZ of 50 MB of zeros in a small zip. Its header says how big
 // it is: nothing of it is unpacked.
 TEST(MemberReader, AHostileArchiveIsReadWithoutUnpackingAnything) {
