@@ -18,6 +18,22 @@ namespace {
 
 using namespace platform::ui;
 
+// A full-screen window of rows of one letter each, in one colour.
+class LetterWindow : public Window {
+ public:
+  explicit LetterWindow(int k) : Window(Rect(0, 0, 80, 23), k ? "Two" : "One", k + 1), k_(k) {}
+
+ protected:
+  void draw_background(Surface& s) const override {
+    Window::draw_background(s);
+    const auto attr = static_cast<std::uint8_t>(0x1E + k_);
+    for (int y = 1; y < 22; ++y) text_row(s, std::string(78, static_cast<char>('A' + k_ + y)), 1, y, 78, attr);
+  }
+
+ private:
+  int k_;
+};
+
 std::vector<Menu> menus() {
   std::vector<Menu> m;
   for (const char* title : {"~E~xit", "~P~ick_Lists", "~F~ile_Ops", "~O~ffline_Ops", "~L~ocator", "~B~BS_Lists", "~C~onfig"}) {
@@ -39,10 +55,7 @@ void BM_FullRedraw(benchmark::State& state) {
   set_up(app);
   Window* w[2];
   for (int k = 0; k < 2; ++k) {
-    w[k] = app.desktop().insert(std::make_unique<Window>(Rect(0, 0, 80, 23), k ? "Two" : "One", k + 1));
-    for (int y = 1; y < 22; ++y) {
-      w[k]->write_text(std::string(78, static_cast<char>('A' + k + y)), 1, y, 78, static_cast<std::uint8_t>(0x1E + k));
-    }
+    w[k] = app.desktop().insert(std::make_unique<LetterWindow>(k));
   }
   int k = 0;
   for (auto _ : state) {

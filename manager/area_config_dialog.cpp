@@ -82,7 +82,6 @@ void TAreaConfigDialog::run() {
   add_defaults(false);
   state_.all_areas.cursor.reset(static_cast<std::int32_t>(state_.all_areas.entries.size()));
   app_.enable_command(cm::kDeleteArea);
-  draw_list(false);
   app_.exec_view(*this);
 }
 
@@ -102,13 +101,14 @@ void TAreaConfigDialog::add_defaults(bool reference) {
   show_fields({"", "0", "", reference ? database::kXrefPath : "", reference ? "00" : "01"});
 }
 
-void TAreaConfigDialog::draw_list(bool load) {
-  draw_area_rows(*this, state_.all_areas, {kListColumn, 1, 5, 5, kPickRow, kHighlightRow});
-  if (load && !state_.all_areas.cursor.empty()) load_highlighted();
+void TAreaConfigDialog::draw_background(ui::Surface& s) const {
+  Dialog::draw_background(s);
+  draw_area_rows(s, state_.all_areas, {kListColumn, 1, 5, 5, kPickRow, kHighlightRow});
 }
 
 void TAreaConfigDialog::load_highlighted() {
   const AreaPickList& areas = state_.all_areas;
+  if (areas.cursor.empty()) return;
   database::AREADATATYPE a;
   database::get_record(state_.db.areas, areas.entries[static_cast<std::size_t>(areas.cursor.index)].record, a);
   const bool reference = a.PATH == database::kXrefPath;
@@ -138,14 +138,13 @@ void TAreaConfigDialog::handle_event(ui::Event& e) {
           state_.all_areas.cursor.row = 0;
           adding_ = true;
           add_defaults(e.command == cm::kReferenceAreaAdd);
-          draw_list(false);
           break;
         case cm::kPickForChange:
           if (state_.all_areas.entries.empty()) break;
           app_.enable_command(cm::kDeleteArea);
           adding_ = false;
           state_.all_areas.cursor.row = 0;
-          draw_list(true);
+          load_highlighted();
           break;
         case cm::kSaveArea:
           if (adding_ && state_.all_areas.entries.size() >= static_cast<std::size_t>(kAreaListEntries)) {
@@ -160,7 +159,7 @@ void TAreaConfigDialog::handle_event(ui::Event& e) {
           if (state_.all_areas.cursor.index >= static_cast<std::int32_t>(state_.all_areas.entries.size())) {
             state_.all_areas.cursor.index = 0;
           }
-          draw_list(true);
+          load_highlighted();
           break;
         default: return;
       }
@@ -170,7 +169,7 @@ void TAreaConfigDialog::handle_event(ui::Event& e) {
     case ui::What::mouse:
       if (navigate(e)) {
         e.clear();
-        draw_list(true);
+        load_highlighted();
       }
       return;
     default: return;
@@ -236,7 +235,7 @@ void TAreaConfigDialog::after_change(std::optional<std::int32_t> record) {
     if (areas.entries[i].record == *record) index = static_cast<std::int32_t>(i);
   }
   if (!areas.cursor.empty()) show_entry(areas.cursor, index);
-  draw_list(record.has_value());
+  if (record) load_highlighted();
 }
 
 void TAreaConfigDialog::delete_area() {

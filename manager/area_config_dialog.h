@@ -19,6 +19,10 @@ class TAreaConfigDialog : public platform::ui::Dialog {
   void run();
   void handle_event(platform::ui::Event& e) override;
 
+ protected:
+  // The margin list of every area, from the list and its cursor.
+  void draw_background(platform::ui::Surface& s) const override;
+
  private:
   struct Fields {
     std::string key, level, description, path, group;
@@ -26,8 +30,7 @@ class TAreaConfigDialog : public platform::ui::Dialog {
   void show_fields(const Fields& f);
   Fields fields() const;
   void add_defaults(bool reference);
-  // The margin list; `load` puts the highlighted area into the fields.
-  void draw_list(bool load);
+  // The highlighted area into the fields (none on an empty list).
   void load_highlighted();
   bool navigate(platform::ui::Event& e);
   void save();

@@ -21,7 +21,6 @@ constexpr ListPlace kFilePlace{kFirstRow, 10, 21, 24};
 TAreaFileSelector::TAreaFileSelector(ManagerServices& app) : SelectorWindow(app, "DnLoad Selector", ListMode::downloads) {
   app_.browsing_window_opened();
   app_.flush_record_files();
-  draw_whole();
 }
 
 void TAreaFileSelector::on_close() {
@@ -29,49 +28,45 @@ void TAreaFileSelector::on_close() {
   app_.disable_commands(file_commands());
 }
 
-const database::AREADATATYPE& TAreaFileSelector::highlighted_area() {
+database::AREADATATYPE TAreaFileSelector::highlighted_area() const {
   const AreaPickList& areas = state_.download_areas;
-  database::get_record(state_.db.areas, areas.entries[static_cast<std::size_t>(areas.cursor.index)].record, area_);
-  return area_;
+  database::AREADATATYPE area;
+  database::get_record(state_.db.areas, areas.entries[static_cast<std::size_t>(areas.cursor.index)].record, area);
+  return area;
 }
 
-void TAreaFileSelector::draw_heading() {
-  write_text("Area", 2, 1, 4, file_focus_ ? kSelectorRow : kFocusedHeading);
+void TAreaFileSelector::track_cursor() {
+  const FilePicks& files = state_.files;
+  if (!file_focus_ || files.cursor.empty()) return;
+  const std::int32_t i = files.cursor.index;
+  state_.current.set(files.entries[static_cast<std::size_t>(i)].record, file_at(files, i), area_.PATH);
+  state_.current.area = area_;
 }
 
-void TAreaFileSelector::draw_whole() {
-  clear_written();
-  draw_heading();
+// The heading (green while the areas have the keys) and its rule, the area
+// column with its pane, and once the focus moved there the area's files with
+// the file pane over the lower half of the area pane.
+void TAreaFileSelector::draw_rows(ui::Surface& s) const {
+  ui::text_row(s, "Area", 2, 1, 4, file_focus_ ? kSelectorRow : kFocusedHeading);
   std::string rule(75, '\xCD');
   rule.replace(0, 3, "   ");
   rule[6 - 2] = '\xD8';
-  write_text(rule, 2, 2, 75, kSelectorRow);
-  draw_area_column();
-  if (file_focus_) draw_file_list();
+  ui::text_row(s, rule, 2, 2, 75, kSelectorRow);
+  draw_area_column(s);
+  if (file_focus_) draw_file_list(s);
 }
 
-void TAreaFileSelector::draw_focused() {
-  if (file_focus_) {
-    draw_file_list();
-  } else {
-    draw_area_column();
-  }
+void TAreaFileSelector::draw_area_column(ui::Surface& s) const {
+  draw_area_rows(s, state_.download_areas, {kAreaColumn, kFirstRow, 5, 5, kSelectorRow, kHighlightRow},
+                 [&](std::int32_t) { draw_area_pane(s, highlighted_area(), kSelectorRow); });
 }
 
-void TAreaFileSelector::draw_area_column() {
-  draw_area_rows(*this, state_.download_areas, {kAreaColumn, kFirstRow, 5, 5, kSelectorRow, kHighlightRow},
-                 [&](std::int32_t) { draw_area_pane(*this, highlighted_area(), kSelectorRow); });
-}
-
-void TAreaFileSelector::draw_file_list() {
-  FilePicks& files = state_.files;
+void TAreaFileSelector::draw_file_list(ui::Surface& s) const {
+  const FilePicks& files = state_.files;
   const auto pane = [&](std::int32_t index) {
-    const database::FILEDATATYPE f = file_at(files, index);
-    draw_file_pane(*this, index + 1, f, state_.db.descs, kSelectorRow);
-    state_.current.set(files.entries[static_cast<std::size_t>(index)].record, f, area_.PATH);
-    state_.current.area = area_;
+    draw_file_pane(s, index + 1, file_at(files, index), state_.db.descs, kSelectorRow);
   };
-  draw_file_rows(*this, state_.db.files, files, {kFileColumn, kFirstRow, 16, 15, kSelectorRow, kHighlightRow}, true,
+  draw_file_rows(s, state_.db.files, files, {kFileColumn, kFirstRow, 16, 15, kSelectorRow, kHighlightRow}, true,
                  pane);
 }
 
@@ -95,26 +90,20 @@ bool TAreaFileSelector::focus_files() {
     app_.inform("**** This File Area is Empty ****");
     return false;
   }
-  highlighted_area();
+  area_ = highlighted_area();
   file_focus_ = true;
   enable_file_group(file_commands());
-  draw_heading();
   return true;
 }
 
 void TAreaFileSelector::focus_areas() {
-  // Blanks the list and the file pane beside it, headings to their ends.
-  for (int row = kFirstRow; row < kFirstRow + kPageRows; ++row) {
-    write_text("", kFileColumn, row, kPaneLastColumn - kFileColumn + 1, kSelectorRow);
-  }
   state_.current.clear_path();
   state_.files.clear();
   file_focus_ = false;
   app_.disable_commands(file_commands());
-  draw_heading();
 }
 
-Redraw TAreaFileSelector::on_key(const ui::Event& e) {
+void TAreaFileSelector::on_key(const ui::Event& e) {
   if (!file_focus_) {
     if (e.key.key == ui::Key::enter) {
       focus_files();
@@ -124,11 +113,11 @@ Redraw TAreaFileSelector::on_key(const ui::Event& e) {
         return key.empty() ? ' ' : key[0];
       });
     }
-    return Redraw::focused;
+    return;
   }
   FilePicks& files = state_.files;
   if (e.key.key == ui::Key::enter) {
-    return on_command(cm::kFileManager);
+    on_command(cm::kFileManager);
   } else if (e.key.key == ui::Key::left) {
     focus_areas();
   } else if (e.key.key == ui::Key::character && e.key.ch == ' ') {
@@ -136,7 +125,6 @@ Redraw TAreaFileSelector::on_key(const ui::Event& e) {
   } else if (!navigation_key(e, files.cursor)) {
     letter_key(e, files.cursor, [&](std::int32_t i) { return files.first(i); });
   }
-  return Redraw::focused;
 }
 
 void TAreaFileSelector::on_click(ui::Point p, bool right) {
@@ -158,14 +146,10 @@ void TAreaFileSelector::on_click(ui::Point p, bool right) {
   list_click(p, state_.download_areas.cursor, kAreaPlace);
 }
 
-Redraw TAreaFileSelector::on_command(Command c) {
-  if (!file_focus_ && c != cm::kDropToDos) return Redraw::focused;
-  const Redraw redraw = file_command(c, state_.files);
-  if (file_focus_ && state_.files.cursor.empty()) {
-    focus_areas();  // the area's last file went
-    return Redraw::whole;
-  }
-  return redraw;
+void TAreaFileSelector::on_command(Command c) {
+  if (!file_focus_ && c != cm::kDropToDos) return;
+  file_command(c, state_.files);
+  if (file_focus_ && state_.files.cursor.empty()) focus_areas();  // the area's last file went
 }
 
 }  // namespace manager

@@ -14,27 +14,26 @@ void load_area_files(ManagerServices& app, std::int32_t position, FilePicks& lis
 class TAreaFileSelector : public SelectorWindow {
  public:
   explicit TAreaFileSelector(ManagerServices& app);
-  void draw_whole() override;
+  void track_cursor() override;
   bool file_focus() const { return file_focus_; }
 
  protected:
-  Redraw on_key(const platform::ui::Event& e) override;
+  void on_key(const platform::ui::Event& e) override;
   void on_click(platform::ui::Point local, bool right) override;
-  Redraw on_command(Command c) override;
-  void draw_focused() override;
+  void on_command(Command c) override;
+  void draw_rows(platform::ui::Surface& s) const override;
   void on_close() override;
 
  private:
-  void draw_heading();
-  void draw_area_column();
-  void draw_file_list();
+  void draw_area_column(platform::ui::Surface& s) const;
+  void draw_file_list(platform::ui::Surface& s) const;
   // False (and the information box) when the area has no files.
   bool focus_files();
   void focus_areas();
-  const database::AREADATATYPE& highlighted_area();
+  database::AREADATATYPE highlighted_area() const;
 
   bool file_focus_ = false;
-  database::AREADATATYPE area_;
+  database::AREADATATYPE area_;  // the highlighted area while the files have the focus
 };
 
 }  // namespace manager

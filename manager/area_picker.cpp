@@ -51,7 +51,6 @@ void TAreaPicker::fill_list() {
 }
 
 std::optional<AreaEntry> TAreaPicker::pick(ManagerServices& app) {
-  draw_list();
   if (list_.entries.empty()) {
     app.error(" First Assign in Configuration");
   }
@@ -59,23 +58,24 @@ std::optional<AreaEntry> TAreaPicker::pick(ManagerServices& app) {
   return list_.entries[static_cast<std::size_t>(list_.cursor.index)];
 }
 
-void TAreaPicker::draw_list() {
+void TAreaPicker::draw_background(ui::Surface& s) const {
+  Dialog::draw_background(s);
   if (file_ && mode_ != AreaPick::import) {
-    write_text("File " + database::TRIMR(file_->FILENAM) + "  " + file_->SIZE, kInfoColumn, 2,
-               kInfoWidth, colour(1));
+    ui::text_row(s, "File " + database::TRIMR(file_->FILENAM) + "  " + file_->SIZE, kInfoColumn, 2, kInfoWidth,
+                 colour(1));
   }
   if (list_.entries.empty()) return;
-  draw_area_rows(*this, list_, {kListColumn, 1, kListWidth, kListWidth, kPickRow, kHighlightRow});
-  draw_area(list_.entries[static_cast<std::size_t>(list_.cursor.index)]);
+  draw_area_rows(s, list_, {kListColumn, 1, kListWidth, kListWidth, kPickRow, kHighlightRow});
+  draw_area(s, list_.entries[static_cast<std::size_t>(list_.cursor.index)]);
 }
 
-void TAreaPicker::draw_area(const AreaEntry& entry) {
+void TAreaPicker::draw_area(ui::Surface& s, const AreaEntry& entry) const {
   database::AREADATATYPE area;
   database::get_record(state_.db.areas, entry.record, area);
-  write_text("Area :" + area.DESCR, kInfoColumn, 4, kInfoWidth, kHighlightRow);
+  ui::text_row(s, "Area :" + area.DESCR, kInfoColumn, 4, kInfoWidth, kHighlightRow);
   const bool reference = area.PATH == database::kXrefPath;
-  write_text(reference ? std::string() : "Space Avail=" + space_available(area.PATH), kInfoColumn, 5, kInfoWidth,
-             kHighlightRow);
+  ui::text_row(s, reference ? std::string() : "Space Avail=" + space_available(area.PATH), kInfoColumn, 5,
+               kInfoWidth, kHighlightRow);
 }
 
 void TAreaPicker::handle_event(ui::Event& e) {
@@ -89,9 +89,7 @@ void TAreaPicker::handle_event(ui::Event& e) {
                          ? list_click(to_local(e.where), list_.cursor,
                                       {1, kListColumn, kListColumn + 3, kListColumn + 4})
                          : navigation_key(e, list_.cursor) || letter_key(e, list_.cursor, first);
-  if (!moved) return;
-  e.clear();
-  draw_list();
+  if (moved) e.clear();
 }
 
 }  // namespace manager

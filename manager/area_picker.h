@@ -1,7 +1,7 @@
 #pragma once
 // TAreaPicker: the modal list of areas the move, reference and import
-// commands choose from. Its list is drawn line by line at the left, the
-// highlighted area's description and free space beside it.
+// commands choose from. Its list is drawn from the list and cursor at the
+// left, the highlighted area's description and free space beside it.
 
 #include <optional>
 #include <string>
@@ -27,10 +27,12 @@ class TAreaPicker : public platform::ui::Dialog {
   void handle_event(platform::ui::Event& e) override;
   const AreaPickList& list() const { return list_; }
 
+ protected:
+  void draw_background(platform::ui::Surface& s) const override;
+
  private:
   void fill_list();
-  void draw_list();
-  void draw_area(const AreaEntry& entry);
+  void draw_area(platform::ui::Surface& s, const AreaEntry& entry) const;
 
   ManagerState& state_;
   AreaPick mode_;

@@ -84,17 +84,17 @@ void TBackupDiskViewer::load() {
 
 void TBackupDiskViewer::run() {
   if (!on_file_) app_.error("Disk Number is not on file");
-  draw_list();
   app_.exec_view(*this);
 }
 
-void TBackupDiskViewer::draw_list() {
+void TBackupDiskViewer::draw_background(ui::Surface& s) const {
+  Dialog::draw_background(s);
   const FilePicks& files = state_.files;
-  draw_file_rows(*this, state_.db.files, files, {9, kFirstRow, 16, 16, colour(1), colour(2)}, false,
+  draw_file_rows(s, state_.db.files, files, {9, kFirstRow, 16, 16, colour(1), colour(2)}, false,
                  [&](std::int32_t index) {
                    database::FILEDATATYPE f;
                    database::get_record(state_.db.files, files.entries[static_cast<std::size_t>(index)].record, f);
-                   draw_disk_pane(*this, disk_.group_digits, record_, index + 1, f, state_.db.descs, colour(1));
+                   draw_disk_pane(s, disk_.group_digits, record_, index + 1, f, state_.db.descs, colour(1));
                  });
 }
 
@@ -110,9 +110,7 @@ void TBackupDiskViewer::handle_event(ui::Event& e) {
     app_.RUNSHELL('P', "");
     moved = true;
   }
-  if (!moved) return;
-  e.clear();
-  draw_list();
+  if (moved) e.clear();
 }
 
 void show_backup_disk_contents(ManagerServices& app) {

@@ -31,9 +31,12 @@ class TBackupDiskViewer : public platform::ui::Dialog {
   void run();
   void handle_event(platform::ui::Event& e) override;
 
+ protected:
+  // The disk's files from the list and cursor, the highlighted one's pane.
+  void draw_background(platform::ui::Surface& s) const override;
+
  private:
   void load();
-  void draw_list();
 
   ManagerServices& app_;
   ManagerState& state_;

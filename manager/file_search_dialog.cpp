@@ -108,12 +108,9 @@ void TFileSearchDialog::step() {
   }
 }
 
-void TFileSearchDialog::working() {
-  for (int row = kY0; row <= 21; ++row) write_text("", kX0, row, kPaneWidth, colour(1));
-  write_text("*** Working ***", 40, kY0, 15, colour(1));
-}
+void TFileSearchDialog::working() { shown_ = {.blanked = true, .working = true, .ended = false, .hit = std::nullopt}; }
 
-void TFileSearchDialog::end_of_search() { write_text("End of Search", 40, kY0, 15, colour(1)); }
+void TFileSearchDialog::end_of_search() { shown_.ended = true; }
 
 void TFileSearchDialog::keyword_step() {
   if (search_.resume != search_.text) {
@@ -198,33 +195,55 @@ bool TFileSearchDialog::SHOWHIT(std::int32_t file_record) {
   db::get_record(state_.db.files, file_record, f);
   if (f.ONLINE != 'Y' && f.ONLINE != 'N') return false;  // a freed record
   std::string path = "Upload area";
-  db::AREADATATYPE area;
+  std::int32_t area_record = 0;
   for (const AreaEntry& e : state_.download_areas.entries) {
     if (e.key != f.AREAKEY[0]) continue;
+    db::AREADATATYPE area;
     db::get_record(state_.db.areas, e.record, area);
     path = area.PATH;
+    area_record = e.record;
   }
   if (path == "Upload area") return false;
   found_ = true;
+  shown_.hit = Hit{file_record, area_record};
+  return true;
+}
+
+void TFileSearchDialog::draw_background(ui::Surface& s) const {
+  Dialog::draw_background(s);
   const std::uint8_t a = colour(1);
-  write_text(pane_heading("Area Info"), kX0, kY0, kPaneWidth, a);
-  write_text("Path: " + area.PATH, kX0, kY0 + 1, kPaneWidth, a);
-  write_text("Area Access Level: " + std::to_string(area.LEVEL), kX0 + 25, kY0 + 2, 25, a);
-  write_text(pane_heading("File Info"), kX0, kY0 + 3, kPaneWidth, a);
-  write_text(f.FILENAM, kX0, kY0 + 4, kPaneWidth, a);
-  write_text("Size:" + db::PADR(f.SIZE, 10) + "Date:" + date_text(f.DATEKEY), kX0, kY0 + 5, kPaneWidth, a);
-  write_text(xref_line("XRef Areas:", f), kX0, kY0 + 6, kPaneWidth, a);
-  write_text(backup_line(f), kX0, kY0 + 7, kPaneWidth, a);
-  if (f.ONLINE == 'N') write_text("OffLine", kX0 + 35, kY0 + 7, 10, a);
-  write_text(download_line(f), kX0 + 35, kY0 + 6, 15, a);
-  write_text(uploader_line(f), kX0, kY0 + 8, kPaneWidth, a);
-  write_text(pane_heading("File Description"), kX0, kY0 + 9, kPaneWidth, a);
+  if (shown_.blanked) {
+    for (int row = kY0; row <= 21; ++row) ui::text_row(s, "", kX0, row, kPaneWidth, a);
+  }
+  if (shown_.working) ui::text_row(s, "*** Working ***", 40, kY0, 15, a);
+  if (shown_.hit) draw_hit(s, *shown_.hit);
+  if (shown_.ended) ui::text_row(s, "End of Search", 40, kY0, 15, a);
+}
+
+void TFileSearchDialog::draw_hit(ui::Surface& s, const Hit& hit) const {
+  db::FILEDATATYPE f;
+  db::get_record(state_.db.files, hit.file_record, f);
+  db::AREADATATYPE area;
+  db::get_record(state_.db.areas, hit.area_record, area);
+  const std::uint8_t a = colour(1);
+  const auto row = [&](const std::string& text, int x, int y, int width) { ui::text_row(s, text, x, y, width, a); };
+  row(pane_heading("Area Info"), kX0, kY0, kPaneWidth);
+  row("Path: " + area.PATH, kX0, kY0 + 1, kPaneWidth);
+  row("Area Access Level: " + std::to_string(area.LEVEL), kX0 + 25, kY0 + 2, 25);
+  row(pane_heading("File Info"), kX0, kY0 + 3, kPaneWidth);
+  row(f.FILENAM, kX0, kY0 + 4, kPaneWidth);
+  row("Size:" + db::PADR(f.SIZE, 10) + "Date:" + date_text(f.DATEKEY), kX0, kY0 + 5, kPaneWidth);
+  row(xref_line("XRef Areas:", f), kX0, kY0 + 6, kPaneWidth);
+  row(backup_line(f), kX0, kY0 + 7, kPaneWidth);
+  if (f.ONLINE == 'N') row("OffLine", kX0 + 35, kY0 + 7, 10);
+  row(download_line(f), kX0 + 35, kY0 + 6, 15);
+  row(uploader_line(f), kX0, kY0 + 8, kPaneWidth);
+  row(pane_heading("File Description"), kX0, kY0 + 9, kPaneWidth);
   const std::vector<std::string> lines = db::description_texts(state_.db.descs, f.DESCRECNUM, 6);
   for (int i = 0; i < 6; ++i) {
-    write_text(i < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(i)] : std::string(), kX0,
-               kY0 + 10 + i, kPaneWidth, a);
+    row(i < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(i)] : std::string(), kX0, kY0 + 10 + i,
+        kPaneWidth);
   }
-  return true;
 }
 
 void open_locator(ManagerServices& app, char kind) {

@@ -6,6 +6,7 @@
 // positions outlive the window.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "manager/manager_services.h"
@@ -24,7 +25,21 @@ class TFileSearchDialog : public platform::ui::Dialog {
   void start(std::string_view typed);
   void next();
 
+ protected:
+  void draw_background(platform::ui::Surface& s) const override;
+
  private:
+  // What the lower half shows, in the order drawn: its rows blanked (from the
+  // first search on), the working notice, the last hit, the end notice.
+  struct Hit {
+    std::int32_t file_record, area_record;
+  };
+  struct Shown {
+    bool blanked = false, working = false, ended = false;
+    std::optional<Hit> hit;
+  };
+  void draw_hit(platform::ui::Surface& s, const Hit& hit) const;
+
   void step();
   void keyword_step();
   void filename_step();
@@ -40,6 +55,7 @@ class TFileSearchDialog : public platform::ui::Dialog {
   LocatorState& search_;
   platform::ui::InputLine* input_;
   bool found_ = false;
+  Shown shown_;
 };
 
 // Commands 226 and 227: the search kind, then the window.

@@ -23,16 +23,16 @@ struct RowPlace {
 
 // `text(i)` is entry i's row before its marker; `at_highlight(i)` runs
 // just before the highlighted row is drawn (the pane beside the list).
-void draw_list_rows(platform::ui::Window& w, const PickCursor& c, const RowPlace& at,
+void draw_list_rows(platform::ui::Surface& s, const PickCursor& c, const RowPlace& at,
                     const std::function<std::string(std::int32_t)>& text,
                     const std::function<void(std::int32_t)>& at_highlight = {});
 
 // Area rows: the key padded to two.
-void draw_area_rows(platform::ui::Window& w, const AreaPickList& list, const RowPlace& at,
+void draw_area_rows(platform::ui::Surface& s, const AreaPickList& list, const RowPlace& at,
                     const std::function<void(std::int32_t)>& at_highlight = {});
 
 // File rows: the tag when `tags`, then the name padded to twelve.
-void draw_file_rows(platform::ui::Window& w, storage::DATAFILE& files, const FilePicks& list, const RowPlace& at,
+void draw_file_rows(platform::ui::Surface& s, storage::DATAFILE& files, const FilePicks& list, const RowPlace& at,
                     bool tags, const std::function<void(std::int32_t)>& at_highlight);
 
 }  // namespace manager

@@ -18,7 +18,6 @@
 #include "manager/file_operations.h"
 #include "manager/file_search_dialog.h"
 #include "manager/not_backed_selector.h"
-#include "manager/selector_window.h"
 #include "manager/upload_selector.h"
 #include "manager/commands.h"
 #include "manager/config_dialogs.h"
@@ -145,10 +144,7 @@ void TManagerApp::browsing_window_closed() {
   enable_commands(locator_commands());
 }
 
-void TManagerApp::redraw_desktop() {
-  if (auto* selector = dynamic_cast<SelectorWindow*>(desktop().current())) selector->draw_whole();
-  show();
-}
+void TManagerApp::redraw_desktop() { show(); }
 
 void TManagerApp::open_window(std::unique_ptr<ui::Window> w) { desktop().insert(std::move(w)); }
 

@@ -38,7 +38,7 @@ TNotBackedSelector::TNotBackedSelector(ManagerServices& app) : SelectorWindow(ap
   app_.browsing_window_opened();
   enable_file_group(not_backed_commands());
   app_.flush_record_files();
-  draw_whole();
+  track_cursor();
 }
 
 void TNotBackedSelector::on_close() {
@@ -47,28 +47,28 @@ void TNotBackedSelector::on_close() {
   state_.download_areas.cursor.reset(static_cast<std::int32_t>(state_.download_areas.entries.size()));
 }
 
-void TNotBackedSelector::draw_whole() {
-  clear_written();
-  draw_focused();
+void TNotBackedSelector::track_cursor() {
+  const FilePicks& files = state_.files;
+  if (files.cursor.empty()) return;
+  const std::int32_t i = files.cursor.index;
+  const database::FILEDATATYPE f = file_at(files, i);
+  state_.current.record = files.entries[static_cast<std::size_t>(i)].record;
+  state_.current.file = f;
+  state_.current.copy = f;
+  state_.current.desc_record = f.DESCRECNUM;
 }
 
-void TNotBackedSelector::draw_focused() {
-  FilePicks& files = state_.files;
+void TNotBackedSelector::draw_rows(ui::Surface& s) const {
+  const FilePicks& files = state_.files;
   const auto pane = [&](std::int32_t index) {
-    const database::FILEDATATYPE f = file_at(files, index);
-    draw_not_backed_pane(*this, index + 1, f, state_.db.descs, kSelectorRow);
-    state_.current.record = files.entries[static_cast<std::size_t>(index)].record;
-    state_.current.file = f;
-    state_.current.copy = f;
-    state_.current.desc_record = f.DESCRECNUM;
+    draw_not_backed_pane(s, index + 1, file_at(files, index), state_.db.descs, kSelectorRow);
   };
-  draw_file_rows(*this, state_.db.files, files, {9, kFirstRow, 15, 15, kSelectorRow, kHighlightRow}, false, pane);
+  draw_file_rows(s, state_.db.files, files, {9, kFirstRow, 15, 15, kSelectorRow, kHighlightRow}, false, pane);
 }
 
-Redraw TNotBackedSelector::on_key(const ui::Event& e) {
+void TNotBackedSelector::on_key(const ui::Event& e) {
   FilePicks& files = state_.files;
   if (!navigation_key(e, files.cursor)) letter_key(e, files.cursor, [&](std::int32_t i) { return files.first(i); });
-  return Redraw::focused;
 }
 
 void TNotBackedSelector::on_click(ui::Point p, bool) { list_click(p, state_.files.cursor, kPlace); }
@@ -87,14 +87,13 @@ void TNotBackedSelector::set_area_context() {
   state_.current.set(state_.current.record, state_.current.file, area.PATH);
 }
 
-Redraw TNotBackedSelector::on_command(Command c) {
+void TNotBackedSelector::on_command(Command c) {
   if (c == cm::kDropToDos) return file_command(c, state_.files);
-  if (c != cm::kMarkBackupNotRequired && c != cm::kBackupToFloppy) return Redraw::focused;
-  if (state_.files.cursor.empty()) return Redraw::focused;
+  if (c != cm::kMarkBackupNotRequired && c != cm::kBackupToFloppy) return;
+  if (state_.files.cursor.empty()) return;
   set_area_context();
   // Marked, or now on a disk: either way no longer waiting for a backup.
   if (run_operation(c, state_.files).done) DROPENTRY(state_.files, state_.current);
-  return Redraw::whole;
 }
 
 }  // namespace manager

@@ -13,13 +13,13 @@ void LOADNOTBACKED(ManagerState& state, FilePicks& list);
 class TNotBackedSelector : public SelectorWindow {
  public:
   explicit TNotBackedSelector(ManagerServices& app);
-  void draw_whole() override;
+  void track_cursor() override;
 
  protected:
-  Redraw on_key(const platform::ui::Event& e) override;
+  void on_key(const platform::ui::Event& e) override;
   void on_click(platform::ui::Point local, bool right) override;
-  Redraw on_command(Command c) override;
-  void draw_focused() override;
+  void on_command(Command c) override;
+  void draw_rows(platform::ui::Surface& s) const override;
   void on_close() override;
 
  private:

@@ -19,18 +19,18 @@ inline constexpr std::size_t kPaneDescriptionRecords = 7;
 inline constexpr int kPaneFirstColumn = 27, kPaneLastColumn = 76;
 
 // The area-file selector with the area column focused.
-void draw_area_pane(platform::ui::Window& w, const database::AREADATATYPE& area, std::uint8_t attr);
-// The area-file selector with the file list focused; rows 3 to 6 keep the
-// area pane.
-void draw_file_pane(platform::ui::Window& w, std::int32_t position, const database::FILEDATATYPE& f,
+void draw_area_pane(platform::ui::Surface& s, const database::AREADATATYPE& area, std::uint8_t attr);
+// The area-file selector with the file list focused, drawn over the area
+// pane: its rows 3 to 6 stay.
+void draw_file_pane(platform::ui::Surface& s, std::int32_t position, const database::FILEDATATYPE& f,
                     storage::DATAFILE& descs, std::uint8_t attr);
-void draw_upload_pane(platform::ui::Window& w, std::int32_t position, const database::FILEDATATYPE& f,
+void draw_upload_pane(platform::ui::Surface& s, std::int32_t position, const database::FILEDATATYPE& f,
                       storage::DATAFILE& descs, std::uint8_t attr);
-void draw_not_backed_pane(platform::ui::Window& w, std::int32_t position, const database::FILEDATATYPE& f,
+void draw_not_backed_pane(platform::ui::Surface& s, std::int32_t position, const database::FILEDATATYPE& f,
                           storage::DATAFILE& descs, std::uint8_t attr);
 // `group` is the group digits of the disk number entered; `disk` its
 // catalogue record.
-void draw_disk_pane(platform::ui::Window& w, const std::string& group, const database::BACKUPDISKTYPE& disk,
+void draw_disk_pane(platform::ui::Surface& s, const std::string& group, const database::BACKUPDISKTYPE& disk,
                     std::int32_t position, const database::FILEDATATYPE& f, storage::DATAFILE& descs,
                     std::uint8_t attr);
 

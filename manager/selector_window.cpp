@@ -20,20 +20,18 @@ SelectorWindow::SelectorWindow(ManagerServices& app, std::string window_title, L
 void SelectorWindow::handle_event(ui::Event& e) {
   Window::handle_event(e);
   if (e.what != ui::What::key && e.what != ui::What::mouse && e.what != ui::What::command) return;
-  Redraw redraw = Redraw::focused;
   switch (e.what) {
-    case ui::What::key: redraw = on_key(e); break;
+    case ui::What::key: on_key(e); break;
     case ui::What::mouse: on_click(to_local(e.where), e.right_button); break;
-    default: redraw = on_command(e.command); break;
+    default: on_command(e.command); break;
   }
-  if (owner() != nullptr) {  // still open
-    if (redraw == Redraw::whole) {
-      draw_whole();
-    } else {
-      draw_focused();
-    }
-  }
+  if (owner() != nullptr) track_cursor();  // still open
   e.clear();
+}
+
+void SelectorWindow::draw_background(ui::Surface& s) const {
+  Window::draw_background(s);
+  draw_rows(s);
 }
 
 void SelectorWindow::close() {
@@ -42,7 +40,7 @@ void SelectorWindow::close() {
   Window::close();
 }
 
-database::FILEDATATYPE SelectorWindow::file_at(const FilePicks& list, std::int32_t i) {
+database::FILEDATATYPE SelectorWindow::file_at(const FilePicks& list, std::int32_t i) const {
   database::FILEDATATYPE f;
   database::get_record(state_.db.files, list.entries[static_cast<std::size_t>(i)].record, f);
   return f;
@@ -72,53 +70,48 @@ OperationAnswer SelectorWindow::run_operation(Command c, FilePicks& list, const 
   return ops->run(app_, FileCommand{c, mode_, list, picked});
 }
 
-Redraw SelectorWindow::file_command(Command c, FilePicks& list) {
+void SelectorWindow::file_command(Command c, FilePicks& list) {
   const bool uploads = mode_ == ListMode::uploads;
   const auto picked = [&](AreaPick picker_mode) {
     TAreaPicker picker(state_, picker_mode, &state_.current.file);
     const std::optional<AreaEntry> area = picker.pick(app_);
-    return area ? run_operation(c, list, &*area).redraw : Redraw::focused;
+    if (area) run_operation(c, list, &*area);
   };
   switch (c) {
-    case cm::kDropToDos:
-      // The shell had the screen.
-      app_.RUNSHELL('P', "");
-      return Redraw::whole;
+    case cm::kDropToDos: app_.RUNSHELL('P', ""); return;
     case cm::kMove:
-      if (!uploads || !state_.download_areas.entries.empty()) return picked(AreaPick::download);
-      return Redraw::focused;
+      if (!uploads || !state_.download_areas.entries.empty()) picked(AreaPick::download);
+      return;
     case cm::kRecompress:
       if (!has_backup_copy()) run_operation(c, list);
-      return Redraw::whole;
+      return;
     case cm::kKillFile:
       if (uploads) {
         if (app_.ask_information("Delete " + state_.current.path) && !state_.download_areas.entries.empty()) {
           run_operation(c, list);
         }
-        return Redraw::whole;
+      } else if (app_.ask_information("Remove " + state_.current.path + " from the System")) {
+        run_operation(c, list);
       }
-      if (app_.ask_information("Remove " + state_.current.path + " from the System")) {
-        return run_operation(c, list).redraw;
-      }
-      return Redraw::focused;
+      return;
     case cm::kNameChange:
-      if (uploads || !has_backup_copy()) return run_operation(c, list).redraw;
-      return Redraw::focused;
+      if (uploads || !has_backup_copy()) run_operation(c, list);
+      return;
     case cm::kTakeOffline:
-      if (app_.confirm("Erase OnLine copy of " + state_.current.path)) return run_operation(c, list).redraw;
-      return Redraw::focused;
+      if (app_.confirm("Erase OnLine copy of " + state_.current.path)) run_operation(c, list);
+      return;
     case cm::kAddToReferenceList:
-      if (!state_.reference_areas.entries.empty()) return picked(AreaPick::add_reference);
-      return Redraw::focused;
+      if (!state_.reference_areas.entries.empty()) picked(AreaPick::add_reference);
+      return;
     case cm::kCutFromReferenceList:
-      if (!state_.current.file.AREAKEY[1].empty()) return picked(AreaPick::remove_reference);
-      return Redraw::focused;
+      if (!state_.current.file.AREAKEY[1].empty()) picked(AreaPick::remove_reference);
+      return;
     case cm::kDescribeFromDiz:  // the uploads' own command
-      if (uploads) return run_operation(c, list).redraw;
-      return Redraw::focused;
+      if (uploads) run_operation(c, list);
+      return;
     default:
-      if (!file_commands().contains(c)) return Redraw::focused;
-      return run_operation(c, list).redraw;
+      if (file_commands().contains(c)) run_operation(c, list);
+      return;
   }
 }
 

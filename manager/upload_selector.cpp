@@ -17,7 +17,7 @@ TUploadSelector::TUploadSelector(ManagerServices& app) : SelectorWindow(app, "Up
   app_.browsing_window_opened();
   app_.flush_record_files();
   state_.uploads.cursor.reset(state_.uploads.count() + 1);
-  draw_whole();
+  track_cursor();
 }
 
 void TUploadSelector::on_close() {
@@ -25,38 +25,40 @@ void TUploadSelector::on_close() {
   app_.browsing_window_closed();
 }
 
-void TUploadSelector::draw_whole() {
-  clear_written();
-  draw_focused();
-}
-
-void TUploadSelector::draw_focused() {
-  FilePicks& uploads = state_.uploads;
+void TUploadSelector::track_cursor() {
+  const FilePicks& uploads = state_.uploads;
   if (uploads.cursor.empty()) {
     app_.disable_commands(upload_file_commands());
-    write_text("**** The Upload File Area is Empty ****", 22, 9, 50, kSelectorRow);
-    write_text("             Press F10                 ", 22, 10, 50, kSelectorRow);
+    return;
+  }
+  const std::int32_t i = uploads.cursor.index;
+  state_.current.set(uploads.entries[static_cast<std::size_t>(i)].record, file_at(uploads, i),
+                     state_.config.DIRREC.UPLOADDIR);
+}
+
+void TUploadSelector::draw_rows(ui::Surface& s) const {
+  const FilePicks& uploads = state_.uploads;
+  if (uploads.cursor.empty()) {
+    ui::text_row(s, "**** The Upload File Area is Empty ****", 22, 9, 50, kSelectorRow);
+    ui::text_row(s, "             Press F10                 ", 22, 10, 50, kSelectorRow);
     return;
   }
   const auto pane = [&](std::int32_t index) {
-    const database::FILEDATATYPE f = file_at(uploads, index);
-    draw_upload_pane(*this, index + 1, f, state_.db.descs, kSelectorRow);
-    state_.current.set(uploads.entries[static_cast<std::size_t>(index)].record, f, state_.config.DIRREC.UPLOADDIR);
+    draw_upload_pane(s, index + 1, file_at(uploads, index), state_.db.descs, kSelectorRow);
   };
-  draw_file_rows(*this, state_.db.files, uploads, {9, kFirstRow, 16, 15, kSelectorRow, kHighlightRow}, true, pane);
+  draw_file_rows(s, state_.db.files, uploads, {9, kFirstRow, 16, 15, kSelectorRow, kHighlightRow}, true, pane);
 }
 
-Redraw TUploadSelector::on_key(const ui::Event& e) {
+void TUploadSelector::on_key(const ui::Event& e) {
   FilePicks& uploads = state_.uploads;
-  if (uploads.cursor.empty()) return Redraw::focused;
+  if (uploads.cursor.empty()) return;
   if (e.key.key == ui::Key::enter) {
-    return on_command(cm::kFileManager);
+    on_command(cm::kFileManager);
   } else if (e.key.key == ui::Key::character && e.key.ch == ' ') {
     uploads.toggle_tag();
   } else if (!navigation_key(e, uploads.cursor)) {
     letter_key(e, uploads.cursor, [&](std::int32_t i) { return uploads.first(i); });
   }
-  return Redraw::focused;
 }
 
 void TUploadSelector::on_click(ui::Point p, bool right) {
@@ -68,9 +70,8 @@ void TUploadSelector::on_click(ui::Point p, bool right) {
   }
 }
 
-Redraw TUploadSelector::on_command(Command c) {
-  if (state_.uploads.cursor.empty()) return Redraw::focused;
-  return file_command(c, state_.uploads);
+void TUploadSelector::on_command(Command c) {
+  if (!state_.uploads.cursor.empty()) file_command(c, state_.uploads);
 }
 
 }  // namespace manager

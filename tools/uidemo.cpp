@@ -22,6 +22,19 @@ namespace {
 
 using namespace platform::ui;
 
+// A window with two rows of text of its own.
+class TextWindow : public Window {
+ public:
+  using Window::Window;
+
+ protected:
+  void draw_background(Surface& s) const override {
+    Window::draw_background(s);
+    text_row(s, "Written with the line writer.", 2, 2, 40, 0x1E);
+    text_row(s, "F10 or the close icon closes me.", 2, 4, 40, 0x1F);
+  }
+};
+
 enum DemoCommand : Command {
   kWindow = 100,
   kDialog,
@@ -96,10 +109,7 @@ class DemoApp : public Application {
   void open_window() {
     const int n = ++windows_;
     const int at = (n - 1) % 8;
-    auto w = std::make_unique<Window>(Rect(2 + 3 * at, 1 + at, 50 + 3 * at, 12 + at), "Window", n % 10);
-    w->write_text("Written with the line writer.", 2, 2, 40, 0x1E);
-    w->write_text("F10 or the close icon closes me.", 2, 4, 40, 0x1F);
-    desktop().insert(std::move(w));
+    desktop().insert(std::make_unique<TextWindow>(Rect(2 + 3 * at, 1 + at, 50 + 3 * at, 12 + at), "Window", n % 10));
   }
 
   void run_dialog() {

@@ -22,33 +22,7 @@ Window::Window(Rect bounds, std::string title_text, int number_shown, WindowColo
     : Group(bounds), title(std::move(title_text)), number(number_shown), palette_(window_palette(colour)) {
   options.selectable = true;
   options.shadow = true;
-  written_.resize(static_cast<std::size_t>(bounds.width() * bounds.height()));
 }
-
-void Window::set_bounds(const Rect& r) {
-  const bool resized = r.width() != bounds().width() || r.height() != bounds().height();
-  Group::set_bounds(r);
-  if (resized) written_.assign(static_cast<std::size_t>(r.width() * r.height()), std::nullopt);
-}
-
-void Window::write_line(int x, int y, std::span<const Cell> cells) {
-  const int w = bounds().width(), h = bounds().height();
-  if (y < 0 || y >= h) return;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const int column = x + static_cast<int>(i);
-    if (column >= 0 && column < w) written_[static_cast<std::size_t>(y * w + column)] = cells[i];
-  }
-}
-
-void Window::write_text(std::string_view text, int x, int y, int width, std::uint8_t attr) {
-  std::vector<Cell> line(static_cast<std::size_t>(std::max(width, 0)), Cell{' ', attr});
-  for (std::size_t i = 0; i < text.size() && i < line.size(); ++i) {
-    line[i].ch = static_cast<std::uint8_t>(text[i]);
-  }
-  write_line(x, y, line);
-}
-
-void Window::clear_written() { written_.assign(written_.size(), std::nullopt); }
 
 bool Window::move_to(Point p) {
   if (!flags.move) return false;
@@ -68,13 +42,7 @@ void Window::close() {
   if (self && app) app->dispose_later(std::move(self));
 }
 
-void Window::draw_background(Surface& s) const {
-  draw_frame(s);
-  const int w = bounds().width();
-  for (std::size_t i = 0; i < written_.size(); ++i) {
-    if (written_[i]) s.put(static_cast<int>(i) % w, static_cast<int>(i) / w, *written_[i]);
-  }
-}
+void Window::draw_background(Surface& s) const { draw_frame(s); }
 
 void Window::draw_frame(Surface& s) const {
   const bool active = selected();
@@ -129,6 +97,12 @@ void Window::handle_event(Event& e) {
     select_next(e.key.key == Key::tab);
     e.clear();
   }
+}
+
+void text_row(Surface& s, std::string_view text, int x, int y, int width, std::uint8_t attr) {
+  if (width <= 0) return;
+  s.fill(x, y, width, ' ', attr);
+  s.text(x, y, text.substr(0, static_cast<std::size_t>(width)), attr);
 }
 
 }  // namespace platform::ui

@@ -2,15 +2,12 @@
 // A framed window: a double-line frame while it is the active window, a
 // single line otherwise, the title centred on the top edge, a close icon
 // "[■]" at its left while active, the window's number at its right.
-// Windows keep the cells their owner writes with the line writer, so a
-// window that draws its lists line by line keeps them between redraws.
+// A window of rows (a list, a pane) draws them in draw_background after the
+// frame, from what it shows, each time it is drawn.
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ui/group.h"
 
@@ -32,15 +29,6 @@ class Window : public Group {
 
   const Palette& palette() const override { return palette_; }
   void set_palette(Palette p) { palette_ = std::move(p); }
-  void set_bounds(const Rect& r) override;
-
-  // The line writer: `cells` go to column x, row y of the window (frame
-  // included) and stay until written over or cleared.
-  void write_line(int x, int y, std::span<const Cell> cells);
-  // Fills `width` cells with blanks in `attr`, puts `text` at their start
-  // (cut at `width`) and writes them at (x, y).
-  void write_text(std::string_view text, int x, int y, int width, std::uint8_t attr);
-  void clear_written();
 
   // False when the window may not move.
   bool move_to(Point owner_position);
@@ -56,7 +44,10 @@ class Window : public Group {
   void draw_frame(Surface& s) const;
   bool on_close_icon(Point local) const;
   Palette palette_;
-  std::vector<std::optional<Cell>> written_;
 };
+
+// A row of a list or a pane: `width` blanks in `attr` at (x, y) with `text`
+// at their start, cut at `width`.
+void text_row(Surface& s, std::string_view text, int x, int y, int width, std::uint8_t attr);
 
 }  // namespace platform::ui

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "database/dateunit.h"
 #include "manager/list_colours.h"
 #include "manager/file_operations.h"
@@ -311,6 +313,56 @@ TEST(UploadSelector, EmptyRowsPanesAndPaging) {
   // PgDn from the first page: the final page, ending on the last upload.
   EXPECT_EQ(text(r.shot(1), 21, 9, 16), " U124.ZIP      ░");
   EXPECT_EQ(r.shot(1).at(21, 9).attr, kHighlightRow);
+}
+
+// An operation that changes a list and its cursor itself, as a reload does,
+// and answers that only the focused list may have changed.
+struct ListChangingOperations : FileOperations {
+  CommandSet available() const override { return file_commands(); }
+  OperationAnswer run(ManagerServices& app, const FileCommand&) override {
+    change(app.state());
+    return {true, Redraw::focused};
+  }
+  std::function<void(ManagerState&)> change;
+};
+
+TEST(Selectors, TheRowsShownAreTheListsAsTheyAreNotAsTheyWereLastWritten) {
+  struct Case {
+    const char* what;
+    std::vector<Event> opens;
+    std::function<void(ManagerState&)> change;
+    int first_row, last_row, column, width;
+    Lines shown;
+  };
+  const std::vector<Case> cases{
+      {"areas replaced while the files have the focus",
+       {Event::named(Key::f6), Event::named(Key::enter)},  // to area A's files
+       [](ManagerState& s) {
+         s.download_areas.entries.resize(1);
+         s.download_areas.cursor.reset(1);
+       },
+       4, 5, 2, 5, {"A   \xE2\x96\x91", ""}},
+      {"the uploads emptied", {Event::named(Key::f2)}, [](ManagerState& s) { s.uploads.clear(); }, 3, 11, 1, 78,
+       {"", "", "", "", "", "", "", "                     **** The Upload File Area is Empty ****",
+        "                                  Press F10"}},
+  };
+  for (const Case& c : cases) {
+    SelectorRig r;
+    r.board.reopen();
+    for (const char* name : {"NEW1.ZIP", "NEW2.ZIP"}) {
+      r.board.add_file({.name = name, .area = "", .description = {"up"}, .uploader = "Sam"});
+    }
+    r.board.close();
+    testing_support::write_file(r.board.upload_dir() + "/Files.BBS", "");
+    ListChangingOperations ops;
+    ops.change = c.change;
+    r.operations = &ops;
+    for (const Event& e : c.opens) r.screen.push(e);
+    r.screen.push({Event::alt_key('F'), Event::character('l')});  // Lower Description Case
+    r.screen.push_snapshot();
+    r.run();
+    EXPECT_EQ(rows(r.shot(0), c.first_row, c.last_row, c.column, c.width), c.shown) << c.what;
+  }
 }
 
 TEST(NotBackedSelector, OnlyFilesWaitingForABackup) {

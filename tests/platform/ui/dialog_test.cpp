@@ -36,6 +36,20 @@ struct DirectoryDialog {
   InputLine* upload;
 };
 
+// A window with two rows of its own over its frame, the second cut at its
+// width.
+class RowsWindow : public Window {
+ public:
+  using Window::Window;
+
+ protected:
+  void draw_background(Surface& s) const override {
+    Window::draw_background(s);
+    text_row(s, "Area", 2, 1, 5, 0x1F);
+    text_row(s, "a much longer text", 2, 2, 6, 0x71);
+  }
+};
+
 class DialogTest : public ::testing::Test {
  protected:
   Command run(Window& w) { return app.exec_view(w); }
@@ -238,10 +252,8 @@ TEST_F(DialogTest, RadioButtonsChooseWithArrowsSpaceClicksAndHotKeys) {
   EXPECT_EQ(kinds->value, 1);
 }
 
-TEST_F(DialogTest, WindowsFrameNumberCloseIconAndTheLineWriter) {
-  auto* back = app.desktop().insert(std::make_unique<Window>(Rect(0, 0, 80, 23), "Back", 1));
-  back->write_text("Area", 2, 1, 5, 0x1F);
-  back->write_text("a much longer text", 2, 2, 6, 0x71);
+TEST_F(DialogTest, WindowsFrameNumberCloseIconAndTextRows) {
+  auto* back = app.desktop().insert(std::make_unique<RowsWindow>(Rect(0, 0, 80, 23), "Back", 1));
   auto* front = app.desktop().insert(std::make_unique<Window>(Rect(10, 5, 40, 10), "Front", 2));
   front->flags.move = false;
   EXPECT_FALSE(front->move_to({0, 0}));
