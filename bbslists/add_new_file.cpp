@@ -27,7 +27,7 @@ bool refused_name(std::string_view name) {
 }
 
 bool duplicate(Session& s, const NewFileTarget& t, const std::string& name) {
-  if (t.kind == "IN") return on_file_by_base_name(s, name);
+  if (t.kind == NewFileKind::download_area) return on_file_by_base_name(s, name);
   std::string key = name;
   std::int32_t ref = 0;
   storage::FINDKEY(*t.upload_index, ref, key);
@@ -38,7 +38,7 @@ db::FILEDATATYPE record_for(const NewFileTarget& t, const platform::fs::DirEntry
   db::FILEDATATYPE f;
   f.FILENAM = found.name;
   f.SIZE = db::size_text(found.size);
-  if (t.kind == "IN") {
+  if (t.kind == NewFileKind::download_area) {
     f.AREAKEY[0] = t.area->AREAKEY;
     f.BACKUPGROUP = t.area->BKGRP;
   }
@@ -61,7 +61,7 @@ void add_key(Session& s, std::string_view index, db::IndexKind kind, std::string
 }
 
 void add_keys(Session& s, const NewFileTarget& t, const db::FILEDATATYPE& f, std::int32_t n) {
-  if (t.kind != "IN") {
+  if (t.kind != NewFileKind::download_area) {
     std::string key = f.FILENAM;
     storage::ADDKEY(*t.upload_index, n, key);
     return;

@@ -16,12 +16,16 @@
 
 namespace bbslists {
 
-// Where the new file goes: kind "IN" into a download area, kind "UP" among
-// the uploads, whose index the caller holds open.
+// Where a new file goes (the old calls' letters beside).
+enum class NewFileKind {
+  download_area,  // "IN": into `area`
+  upload,         // "UP": among the uploads, whose index the caller holds open
+};
+
 struct NewFileTarget {
-  std::string_view kind;                          // "IN" or "UP"
-  const database::AREADATATYPE* area = nullptr;   // "IN"
-  storage::INDEXFILE* upload_index = nullptr;     // "UP"
+  NewFileKind kind;
+  const database::AREADATATYPE* area = nullptr;   // for a download_area
+  storage::INDEXFILE* upload_index = nullptr;     // for an upload
   // The uploader of a file that is not refused, asked before anything is
   // written (empty: none known); unset, the uploader stays empty.
   std::function<std::string(const std::string& name)> uploader = {};
@@ -30,10 +34,10 @@ struct NewFileTarget {
 // Adds the file that the directory search `found` has just found (its name,
 // size and stamp) with `description` (cut into lines by SPLITDESC). Returns
 // the new file record's number, or 0 when the file is refused, silently and
-// with nothing changed: a duplicate (for "IN" any file of the same base name
-// among the uploads and the download areas, for "UP" the same name among
-// the uploads), a name shorter than two characters, a ".BBS" or ".BAK" file,
-// or a name without an extension.
+// with nothing changed: a duplicate (into a download area any file of the
+// same base name among the uploads and the download areas, for an upload
+// the same name among the uploads), a name shorter than two characters, a
+// ".BBS" or ".BAK" file, or a name without an extension.
 std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
                         std::string_view description);
 // The same with the description already in its lines (description_pieces:

@@ -11,10 +11,17 @@
 
 namespace bbslists {
 
-// Kind "DN": the Files.BBS of the area `list` holds (LOADAREAFILES "FI").
-// Kind "UP": the upload directory's Files.BBS from every upload in name
-// order; in the batch form only when there is one at least.
-void WRITEFILESBBS(Session& s, std::string_view kind, const FileList* list = nullptr);
+// Which Files.BBS WRITEFILESBBS writes (the old calls' letters beside).
+enum class ListKind {
+  download_area,  // "DN"
+  uploads,        // "UP"
+};
+
+// download_area: the Files.BBS of the area `list` holds (loaded as
+// AreaKind::download); nothing without a list. uploads: the upload
+// directory's Files.BBS from every upload in name order; in the batch form
+// only when there is one at least.
+void WRITEFILESBBS(Session& s, ListKind kind, const FileList* list = nullptr);
 
 // The Files.BBS of every download area that has files, in table order; the
 // batch form shows each area's description first.

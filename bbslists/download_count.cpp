@@ -100,7 +100,7 @@ bool record_for(Session& s, const AreaNames& names, const std::string& base, std
     return hit != nullptr;
   }
   Located at;
-  if (!LOCATEFILE(s, "DLS", base + ".", at)) return false;
+  if (!LOCATEFILE(s, LocateScope::download_areas, base + ".", at)) return false;
   record = at.record;
   return true;
 }
@@ -122,7 +122,7 @@ void READXFERDN(Session& s) {
   while (in.read_line(line)) {
     const std::string name = db::TRIMR(std::string_view(line).substr(0, kXferDnName));
     Located at;
-    if (!name.empty() && LOCATEFILE(s, "INP", name, at)) tally.add_download(at.record);
+    if (!name.empty() && LOCATEFILE(s, LocateScope::everywhere, name, at)) tally.add_download(at.record);
   }
   in.close();
   db::CountJournal rest;

@@ -8,14 +8,14 @@
 
 namespace bbslists {
 
-void LOADAREAFILES(Session& s, std::string_view kind, std::int32_t position, FileList& list,
+void LOADAREAFILES(Session& s, AreaKind kind, std::int32_t position, FileList& list,
                    const SpecialAreaList* special) {
   namespace db = database;
   if (s.areas.DIRCOUNT < 0) return;
   std::int32_t record = 0;
   const auto at = static_cast<std::size_t>(position);
-  if (kind == "RF") record = s.areas.XREFAREAARRAY[at];
-  else if (kind == "SP" && special != nullptr) record = special->records[at];
+  if (kind == AreaKind::reference) record = s.areas.XREFAREAARRAY[at];
+  else if (kind == AreaKind::special && special != nullptr) record = special->records[at];
   else record = s.areas.AREAARRAY[at];
   db::get_record(s.db.areas, record, list.area);
   // An area whose index does not exist (no files were ever added) is empty.

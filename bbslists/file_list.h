@@ -25,11 +25,17 @@ struct FileList {
   std::int32_t count() const { return static_cast<std::int32_t>(records.size()) - 1; }  // -1 when empty
 };
 
-// Kind "FI": download area `position` of the area table; "RF": reference
-// area `position`; "SP": entry `position` of `special`. An area whose index
-// does not exist gives an empty list. Nothing happens when the table holds
-// no download area at all.
-void LOADAREAFILES(Session& s, std::string_view kind, std::int32_t position, FileList& list,
+// Where LOADAREAFILES finds the area (the letters of the old calls in the
+// comments).
+enum class AreaKind {
+  download,   // "FI": download area `position` of the area table
+  reference,  // "RF": reference area `position`
+  special,    // "SP": entry `position` of `special` (without it, as download)
+};
+
+// An area whose index does not exist gives an empty list. Nothing happens
+// when the table holds no download area at all.
+void LOADAREAFILES(Session& s, AreaKind kind, std::int32_t position, FileList& list,
                    const SpecialAreaList* special = nullptr);
 
 // A listed file as the list writers see it: the fields they write, read in

@@ -63,7 +63,7 @@ FoundLines described_files(Session& s, const db::AREADATATYPE& area, const AreaF
   FoundLines found_lines;
   ListReader in;
   if (!in.open(list)) return found_lines;
-  NewFileTarget target{"IN", &area, nullptr};
+  NewFileTarget target{NewFileKind::download_area, &area, nullptr};
   ListEntry entry;
   fs::DirEntry found;
   while (in.next(entry)) {
@@ -80,7 +80,7 @@ FoundLines described_files(Session& s, const db::AREADATATYPE& area, const AreaF
 
 void undescribed_files(Session& s, const db::AREADATATYPE& area, AreaFiles& files) {
   if (!files.any) return;
-  const NewFileTarget target{"IN", &area, nullptr};
+  const NewFileTarget target{NewFileKind::download_area, &area, nullptr};
   fs::DirSearch& search = files.search;
   for (platform::Status st; st.ok(); st = search.find_next()) ADDNEWFILE(s, target, search.entry(), kNoDescription);
 }

@@ -16,7 +16,7 @@ std::string probe_of(std::string_view name) { return db::UPCASECOPY(db::base_nam
 
 enum class Hit { none, self, match };
 
-// Looks in one index. A hit on the current file itself (mode "ALL") is no match.
+// Looks in one index. A hit on the current file itself (all_but_current) is no match.
 Hit look_in(Session& s, std::string_view index, db::IndexKind kind, const std::string& probe, bool mode_all,
             const CurrentFile* current, std::string_view area_key, std::int32_t& ref) {
   storage::INDEXFILE own;
@@ -33,12 +33,12 @@ Hit look_in(Session& s, std::string_view index, db::IndexKind kind, const std::s
   return hit;
 }
 
-bool locate(Session& s, std::string_view mode, std::string_view name, const CurrentFile* current, std::int32_t& ref,
+bool locate(Session& s, LocateScope mode, std::string_view name, const CurrentFile* current, std::int32_t& ref,
             std::int32_t& area_at) {
   const std::string probe = probe_of(name);
-  const bool mode_all = mode == "ALL";
+  const bool mode_all = mode == LocateScope::all_but_current;
   area_at = -1;  // the uploads
-  if ((mode_all || mode == "INP") &&
+  if (mode != LocateScope::download_areas &&
       look_in(s, db::kUploadIdx, db::IndexKind::uploads, probe, mode_all, current, "", ref) == Hit::match) {
     return true;
   }
@@ -54,7 +54,7 @@ bool locate(Session& s, std::string_view mode, std::string_view name, const Curr
 
 }  // namespace
 
-bool LOCATEFILE(Session& s, std::string_view mode, std::string_view name, Located& out, const CurrentFile* current) {
+bool LOCATEFILE(Session& s, LocateScope mode, std::string_view name, Located& out, const CurrentFile* current) {
   std::int32_t ref = 0, area_at = -1;
   if (!locate(s, mode, name, current, ref, area_at)) return false;
   out.record = ref;
@@ -71,7 +71,7 @@ bool LOCATEFILE(Session& s, std::string_view mode, std::string_view name, Locate
 bool on_file_by_base_name(Session& s, std::string_view name) {
   if (s.names != nullptr && s.held != nullptr) return s.names->on_file(s, name);
   std::int32_t ref = 0, area_at = -1;
-  return locate(s, "INP", name, nullptr, ref, area_at);
+  return locate(s, LocateScope::everywhere, name, nullptr, ref, area_at);
 }
 
 bool NamesOnFile::on_file(Session& s, std::string_view name) {

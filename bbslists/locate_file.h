@@ -13,7 +13,7 @@
 namespace bbslists {
 
 // The file the manager's selector has highlighted, whose own name must not
-// clash with itself when it is renamed (mode "ALL").
+// clash with itself when it is renamed (LocateScope::all_but_current).
 struct CurrentFile {
   std::string FILENAM;
   std::string home_area;  // AREAKEY slot 1; empty for an upload
@@ -24,22 +24,26 @@ struct Located {
   std::string location;     // "Uploads Directory", or the DESCR of the area
 };
 
-// Modes: "INP" searches the upload index first, then every download area;
-// "ALL" does the same but passes over `current` itself; any other mode
-// ("DLS") searches the download areas only. In each index only the first key
-// not below the base name and a dot is looked at. The base name is compared
-// in upper case, as every stored name is.
-// `out` is set only when a match is found.
-bool LOCATEFILE(Session& s, std::string_view mode, std::string_view name, Located& out,
+// Where LOCATEFILE looks (the old calls' letters beside).
+enum class LocateScope {
+  everywhere,       // "INP": the upload index first, then every download area
+  all_but_current,  // "ALL": the same, passing over `current` itself
+  download_areas,   // "DLS": the download areas only
+};
+
+// In each index only the first key not below the base name and a dot is
+// looked at. The base name is compared in upper case, as every stored name
+// is. `out` is set only when a match is found.
+bool LOCATEFILE(Session& s, LocateScope mode, std::string_view name, Located& out,
                 const CurrentFile* current = nullptr);
 
-// LOCATEFILE in mode "INP" without the location text: whether a file of this
+// LOCATEFILE everywhere without the location text: whether a file of this
 // base name is on file (the duplicate test of the import). With s.names set,
 // the names kept in memory answer.
 bool on_file_by_base_name(Session& s, std::string_view name);
 
 // The base names on file, for a run that asks about every file it adds (an
-// import of many lists): each index LOCATEFILE looks in for "INP" is walked
+// import of many lists): each index LOCATEFILE looks in everywhere is walked
 // once, at the first question, instead of being searched for every file,
 // and every key entered into one of them during the run is added. Its
 // answers are LOCATEFILE's: a probe "NAME." is on file when some key of

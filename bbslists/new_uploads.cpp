@@ -96,7 +96,7 @@ struct UploadRun {
   // one the list names under the entry.
   void add(const fs::DirEntry& found, const std::vector<std::string>& lines, const std::string& listed_uploader) {
     if (passed_over(found)) return;
-    NewFileTarget target{"UP", nullptr, &index};
+    NewFileTarget target{NewFileKind::upload, nullptr, &index};
     if (look_up_uploaders || !listed_uploader.empty()) {
       target.uploader = [this, &listed_uploader](const std::string& name) {
         std::string by = look_up_uploaders ? uploader_in_log(s, name).value_or("") : std::string();
@@ -152,7 +152,7 @@ void READXFERUP(Session& s, XferUpDisposal disposal) {
   while (in.read_line(line)) {
     XferUpLine entry = read_xfer_up_line(line);
     Located at;
-    if (!entry.name.empty() && LOCATEFILE(s, "INP", entry.name, at)) set_uploader(s, at.record, entry.uploader);
+    if (!entry.name.empty() && LOCATEFILE(s, LocateScope::everywhere, entry.name, at)) set_uploader(s, at.record, entry.uploader);
   }
   in.close();
   // A failure to delete or to make the file again is no reason to stop.

@@ -92,7 +92,7 @@ void WRITEALLFILES(Session& s, std::string_view level) {
   SummaryWriter writer(s, out, batch ? OfflineHeading::boxed : OfflineHeading::plain);
   FileList list;
   for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
-    LOADAREAFILES(s, "FI", i, list);
+    LOADAREAFILES(s, AreaKind::download, i, list);
     if (list.records.empty() || list.area.LEVEL > highest) continue;
     writer.area(list);
   }
@@ -109,7 +109,7 @@ void WRITESPECIALLIST(Session& s, std::string_view name, const SpecialAreaList& 
   SummaryWriter writer(s, out, OfflineHeading::plain);
   FileList list;
   for (std::size_t i = 0; i < special.records.size(); ++i) {
-    LOADAREAFILES(s, "SP", static_cast<std::int32_t>(i), list, &special);
+    LOADAREAFILES(s, AreaKind::special, static_cast<std::int32_t>(i), list, &special);
     if (!list.records.empty()) writer.area(list);
   }
   writer.end(ListEnd::batch);

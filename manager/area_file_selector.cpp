@@ -73,7 +73,7 @@ void TAreaFileSelector::draw_file_list(ui::Surface& s) const {
 void load_area_files(ManagerServices& app, std::int32_t position, FilePicks& list) {
   bbslists::Session s = app.session();
   bbslists::FileList loaded;
-  bbslists::LOADAREAFILES(s, "FI", position, loaded);
+  bbslists::LOADAREAFILES(s, bbslists::AreaKind::download, position, loaded);
   std::vector<bbslists::UploadEntry> entries;
   entries.reserve(loaded.records.size());
   for (std::int32_t r : loaded.records) {

@@ -7,7 +7,7 @@
 
 namespace manager {
 
-// The files of download area `position` (LOADAREAFILES "FI") into `list`,
+// The files of download area `position` (LOADAREAFILES AreaKind::download) into `list`,
 // untagged, the cursor on the first.
 void load_area_files(ManagerServices& app, std::int32_t position, FilePicks& list);
 

@@ -365,7 +365,7 @@ bool TManagerApp::dispatch(ui::Command c) {
       if (!state_.uploads_loaded) load_new_uploads();
       SHOWWORKING();
       bbslists::Session s = session();
-      bbslists::WRITEFILESBBS(s, "UP");
+      bbslists::WRITEFILESBBS(s, bbslists::ListKind::uploads);
       commit_.sync_all();
       HIDEWORKING();
       return true;

@@ -104,7 +104,7 @@ bool MOVEONEFILE(ManagerServices& app, ListMode kind, std::int32_t n, const db::
   if (upload) {
     bbslists::Session s = app.session();
     bbslists::Located at;
-    if (bbslists::LOCATEFILE(s, "DLS", w.FILENAM, at)) {
+    if (bbslists::LOCATEFILE(s, bbslists::LocateScope::download_areas, w.FILENAM, at)) {
       app.error(w.FILENAM + " is a duplicate file and can`t be moved");
       return false;
     }

@@ -73,7 +73,7 @@ void RENAMEFILE(ManagerServices& app, ListMode kind, FilePicks& list) {
   bbslists::Session s = app.session();
   bbslists::Located at;
   const bbslists::CurrentFile self{state.current.file.FILENAM, state.current.file.AREAKEY[0]};
-  if (bbslists::LOCATEFILE(s, "ALL", name, at, &self)) {
+  if (bbslists::LOCATEFILE(s, bbslists::LocateScope::all_but_current, name, at, &self)) {
     app.error("File " + name + ".* Exists In Area " + at.location);
     return;
   }

@@ -84,7 +84,7 @@ class Batch {
     bl::LOADUPLOADLIST(s_, uploads_);
     cache_.clear();  // records were written: the lists read them afresh
     write_line("Produce Upload area Files.BBS files");
-    bl::WRITEFILESBBS(s_, "UP");
+    bl::WRITEFILESBBS(s_, bl::ListKind::uploads);
     db::LOADDIRLIST(state_.areas, state_.db.areas, state_.program_dir, db::AreaLoad::every_area());
     write_line("Produce DownLoad Areas Files.BBS files");
     bl::write_download_lists(s_);

@@ -93,7 +93,7 @@ class ListDialectsTest : public ::testing::Test {
     b.reopen();
     BoardSession bs(b);
     Located at;
-    if (!LOCATEFILE(bs.session(), "INP", name, at)) return {{"(not on file)"}, ""};
+    if (!LOCATEFILE(bs.session(), LocateScope::everywhere, name, at)) return {{"(not on file)"}, ""};
     db::FILEDATATYPE f;
     db::get_record(b.db().files, at.record, f);
     return {db::description_texts(b.db().descs, f.DESCRECNUM), f.UPLOADEDBY};
@@ -151,8 +151,8 @@ TEST_F(ListDialectsTest, TheSystemsOwnListReadsBackToTheSameWordsAndUploader) {
     b.reopen();
     BoardSession bs(b);
     FileList files;
-    LOADAREAFILES(bs.session(), "FI", 0, files);
-    WRITEFILESBBS(bs.session(), "DN", &files);
+    LOADAREAFILES(bs.session(), AreaKind::download, 0, files);
+    WRITEFILESBBS(bs.session(), ListKind::download_area, &files);
   }
   b.close();
   const std::string written = read_file(list());
@@ -191,7 +191,7 @@ TEST_F(ListDialectsTest, TheSystemsOwnListReadsBackToTheSameWordsAndUploader) {
       {"TWELVECH.ZIP", {{"exactly twelve"}, "Ann Caller"}}};
   for (const auto& [name, w] : want) {
     Located at;
-    ASSERT_TRUE(LOCATEFILE(bs.session(), "INP", name, at)) << name;
+    ASSERT_TRUE(LOCATEFILE(bs.session(), LocateScope::everywhere, name, at)) << name;
     db::FILEDATATYPE f;
     db::get_record(fresh.db().files, at.record, f);
     const Lines got = db::description_texts(fresh.db().descs, f.DESCRECNUM);
@@ -229,7 +229,7 @@ TEST(UploadListDialects, ContinuationsAndTheListsUploader) {
       {"LOGGED.ZIP", {"logged too", "never offline: uploads have no offline list"}, "Log Caller"}};
   for (const auto& [name, description, uploader] : want) {
     Located at;
-    ASSERT_TRUE(LOCATEFILE(bs.session(), "INP", name, at)) << name;
+    ASSERT_TRUE(LOCATEFILE(bs.session(), LocateScope::everywhere, name, at)) << name;
     db::FILEDATATYPE f;
     db::get_record(b.db().files, at.record, f);
     EXPECT_EQ(db::description_texts(b.db().descs, f.DESCRECNUM), description) << name;

@@ -47,7 +47,7 @@ Lines description_of(Board& b, std::int32_t r) {
 // The file record of a name, found through the system's own lookup.
 std::int32_t record_of(BoardSession& bs, const std::string& name) {
   Located at;
-  return LOCATEFILE(bs.session(), "INP", name, at) ? at.record : 0;
+  return LOCATEFILE(bs.session(), LocateScope::everywhere, name, at) ? at.record : 0;
 }
 
 std::vector<std::string> keys_of(const Board& b, const std::string& index, int key_length = 12, bool dups = false) {

@@ -113,7 +113,7 @@ TEST(SampleLists, EveryRealListImports) {
       for (const std::string& dos : on_disk) {
         if (dos == "FILES.BBS") continue;
         Located at;
-        ASSERT_TRUE(LOCATEFILE(bs.session(), "DLS", dos, at)) << dos;
+        ASSERT_TRUE(LOCATEFILE(bs.session(), LocateScope::download_areas, dos, at)) << dos;
         db::FILEDATATYPE f;
         db::get_record(b.db().files, at.record, f);
         EXPECT_EQ(f.FILENAM, dos);

@@ -36,7 +36,7 @@ class UploadsTest : public ::testing::Test {
   Upload upload(BoardSession& bs, const std::string& name) {
     Upload u;
     Located at;
-    if (!LOCATEFILE(bs.session(), "INP", name, at)) return u;
+    if (!LOCATEFILE(bs.session(), LocateScope::everywhere, name, at)) return u;
     u.record = at.record;
     db::get_record(b.db().files, at.record, u.f);
     db::DESCDATATYPE d;
@@ -216,19 +216,19 @@ TEST_F(UploadsTest, LocateFileModesAndLocations) {
   b.close();
   BoardSession bs(b);
   Located at;
-  ASSERT_TRUE(LOCATEFILE(bs.session(), "INP", "GAME.ARJ", at));
+  ASSERT_TRUE(LOCATEFILE(bs.session(), LocateScope::everywhere, "GAME.ARJ", at));
   EXPECT_EQ(at.location, "Files of area B");
-  ASSERT_TRUE(LOCATEFILE(bs.session(), "INP", "D:\\UP\\tool.lzh", at));
+  ASSERT_TRUE(LOCATEFILE(bs.session(), LocateScope::everywhere, "D:\\UP\\tool.lzh", at));
   EXPECT_EQ(at.location, "Uploads Directory");
   EXPECT_EQ(at.record, up);
-  EXPECT_FALSE(LOCATEFILE(bs.session(), "DLS", "TOOL.ZIP", at));  // uploads are not searched
+  EXPECT_FALSE(LOCATEFILE(bs.session(), LocateScope::download_areas, "TOOL.ZIP", at));  // uploads are not searched
   // Renaming the current file: it does not clash with itself, but another does.
   const CurrentFile self{"TOOL.ZIP", ""};
-  EXPECT_FALSE(LOCATEFILE(bs.session(), "ALL", "TOOL.ZIP", at, &self));
+  EXPECT_FALSE(LOCATEFILE(bs.session(), LocateScope::all_but_current, "TOOL.ZIP", at, &self));
   const CurrentFile game{"GAME.ZIP", "B"};
-  EXPECT_FALSE(LOCATEFILE(bs.session(), "ALL", "GAME.EXE", at, &game));
-  EXPECT_TRUE(LOCATEFILE(bs.session(), "ALL", "TOOL.EXE", at, &game));
-  EXPECT_FALSE(LOCATEFILE(bs.session(), "INP", "GAM.ZIP", at));  // GAME. does not start with GAM.
+  EXPECT_FALSE(LOCATEFILE(bs.session(), LocateScope::all_but_current, "GAME.EXE", at, &game));
+  EXPECT_TRUE(LOCATEFILE(bs.session(), LocateScope::all_but_current, "TOOL.EXE", at, &game));
+  EXPECT_FALSE(LOCATEFILE(bs.session(), LocateScope::everywhere, "GAM.ZIP", at));  // GAME. does not start with GAM.
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ void read_everything(Board& b) {
   bbslists::Session s{b.dir(), b.config(), rf, areas, commit};
   bbslists::FileList list;
   for (std::int32_t i = 0; i <= areas.DIRCOUNT; ++i) {
-    bbslists::LOADAREAFILES(s, "FI", i, list);
+    bbslists::LOADAREAFILES(s, bbslists::AreaKind::download, i, list);
     check(list.area.AREAKEY.size() <= 2 && list.area.DESCR.size() <= 30, "an area field beyond its size");
     bbslists::for_each_listed(s, list, check_listed);
   }
@@ -83,7 +83,7 @@ void read_everything(Board& b) {
   bbslists::ListCache cache;
   s.cache = &cache;
   for (std::int32_t i = 0; i <= areas.DIRCOUNT; ++i) {
-    bbslists::LOADAREAFILES(s, "FI", i, list);
+    bbslists::LOADAREAFILES(s, bbslists::AreaKind::download, i, list);
     bbslists::for_each_listed(s, list, [&](const bbslists::ListedFile& f) {
       check_listed(f);
       std::size_t lines = 0;
