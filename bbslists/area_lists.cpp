@@ -25,13 +25,10 @@ void say(const Session& s, std::string_view text) {
   if (s.caller == Caller::batch) platform::console::write_line(text);
 }
 
-// With a backup, the old list becomes it (a backup that cannot be made does
-// not stop the list).
-void write_bbs_list(Session& s, const std::string& path, const FileList& list, const std::string& backup = {}) {
+void write_bbs_list(Session& s, const std::string& path, const FileList& list) {
   ListFile out(path);
   for_each_listed(s, list, [&](const ListedFile& f) { WRITEBBSENTRY(f, out); });
-  if (backup.empty()) out.commit();
-  else out.commit_keeping_old(backup, copy_block(s));
+  out.commit();
 }
 
 void write_area_files_bbs(Session& s, const FileList& list) {
@@ -40,7 +37,10 @@ void write_area_files_bbs(Session& s, const FileList& list) {
     write_bbs_list(s, kept, list);  // no backup of a Lists copy
     return;
   }
-  write_bbs_list(s, in_directory(list.area.PATH, kFilesBbs), list, in_directory(list.area.PATH, kFilesBak));
+  const std::string path = in_directory(list.area.PATH, kFilesBbs);
+  // A backup that cannot be made (no list yet, a full disk) does not stop the list.
+  (void)copy_file(path, in_directory(list.area.PATH, kFilesBak), copy_block(s));
+  write_bbs_list(s, path, list);
 }
 
 void write_upload_files_bbs(Session& s) {
@@ -49,7 +49,8 @@ void write_upload_files_bbs(Session& s) {
   if (s.caller == Caller::batch && uploads.records.empty()) return;
   const std::string& dir = s.config.DIRREC.UPLOADDIR;
   const bool kept_in_lists = s.caller == Caller::batch && db::FEXISTS(lists_path(s.program_dir, "FilesUP.BBS"));
-  write_bbs_list(s, in_directory(dir, kFilesBbs), uploads, kept_in_lists ? std::string() : in_directory(dir, kFilesBak));
+  if (!kept_in_lists) (void)copy_file(in_directory(dir, kFilesBbs), in_directory(dir, kFilesBak), copy_block(s));
+  write_bbs_list(s, in_directory(dir, kFilesBbs), uploads);
 }
 
 }  // namespace
