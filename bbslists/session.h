@@ -14,6 +14,7 @@
 #include "database/held_indexes.h"
 #include "database/record_files.h"
 #include "database/records.h"
+#include "platform/fs/read_map.h"
 #include "storage/page_cache.h"
 
 namespace bbslists {
@@ -21,13 +22,13 @@ namespace bbslists {
 class NamesOnFile;
 
 // The record files kept for a run of list writers, which read the same
-// records once per list: KAVOFile.DAT and KAVODesc.DAT read whole, once, and
-// kept as the bytes they are on disk, which the writers format in place, so
-// that the memory is the two files' size. The program clears it after every
-// step that writes records, so that a list never shows a stale record.
+// records once per list: KAVOFile.DAT and KAVODesc.DAT seen whole, as the
+// bytes they are on disk (mapped, not copied), which the writers format in
+// place. The program clears it after every step that writes records, so
+// that a list never shows a stale record.
 struct ListCache {
-  std::vector<std::uint8_t> files;  // KAVOFile.DAT, the header included: record r at r * 90
-  std::vector<std::uint8_t> descs;  // KAVODesc.DAT likewise, record d at d * 59
+  platform::fs::ReadMap files;  // KAVOFile.DAT, the header included: record r at r * 90
+  platform::fs::ReadMap descs;  // KAVODesc.DAT likewise, record d at d * 59
   bool filled = false;
   void clear() {
     files = {};

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "storage/fatal_report.h"
+#include "storage/index_walk.h"
 #include "storage/result.h"
 
 namespace database {
@@ -32,9 +33,7 @@ std::vector<std::int32_t> data_refs_in_key_order(std::string_view program_dir, s
   storage::INDEXFILE ix;
   open_index(ix, program_dir, name, kind);
   if (!storage::OK) return refs;
-  std::int32_t ref = 0;
-  std::string key;
-  for (storage::NEXTKEY(ix, ref, key); storage::OK; storage::NEXTKEY(ix, ref, key)) refs.push_back(ref);
+  refs = storage::data_refs_in_order(ix);
   storage::CLOSEINDEX(ix);
   return refs;
 }

@@ -62,6 +62,11 @@ void GETREC(DATAFILE& f, std::int32_t r, void* buffer);
 // Reads `count` records from record `first` on in one read, for a program
 // that goes through a whole file. Fatal 100 when they are not all there.
 void read_records(DATAFILE& f, std::int32_t first, std::int32_t count, void* buffer);
+// Every record, header included, as they are on disk now, without reading
+// them into memory: for a program that goes through a whole file many times
+// while nothing writes it (see ReadMap). Fatal 100 when the file is shorter
+// than its records.
+platform::fs::ReadMap map_records(DATAFILE& f);
 // r equal to NUMREC extends the file; beyond that is fatal 101.
 void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer);
 

@@ -1,9 +1,11 @@
 #include "platform/fs/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -106,6 +108,50 @@ Status File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
     done += static_cast<std::size_t>(w);
   }
   return Status();
+}
+
+Result<ReadMap> File::map_read(std::uint64_t length) const {
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
+  if (Status s = injected_or(FaultOp::read); !s.ok()) return s;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return Status::dos_error(errno, dos::kDiskReadError);
+  // Never past the end: a page there would fault on its first touch.
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(st.st_size)));
+  ReadMap m;
+  if (n == 0) return m;
+  // Mapped as they are first touched: populating them up front measured no
+  // faster for a reader of every page, and slower for one of a few.
+  void* p = ::mmap(nullptr, n, PROT_READ, MAP_SHARED, fd_, 0);
+  if (p != MAP_FAILED) {
+    m.mapped_ = static_cast<const std::uint8_t*>(p);
+    m.size_ = n;
+    return m;
+  }
+  m.copy_.resize(n);
+  std::size_t got = 0;
+  if (Status s = read_at(0, m.copy_.data(), n, &got); !s.ok()) return s;
+  m.copy_.resize(got);
+  return m;
+}
+
+ReadMap::~ReadMap() { release(); }
+
+ReadMap& ReadMap::operator=(ReadMap&& other) noexcept {
+  if (this != &other) {
+    release();
+    mapped_ = std::exchange(other.mapped_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    copy_ = std::move(other.copy_);
+  }
+  return *this;
+}
+
+void ReadMap::release() {
+  // Unmapping can fail only for an address this class never holds.
+  if (mapped_ != nullptr) ::munmap(const_cast<std::uint8_t*>(mapped_), size_);
+  mapped_ = nullptr;
+  size_ = 0;
+  copy_.clear();
 }
 
 Result<std::uint64_t> File::size() const {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/base/status.h"
+#include "platform/fs/read_map.h"
 
 namespace platform::fs {
 
@@ -38,6 +39,9 @@ class File {
   Status read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) const;
   // Writes all `n` bytes at `offset`, extending the file if needed.
   Status write_at(std::uint64_t offset, const void* buf, std::size_t n);
+  // The first `length` bytes (fewer at the end of the file) in memory: see
+  // ReadMap. Fails as read_at does.
+  Result<ReadMap> map_read(std::uint64_t length) const;
   Result<std::uint64_t> size() const;
   Status truncate(std::uint64_t length);
   // Makes what was written, size included, current on disk.

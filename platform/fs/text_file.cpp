@@ -9,7 +9,6 @@ namespace platform::fs {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kWriteChunk = 16 * 1024;
 constexpr int kCtrlZ = 0x1A;
 constexpr int kEnd = -1;
 
@@ -88,23 +87,25 @@ TextWriter::~TextWriter() noexcept(false) {
   if (file_.is_open() && std::uncaught_exceptions() == 0) close();
 }
 
+void TextWriter::opened(File f, std::string_view name, std::uint64_t offset) {
+  file_ = std::move(f);
+  name_ = name;
+  offset_ = offset;
+  buf_.clear();
+  buf_.reserve(kWriteChunk + 1024);  // a flush leaves its room for the next chunk
+}
+
 Status TextWriter::create(std::string_view path_text) {
   Result<File> f = File::create(path_text);
   if (!f.ok()) return f.status();
-  file_ = std::move(f).value();
-  name_ = path_text;
-  offset_ = 0;
-  buf_.clear();
+  opened(std::move(f).value(), path_text, 0);
   return Status();
 }
 
 Status TextWriter::create_at(const std::string& host_path) {
   Result<File> f = File::create_at(host_path);
   if (!f.ok()) return f.status();
-  file_ = std::move(f).value();
-  name_ = host_path;
-  offset_ = 0;
-  buf_.clear();
+  opened(std::move(f).value(), host_path, 0);
   return Status();
 }
 
@@ -113,22 +114,8 @@ Status TextWriter::append(std::string_view path_text) {
   if (!f.ok()) return f.status();
   Result<std::uint64_t> size = f.value().size();
   if (!size.ok()) return size.status();
-  file_ = std::move(f).value();
-  name_ = path_text;
-  offset_ = size.value();
-  buf_.clear();
+  opened(std::move(f).value(), path_text, size.value());
   return Status();
-}
-
-void TextWriter::write(std::string_view text) {
-  buf_.append(text);
-  if (buf_.size() >= kWriteChunk) flush();
-}
-
-void TextWriter::write_line(std::string_view text) {
-  buf_.append(text);
-  buf_.append("\r\n");
-  if (buf_.size() >= kWriteChunk) flush();
 }
 
 void TextWriter::flush() {

@@ -52,8 +52,16 @@ class TextWriter {
   Status create_at(const std::string& host_path);
   // Opens an existing file to add lines at its end.
   Status append(std::string_view path_text);
-  void write(std::string_view text);
-  void write_line(std::string_view text);
+  // Inline, as a list writer calls them for every piece of every line.
+  void write(std::string_view text) {
+    buf_.append(text);
+    if (buf_.size() >= kWriteChunk) flush();
+  }
+  void write_line(std::string_view text) {
+    buf_.append(text);
+    buf_.append("\r\n", 2);
+    if (buf_.size() >= kWriteChunk) flush();
+  }
   // The name a failure is reported under (the file's own by default).
   void report_as(std::string_view name) { name_ = name; }
   void flush();
@@ -62,6 +70,10 @@ class TextWriter {
   bool is_open() const { return file_.is_open(); }
 
  private:
+  // Big enough that a list of megabytes costs few calls (each call's fixed
+  // cost is most of the time of small ones), small enough to stay in cache.
+  static constexpr std::size_t kWriteChunk = 256 * 1024;
+  void opened(File f, std::string_view name, std::uint64_t offset);
   File file_;
   std::string name_;
   std::uint64_t offset_ = 0;

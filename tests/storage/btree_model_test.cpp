@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "storage/index_file.h"
+#include "storage/index_walk.h"
 #include "tests/support/storage_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -184,6 +185,9 @@ class Runner {
     ASSERT_EQ(report.items, want);
     OPENINDEX(ix_, path(), c_.key_length, c_.duplicates);
     ASSERT_TRUE(OK);
+    std::vector<std::int32_t> refs;
+    for (const Pair& p : model_.items()) refs.push_back(p.second);
+    ASSERT_EQ(data_refs_in_order(ix_), refs);
   }
 
   std::string path() const { return dir_ / "MODEL.IDX"; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "storage/index_file.h"
+#include "storage/index_walk.h"
 #include "storage/kit_constants.h"
 #include "storage/result.h"
 #include "tests/support/storage_support.h"
@@ -59,6 +60,38 @@ bool exercise(const std::string& path, std::mt19937& rng) {
   } catch (const FatalThrown&) {
     return false;
   }
+}
+
+// What a walk of the whole index gives: the data references in order, or
+// the fatal report's record (a walk by keys has given some before it).
+struct Walk {
+  std::vector<std::int32_t> refs;
+  std::int32_t fatal_record = -1;
+  bool operator==(const Walk& o) const {
+    return fatal_record == o.fatal_record && (fatal_record != -1 || refs == o.refs);
+  }
+};
+
+Walk walk(const std::string& path, bool whole) {
+  CatchFatal catching;
+  Walk w;
+  try {
+    INDEXFILE ix;
+    OPENINDEX(ix, path, kKeyLength, NODUPLICATES);
+    if (!OK) return w;
+    if (whole) {
+      w.refs = data_refs_in_order(ix);
+    } else {
+      std::int32_t r = 0;
+      std::string k;
+      // A damaged tree may lead a walk through a page twice; stop long before "for ever".
+      for (NEXTKEY(ix, r, k); OK && w.refs.size() < 10 * kKeys; NEXTKEY(ix, r, k)) w.refs.push_back(r);
+    }
+    CLOSEINDEX(ix);
+  } catch (const FatalThrown& e) {
+    w.fatal_record = e.error.record;
+  }
+  return w;
 }
 
 // An index of one leaf page (page 1, the root) holding the keys, closed.
@@ -140,6 +173,8 @@ TEST(DamagedIndex, APageThatIsItsOwnChildIsFatalForEverySearch) {
       {"FINDKEY above the key", Link::item, "Z", FINDKEY},
       {"SEARCHKEY above the key", Link::item, "Z", SEARCHKEY},
       {"NEXTKEY from the start", Link::backward, "", NEXTKEY},
+      {"the whole walk", Link::backward, "", [](INDEXFILE& ix, std::int32_t&, std::string&) { data_refs_in_order(ix); }},
+      {"the whole walk, above the key", Link::item, "", [](INDEXFILE& ix, std::int32_t&, std::string&) { data_refs_in_order(ix); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +197,29 @@ TEST(DamagedIndex, APageThatIsItsOwnChildIsFatalForEverySearch) {
   }
 }
 
+// A child reference outside the file, or to a page holding no item, written
+// over the leaf's backward link: the walk by keys and the whole walk both
+// end on it.
+TEST(DamagedIndex, AChildOutsideTheFileOrEmptyEndsEitherWalk) {
+  TempDir dir;
+  const struct Case {
+    std::int32_t child;
+    bool empty_page_2;
+  } cases[] = {{2, false}, {-1, false}, {0x7FFFFFFF, false}, {2, true}};  // the file: header, page 1 (, page 2)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.child << (c.empty_page_2 ? " (an empty page)" : ""));
+    const std::string path = one_page_index(dir, kKeyLength, {"M", "N"});
+    std::string image = read_file(path);
+    const std::size_t at = static_cast<std::size_t>(index_record_length(kKeyLength)) + 1;
+    for (int b = 0; b < 4; ++b) image[at + static_cast<std::size_t>(b)] = static_cast<char>(c.child >> (8 * b));
+    if (c.empty_page_2) image.append(static_cast<std::size_t>(index_record_length(kKeyLength)), '\0');
+    write_file(path, image);
+    const Walk by_keys = walk(path, false), whole = walk(path, true);
+    EXPECT_EQ(by_keys.fatal_record, c.child);
+    EXPECT_TRUE(whole == by_keys) << whole.fatal_record;
+  }
+}
+
 TEST(DamagedIndex, OperationsOnRandomlyDamagedFilesStaySafe) {
   TempDir dir;
   std::mt19937 rng(2026);
@@ -175,7 +233,7 @@ TEST(DamagedIndex, OperationsOnRandomlyDamagedFilesStaySafe) {
     CLOSEINDEX(ix);
   }
   const std::string good = read_file(dir / "GOOD.IDX");
-  int fatal = 0;
+  int fatal = 0, walks_compared = 0;
   for (int round = 0; round < 300; ++round) {
     std::string bad = good;
     int flips = 1 + static_cast<int>(rng() % 8);
@@ -188,10 +246,22 @@ TEST(DamagedIndex, OperationsOnRandomlyDamagedFilesStaySafe) {
       bad[at] = static_cast<char>(rng());
     }
     write_file(dir / "BAD.IDX", bad);
+    // The walk of the file read whole goes where NEXTKEY goes, item by item,
+    // and fails on the page where it fails.
+    const Walk by_keys = walk(dir / "BAD.IDX", false);
+    if (by_keys.refs.size() < 10 * kKeys) {
+      const Walk whole = walk(dir / "BAD.IDX", true);
+      ASSERT_TRUE(whole == by_keys) << "round " << round << ": fatal at " << whole.fatal_record << " and "
+                                    << by_keys.fatal_record << ", " << whole.refs.size() << " and "
+                                    << by_keys.refs.size() << " items";
+      walks_compared += by_keys.fatal_record == -1 ? 1 : 0;
+    }
     if (!exercise(dir / "BAD.IDX", rng)) ++fatal;
   }
-  // The damage is found often enough that the fatal paths are exercised too.
+  // The damage is found often enough that the fatal paths are exercised too,
+  // and often missed enough that whole walks are compared.
   EXPECT_GT(fatal, 20);
+  EXPECT_GT(walks_compared, 20);
 }
 
 }  // namespace

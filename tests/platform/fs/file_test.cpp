@@ -76,5 +76,34 @@ TEST(File, InjectedFaultsReachTheCaller) {
   EXPECT_EQ(File::open(dir / "A.DAT", OpenMode::read_only).status().dos_code(), dos::kFileNotFound);
 }
 
+// A map shows the file's bytes, never past its end, and what this process
+// writes into the file afterwards; a moved map keeps them, a closed file too.
+TEST(File, MapReadShowsTheBytesUpToTheEnd) {
+  TempDir dir;
+  write_file(dir / "M.DAT", "0123456789");
+  File f = File::open(dir / "M.DAT", OpenMode::read_write).value();
+  const struct Case {
+    std::uint64_t length;
+    std::string bytes;
+  } cases[] = {{4, "0123"}, {10, "0123456789"}, {4096, "0123456789"}, {0, ""}};
+  for (const Case& c : cases) {
+    Result<ReadMap> m = f.map_read(c.length);
+    ASSERT_TRUE(m.ok());
+    const auto b = m.value().bytes();
+    EXPECT_EQ(std::string(b.begin(), b.end()), c.bytes) << c.length;
+  }
+  ReadMap kept = f.map_read(10).value();
+  ASSERT_TRUE(f.write_at(2, "ab", 2).ok());
+  ReadMap moved = std::move(kept);
+  ASSERT_TRUE(f.close().ok());
+  EXPECT_EQ(std::string(moved.bytes().begin(), moved.bytes().end()), "01ab456789");
+  EXPECT_TRUE(kept.bytes().empty());
+  File empty = File::create(dir / "E.DAT").value();
+  EXPECT_TRUE(empty.map_read(100).value().bytes().empty());
+  ScopedFault bad(FaultOp::read, EIO);
+  EXPECT_FALSE(empty.map_read(1).ok());
+  EXPECT_EQ(File().map_read(1).status().dos_code(), dos::kFileNotOpen);
+}
+
 }  // namespace
 }  // namespace platform::fs
