@@ -25,10 +25,13 @@ void say(const Session& s, std::string_view text) {
   if (s.caller == Caller::batch) platform::console::write_line(text);
 }
 
-void write_bbs_list(Session& s, const std::string& path, const FileList& list) {
+// With a backup, the old list becomes it (a backup that cannot be made does
+// not stop the list).
+void write_bbs_list(Session& s, const std::string& path, const FileList& list, const std::string& backup = {}) {
   ListFile out(path);
   for_each_listed(s, list, [&](const ListedFile& f) { WRITEBBSENTRY(f, out); });
-  out.commit();
+  if (backup.empty()) out.commit();
+  else out.commit_keeping_old(backup, copy_block(s));
 }
 
 void write_area_files_bbs(Session& s, const FileList& list) {
@@ -37,10 +40,7 @@ void write_area_files_bbs(Session& s, const FileList& list) {
     write_bbs_list(s, kept, list);  // no backup of a Lists copy
     return;
   }
-  const std::string path = in_directory(list.area.PATH, kFilesBbs);
-  // A backup that cannot be made (no list yet, a full disk) does not stop the list.
-  (void)copy_file(path, in_directory(list.area.PATH, kFilesBak), copy_block(s));
-  write_bbs_list(s, path, list);
+  write_bbs_list(s, in_directory(list.area.PATH, kFilesBbs), list, in_directory(list.area.PATH, kFilesBak));
 }
 
 void write_upload_files_bbs(Session& s) {
@@ -49,8 +49,7 @@ void write_upload_files_bbs(Session& s) {
   if (s.caller == Caller::batch && uploads.records.empty()) return;
   const std::string& dir = s.config.DIRREC.UPLOADDIR;
   const bool kept_in_lists = s.caller == Caller::batch && db::FEXISTS(lists_path(s.program_dir, "FilesUP.BBS"));
-  if (!kept_in_lists) (void)copy_file(in_directory(dir, kFilesBbs), in_directory(dir, kFilesBak), copy_block(s));
-  write_bbs_list(s, in_directory(dir, kFilesBbs), uploads);
+  write_bbs_list(s, in_directory(dir, kFilesBbs), uploads, kept_in_lists ? std::string() : in_directory(dir, kFilesBak));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "bbslists/list_file.h"
 
+#include "bbslists/file_copy.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
 #include "platform/fs/put_in_place.h"
@@ -28,10 +29,21 @@ ListFile::~ListFile() {
   if (!committed_) (void)fs::remove_file(temp_);
 }
 
-void ListFile::line(std::string_view text) { out_.write_line(text); }
-
 void ListFile::commit() {
   out_.close();
+  const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace};
+  if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path_, s);
+  committed_ = true;
+}
+
+void ListFile::commit_keeping_old(std::string_view backup, std::size_t copy_block) {
+  out_.close();
+  if (fs::exchange_files(temp_, path_).ok()) {
+    committed_ = true;  // the new list is in place; the old one is under the temporary name
+    if (!fs::replace_file(temp_, backup).ok()) (void)fs::remove_file(temp_);
+    return;
+  }
+  (void)copy_file(path_, backup, copy_block);
   const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace};
   if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path_, s);
   committed_ = true;

@@ -20,12 +20,18 @@ class ListFile {
   ListFile(const ListFile&) = delete;
   ListFile& operator=(const ListFile&) = delete;
 
-  void line(std::string_view text);  // ends it with CR LF
+  void line(std::string_view text) { out_.write_line(text); }  // ends it with CR LF
   // A line in pieces: text without a line end, then the end.
   void text(std::string_view piece) { out_.write(piece); }
   void end_line() { out_.write("\r\n"); }
   // Closes the list and puts it in place of the old one.
   void commit();
+  // The same, and the old list becomes `backup` (a file there replaced):
+  // the two names are exchanged, then the old list renamed, so that no copy
+  // is made. Where names cannot be exchanged the old list is copied first
+  // in blocks of `copy_block`. A backup that cannot be made (no old list, a
+  // full disk) does not stop the list.
+  void commit_keeping_old(std::string_view backup, std::size_t copy_block);
 
  private:
   std::string path_;

@@ -81,6 +81,15 @@ Status replace_file(std::string_view from_text, std::string_view to_text) {
   return from_call(::rename(from.value().c_str(), to.value().c_str()));
 }
 
+Status exchange_files(std::string_view a_text, std::string_view b_text) {
+  if (int e = take_fault(FaultOp::rename)) return Status::from_errno(e);
+  Result<std::string> a = resolve(a_text);
+  if (!a.ok()) return a.status();
+  Result<std::string> b = resolve(b_text);
+  if (!b.ok()) return b.status();
+  return from_call(renameat2(AT_FDCWD, a.value().c_str(), AT_FDCWD, b.value().c_str(), RENAME_EXCHANGE));
+}
+
 Status remove_file(std::string_view path_text) {
   if (int e = take_fault(FaultOp::remove)) return Status::from_errno(e);
   Result<std::string> host = resolve(path_text);

@@ -22,6 +22,14 @@ Status remove_file(std::string_view path_text);
 // is replaced; its spelling on disk is kept), so that a reader sees either
 // the old file or the new one, never a part of either.
 Status replace_file(std::string_view from_text, std::string_view to_text);
+// Exchanges the names of two files in one step, each name keeping its
+// spelling on disk: a reader of either name sees one whole file or the
+// other. Fails with nothing changed where one of them is missing (ENOENT)
+// or the file system cannot exchange names (EINVAL, ENOTSUP and the like).
+// A list put in place this way keeps the old list without a copy, and a
+// file system that writes a new file out when it replaces one (ext4) has
+// nothing to write: no name is replaced.
+Status exchange_files(std::string_view a_text, std::string_view b_text);
 // True when the path names a directory whose entries can be listed; an
 // empty text is the root, as a DOS concatenation makes it.
 bool directory_readable(std::string_view path_text);

@@ -122,14 +122,48 @@ std::vector<std::string_view> components(std::string_view rest) {
   return out;
 }
 
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool is_ascii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The spellings of an ASCII name that DOS and Linux tools write (all upper,
+// all lower case) are tried by a stat each before a directory is listed: in
+// a directory of thousands of files one listing costs as much as thousands
+// of stats. A name in either spelling has the name's lookup key, so the
+// answer is one the listing could give (with twins differing only in case,
+// the upper-case one).
+const std::string* guess_spelling(const std::string& dir, std::string_view comp, std::string& guess) {
+  if (!is_ascii(comp)) return nullptr;
+  for (std::string g : {upper_ascii(comp), lower_ascii(comp)}) {
+    if (g != comp && exists_exactly(with_slash(dir) + g)) {
+      guess = std::move(g);
+      return &guess;
+    }
+  }
+  return nullptr;
+}
+
 // Appends each component, matching case against what is on disk.
 std::string match_components(std::string base, std::string_view rest) {
   bool matching = true;
+  std::string guess;
   for (std::string_view comp : components(rest)) {
     std::string dir = base;
     std::string next = with_slash(base) + std::string(comp);
     if (matching && comp != "." && comp != ".." && !exists_exactly(next)) {
-      const std::string* found = find_case_insensitive(dir, comp);
+      const std::string* found = guess_spelling(dir, comp, guess);
+      if (found == nullptr) found = find_case_insensitive(dir, comp);
       if (found != nullptr) {
         next = with_slash(base) + *found;
       } else {

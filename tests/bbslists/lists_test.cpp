@@ -9,6 +9,7 @@
 #include "bbslists/summary_lists.h"
 #include "tests/bbslists/session_fixture.h"
 #include "database/record_io.h"
+#include "platform/fs/fault_injection.h"
 #include "tests/support/db_checker.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storage_support.h"
@@ -185,6 +186,55 @@ TEST_F(ListsTest, ARunsCacheGivesTheSameListsAndHoldsOnlyTheRecordBytes) {
   const std::size_t after = mallinfo2().uordblks;
   b.close();
   EXPECT_LE(after - before, record_bytes + 4096);
+}
+
+// The old Files.BBS becomes Files.Bak whether the two names can be swapped
+// or the old list must be copied; a Files.Bak there before is replaced, in
+// its own spelling; with no old list there is no backup; nothing is left
+// under a temporary name.
+TEST_F(ListsTest, TheOldFilesBbsBecomesTheBackup) {
+  const struct Case {
+    const char* what;
+    bool old_list;
+    const char* old_backup;  // its name, or none
+    bool exchange_refused;
+  } cases[] = {
+      {"names swapped", true, nullptr, false},
+      {"copied where names cannot be swapped", true, nullptr, true},
+      {"an older backup replaced", true, "FILES.BAK", false},
+      {"an older backup replaced by a copy", true, "Files.Bak", true},
+      {"no old list", false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = b.area_dir("A1");
+    for (const auto& e : stdfs::directory_iterator(dir)) {
+      if (e.path().filename().string().rfind("Files.", 0) == 0 || e.path().filename().string().rfind("FILES.", 0) == 0) {
+        stdfs::remove(e.path());
+      }
+    }
+    if (c.old_list) write_file(dir + "/Files.BBS", "OLD.ZIP      the previous list\r\n");
+    if (c.old_backup != nullptr) write_file(dir + "/" + c.old_backup, "older\r\n");
+    with_session([&](Session& s) {
+      // The exchange is the first rename; a refused one leaves the copy and the plain rename.
+      platform::fs::ScopedFault refused(platform::fs::FaultOp::rename, c.exchange_refused ? EINVAL : 0);
+      write_download_lists(s);
+    });
+    EXPECT_EQ(read_file(dir + "/Files.BBS").substr(0, kGameBbs.size()), kGameBbs);
+    const std::string backup = dir + "/" + (c.old_backup != nullptr ? c.old_backup : "Files.Bak");
+    if (c.old_list) EXPECT_EQ(read_file(backup), "OLD.ZIP      the previous list\r\n");
+    else EXPECT_FALSE(stdfs::exists(backup));
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(dir)) {
+      const std::string n = e.path().filename().string();
+      if (n.find("kavo") != std::string::npos || n.rfind("Files.", 0) == 0 || n.rfind("FILES.", 0) == 0) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want{"Files.BBS"};
+    if (c.old_list) want.insert(want.begin(), c.old_backup != nullptr ? c.old_backup : "Files.Bak");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want);
+  }
 }
 
 TEST_F(ListsTest, AListsCopyIsWrittenInsteadAndNothingIsBackedUp) {
