@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -27,6 +28,26 @@ TEST_F(PathTest, DriveLetterBackslashesAndCaseResolveToTheDisk) {
   EXPECT_EQ(r.value(), dir / "Bbs/Files/foo.zip");
   EXPECT_EQ(resolve("c:\\bbs\\files\\").value(), dir / "Bbs/Files");
   EXPECT_EQ(resolve("C:").value(), dir.path());
+}
+
+// Names that differ only in case: the spelling asked for, else the one in
+// upper case, else the one in lower case, else another (found by a listing).
+TEST_F(PathTest, AmongCaseTwinsTheUpperCaseOneIsTakenAfterTheExactOne) {
+  const struct Case {
+    std::vector<const char*> on_disk;
+    const char* asked;
+    const char* found;
+  } cases[] = {
+      {{"FILES.BBS", "files.bbs", "Files.bbs"}, "Files.BBS", "FILES.BBS"},
+      {{"FILES.BBS", "files.bbs", "Files.BBS"}, "Files.BBS", "Files.BBS"},
+      {{"files.bbs", "Files.bbs"}, "FILES.Bbs", "files.bbs"},
+      {{"Files.bbs"}, "FILES.BBS", "Files.bbs"},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    for (const char* n : c.on_disk) write_file(d / n, n);
+    EXPECT_EQ(resolve(d / c.asked).value(), d / c.found) << c.asked;
+  }
 }
 
 TEST_F(PathTest, UnmappedDriveIsPathNotFound) {
