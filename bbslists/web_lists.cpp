@@ -15,6 +15,7 @@
 #include "database/utilpak.h"
 #include "platform/console/console.h"
 #include "platform/fs/fs_ops.h"
+#include "platform/fs/read_map.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
 #include "storage/data_file.h"
@@ -57,17 +58,13 @@ constexpr std::string_view kStyle =
     "border-bottom:1px solid #d8d8d0}.files th,.files td{border:0}.files .d,.files th:last-child,"
     ".files tbody.off th{grid-column:1/-1;min-width:0}}\n";
 
-// A record file's records as bytes, read in one pass: the pages go through
-// every file record and description line of the board, which one read of
-// each file gives far sooner than a read per record.
+// A record file's records as bytes, mapped in one piece: the pages go
+// through every file record and description line of the board, which the
+// file's own pages give far sooner than a read per record.
 class RecordImage {
  public:
-  RecordImage(storage::DATAFILE& f, int length) : file_(f), length_(static_cast<std::size_t>(length)) {
-    records_ = storage::FILELEN(f);
-    if (records_ <= 1) return;
-    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(records_ - 1) * length_);
-    storage::read_records(f, 1, records_ - 1, bytes_.get());
-  }
+  RecordImage(storage::DATAFILE& f, int length)
+      : file_(f), length_(static_cast<std::size_t>(length)), records_(storage::FILELEN(f)), map_(storage::map_records(f)) {}
   std::int32_t records() const { return records_; }  // FILELEN, the header included
   // A number outside the file goes to the storage layer, whose fatal
   // report names it as a list writer's read would.
@@ -77,14 +74,14 @@ class RecordImage {
       db::get_record(file_, r, out);
       return;
     }
-    db::decode(bytes_.get() + static_cast<std::size_t>(r - 1) * length_, out);
+    db::decode(map_.bytes().data() + static_cast<std::size_t>(r) * length_, out);
   }
 
  private:
   storage::DATAFILE& file_;
   std::size_t length_;
   std::int32_t records_ = 0;
-  std::unique_ptr<std::uint8_t[]> bytes_;  // records 1 on; read over at once, so never cleared first
+  platform::fs::ReadMap map_;  // the header included: record r at r * length
 };
 
 struct Board {
