@@ -33,8 +33,8 @@ struct FilePicks : bbslists::UploadList {
   char first(std::int32_t i) const { return entries[static_cast<std::size_t>(i)].first; }
 };
 
-// The highlighted file, as the operations find it: left behind whenever a
-// selector draws its pane.
+// The highlighted file, as the operations find it: set by a selector after
+// each event that may have moved its cursor.
 struct CurrentFile {
   std::int32_t record = 0;  // in KAVOFile.DAT; 0: none
   database::FILEDATATYPE file;
