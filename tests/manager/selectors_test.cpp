@@ -365,6 +365,33 @@ TEST(Selectors, TheRowsShownAreTheListsAsTheyAreNotAsTheyWereLastWritten) {
   }
 }
 
+// An operation that works on a file of its own choosing (as the tagged
+// files' loops do) and has the desktop redrawn before its dialog.
+struct RedrawingOperations : FileOperations {
+  CommandSet available() const override { return file_commands(); }
+  OperationAnswer run(ManagerServices& app, const FileCommand& c) override {
+    CurrentFile& current = app.state().current;
+    highlighted = current.record;
+    chosen = c.list.entries.back().record;
+    current.set(chosen, current.file, "/elsewhere");
+    app.redraw_desktop();
+    seen = current.record;
+    return {true};
+  }
+  std::int32_t highlighted = 0, chosen = 0, seen = 0;
+};
+
+TEST(Selectors, ARedrawLeavesTheOperationsCurrentFileAlone) {
+  SelectorRig r;
+  RedrawingOperations ops;
+  r.operations = &ops;
+  r.screen.push({Event::named(Key::f6), Event::named(Key::enter)});  // GAME.ZIP highlighted
+  r.screen.push({Event::alt_key('F'), Event::character('l')});
+  r.run();
+  ASSERT_NE(ops.chosen, ops.highlighted);
+  EXPECT_EQ(ops.seen, ops.chosen);
+}
+
 TEST(NotBackedSelector, OnlyFilesWaitingForABackup) {
   {
     Rig r;
