@@ -66,15 +66,14 @@ class RecordImage {
   RecordImage(storage::DATAFILE& f, int length)
       : file_(f), length_(static_cast<std::size_t>(length)), records_(storage::FILELEN(f)), map_(storage::map_records(f)) {}
   std::int32_t records() const { return records_; }  // FILELEN, the header included
-  // A number outside the file goes to the storage layer, whose fatal
-  // report names it as a list writer's read would.
-  template <class Record>
-  void get(std::int32_t r, Record& out) {
-    if (r < 1 || r >= records_) {
-      db::get_record(file_, r, out);
-      return;
-    }
-    db::decode(map_.bytes().data() + static_cast<std::size_t>(r) * length_, out);
+  // The bytes of record r (the header too, read as a record); a number
+  // outside the file goes to the storage layer, whose fatal report names it
+  // as a list writer's read would.
+  const std::uint8_t* at(std::int32_t r) {
+    if (r >= 0 && r < records_) return map_.bytes().data() + static_cast<std::size_t>(r) * length_;
+    scratch_.resize(length_);
+    storage::GETREC(file_, r, scratch_.data());
+    return scratch_.data();
   }
 
  private:
@@ -82,6 +81,7 @@ class RecordImage {
   std::size_t length_;
   std::int32_t records_ = 0;
   platform::fs::ReadMap map_;  // the header included: record r at r * length
+  std::vector<std::uint8_t> scratch_;
 };
 
 struct Board {
@@ -93,21 +93,19 @@ struct Board {
 // The lines of a description chain, within the bounds a walk on disk keeps
 // (a link out of the file, or a chain longer than the file, ends it).
 void append_description(Board& b, std::int32_t first, std::string& out) {
-  db::DESCDATATYPE line;
   const std::int32_t records = b.descs.records();
   std::int32_t steps = 0;
-  for (std::int32_t d = first; d > 0 && d < records && steps < records; d = line.NEXTDESCRECNUM, ++steps) {
-    b.descs.get(d, line);
+  for (std::int32_t d = first; d > 0 && d < records && steps < records; ++steps) {
+    const db::DescRecordView line{b.descs.at(d)};
     if (steps > 0) out += "<br>";
-    append_html(out, line.DESCR);
+    append_html(out, line.DESCR());
+    d = line.NEXTDESCRECNUM();
   }
 }
 
-std::string first_description_line(Board& b, std::int32_t first) {
-  db::DESCDATATYPE line;
+std::string_view first_description_line(Board& b, std::int32_t first) {
   if (first <= 0 || first >= b.descs.records()) return {};
-  b.descs.get(first, line);
-  return line.DESCR;
+  return db::DescRecordView{b.descs.at(first)}.DESCR();
 }
 
 // As YYYY-MM-DD, which reads the same everywhere.
@@ -127,17 +125,17 @@ void append_date(std::string& out, db::PDATE date) {
 }
 
 // One file's row of an area page.
-void append_row(Board& b, const db::FILEDATATYPE& f, std::string& o) {
+void append_row(Board& b, db::FileRecordView f, std::string& o) {
   o += "<tr><td class=\"f\">";
-  append_html(o, f.FILENAM);
+  append_html(o, f.FILENAM());
   o += "</td><td class=\"n\">";
-  append_html(o, f.SIZE);
+  append_html(o, f.SIZE());
   o += "</td><td class=\"t\">";
-  append_date(o, f.DATEKEY);
+  append_date(o, f.DATEKEY());
   o += "</td><td class=\"n\">";
-  o += std::to_string(f.NUMOFDL);
+  o += std::to_string(f.NUMOFDL());
   o += "</td><td class=\"d\">";
-  append_description(b, f.DESCRECNUM, o);
+  append_description(b, f.DESCRECNUM(), o);
   o += "</td></tr>\n";
 }
 
@@ -154,15 +152,14 @@ class Rows {
     date_.assign(n, 0);
     bytes_.assign(n, 0);
     text_.reserve(n * kRowGuess);  // address space only until written
-    db::FILEDATATYPE f;
     for (std::int32_t r = 1; r < records_; ++r) {
       const auto at = static_cast<std::size_t>(r);
       start_[at] = text_.size();
-      b.files.get(r, f);
-      if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
-      online_[at] = f.ONLINE;
-      date_[at] = f.DATEKEY;
-      bytes_[at] = db::ASTR2INT(f.SIZE);
+      const db::FileRecordView f{b.files.at(r)};
+      if (f.ONLINE() != 'Y' && f.ONLINE() != 'N') continue;
+      online_[at] = f.ONLINE();
+      date_[at] = f.DATEKEY();
+      bytes_[at] = db::ASTR2INT(f.SIZE());
       append_row(b, f, text_);
     }
     start_[n] = text_.size();
@@ -380,16 +377,14 @@ class WebWriter {
   // read of it would.
   char listed(std::int32_t r) {
     if (rows_.has(r)) return rows_.online(r);
-    db::FILEDATATYPE f;
-    board_.files.get(r, f);
-    return f.ONLINE == 'Y' || f.ONLINE == 'N' ? f.ONLINE : 0;
+    const char online = db::FileRecordView{board_.files.at(r)}.ONLINE();
+    return online == 'Y' || online == 'N' ? online : 0;
   }
 
   void row(AreaPage& p, std::int32_t r, Page& out) {
     if (!rows_.has(r)) {  // the header record, read as a file as the text lists read it
-      db::FILEDATATYPE f;
-      board_.files.get(r, f);
-      p.bytes += db::ASTR2INT(f.SIZE);
+      const db::FileRecordView f{board_.files.at(r)};
+      p.bytes += db::ASTR2INT(f.SIZE());
       append_row(board_, f, out.text());
       return;
     }
@@ -439,21 +434,20 @@ class WebWriter {
     }
     o += "<div class=\"wrap\"><table class=\"files\">\n<thead><tr><th>Date</th><th>Name</th><th>Area</th><th class=\"n\">Size</th>"
          "<th>Description</th></tr></thead>\n<tbody>\n";
-    db::FILEDATATYPE f;
     for (std::size_t i = 0; i < newest_.size() && i < kNewestShown; ++i) {
       const NewFile& n = newest_[i];
       const AreaPage& p = pages_[n.page];
-      board_.files.get(n.record, f);
+      const db::FileRecordView f{board_.files.at(n.record)};
       o += "<tr><td class=\"t\">";
-      append_date(o, f.DATEKEY);
+      append_date(o, f.DATEKEY());
       o += "</td><td class=\"f\">";
-      append_html(o, f.FILENAM);
+      append_html(o, f.FILENAM());
       o += "</td><td>";
       link(o, p, p.descr);
       o += "</td><td class=\"n\">";
-      append_html(o, f.SIZE);
+      append_html(o, f.SIZE());
       o += "</td><td class=\"d\">";
-      append_html(o, first_description_line(board_, f.DESCRECNUM));
+      append_html(o, first_description_line(board_, f.DESCRECNUM()));
       o += "</td></tr>\n";
     }
     o += "</tbody>\n</table></div>\n";

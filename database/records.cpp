@@ -137,6 +137,8 @@ std::string_view text_at(const std::uint8_t* p, std::size_t capacity) {
 std::string_view FileRecordView::FILENAM() const { return text_at(bytes + file_at::kFilenam, file_at::kFilenamCap); }
 std::string_view FileRecordView::SIZE() const { return text_at(bytes + file_at::kSize, file_at::kSizeCap); }
 char FileRecordView::ONLINE() const { return static_cast<char>(c::get_u8(bytes + file_at::kOnline)); }
+std::uint16_t FileRecordView::DATEKEY() const { return c::get_u16(bytes + file_at::kDatekey); }
+std::uint16_t FileRecordView::NUMOFDL() const { return c::get_u16(bytes + file_at::kNumofdl); }
 std::int32_t FileRecordView::DESCRECNUM() const { return c::get_i32(bytes + file_at::kDescrecnum); }
 std::string_view FileRecordView::UPLOADEDBY() const {
   return text_at(bytes + file_at::kUploadedby, file_at::kUploadedbyCap);

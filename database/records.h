@@ -115,6 +115,8 @@ struct FileRecordView {
   std::string_view FILENAM() const;
   std::string_view SIZE() const;
   char ONLINE() const;
+  std::uint16_t DATEKEY() const;
+  std::uint16_t NUMOFDL() const;
   std::int32_t DESCRECNUM() const;
   std::string_view UPLOADEDBY() const;
 };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,8 @@ std::string lookup_key(std::string_view name) {
 struct Listing {
   std::unordered_map<std::string, std::string> names;  // lookup key -> first host name
   struct timespec mtime {};
+  bool mapped = false;  // names filled; else only scanned at mtime, once
+  std::string scanned;  // what the scan found
 };
 
 constexpr std::size_t kMaxListings = 64;
@@ -61,19 +64,24 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+Listing& listing_of(const std::string& dir) {
+  if (g_listings.size() >= kMaxListings && g_listings.find(dir) == g_listings.end()) g_listings.clear();
+  return g_listings[dir];
+}
+
 const Listing* read_listing(const std::string& dir) {
   struct timespec before {};
   if (!modified_at(dir, before)) return nullptr;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return nullptr;
-  if (g_listings.size() >= kMaxListings) g_listings.clear();
-  Listing& l = g_listings[dir];
+  Listing& l = listing_of(dir);
   l.names.clear();
   while (dirent* e = readdir(d)) l.names.emplace(lookup_key(e->d_name), e->d_name);
   closedir(d);
   // A change while the directory was being read leaves no time to trust.
   struct timespec after {};
   l.mtime = modified_at(dir, after) && same_time(before, after) ? before : timespec{-1, 0};
+  l.mapped = true;
   return &l;
 }
 
@@ -86,18 +94,69 @@ const std::string* lookup(const Listing* l, std::string_view name) {
   return it == l->names.end() ? nullptr : &it->second;
 }
 
+bool is_ascii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The entry's lookup key equals `key` (a name of plain ASCII compared
+// without making its key).
+bool has_key(const char* entry, const std::string& key) {
+  const std::string_view e(entry);
+  if (!is_ascii(e)) return lookup_key(e) == key;
+  if (e.size() != key.size()) return false;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const char c = e[i] >= 'a' && e[i] <= 'z' ? static_cast<char>(e[i] - 'a' + 'A') : e[i];
+    if (c != key[i]) return false;
+  }
+  return true;
+}
+
+// One pass over the directory for one name, as lookup() would answer it
+// from a listing: the first entry of the name's upper-case key, else the
+// first of its characters' key. No map is made.
+const std::string* scan_for(const std::string& dir, std::string_view name, Listing& l) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return nullptr;
+  const std::string upper = upper_ascii(name), spelled = lookup_key(name);
+  std::optional<std::string> by_upper, by_spelled;
+  while (dirent* e = readdir(d)) {
+    if (!by_upper && has_key(e->d_name, upper)) by_upper = e->d_name;
+    else if (!by_spelled && spelled != upper && has_key(e->d_name, spelled)) by_spelled = e->d_name;
+    if (by_upper) break;
+  }
+  closedir(d);
+  if (!by_upper && !by_spelled) return nullptr;
+  l.scanned = by_upper ? *by_upper : *by_spelled;
+  return &l.scanned;
+}
+
+// A directory asked about for the first time since it changed is scanned
+// for the name alone, which costs a fraction of making its listing (a list
+// writer changes each directory it asks about); one asked about again while
+// unchanged is listed, for the lookups that follow (an import asks about
+// every file of a directory).
 const std::string* find_case_insensitive(const std::string& dir, std::string_view name) {
   auto kept = g_listings.find(dir);
-  if (kept != g_listings.end()) {
+  struct timespec now {};
+  if (kept != g_listings.end() && kept->second.mapped) {
     const std::string* hit = lookup(&kept->second, name);
     if (hit != nullptr && exists_exactly(with_slash(dir) + *hit)) return hit;
-    struct timespec now {};
     if (hit == nullptr && kept->second.mtime.tv_sec != -1 && modified_at(dir, now) &&
         same_time(now, kept->second.mtime)) {
       return nullptr;  // the directory is as it was listed
     }
+    return lookup(read_listing(dir), name);
   }
-  return lookup(read_listing(dir), name);
+  if (!modified_at(dir, now)) return nullptr;
+  if (kept != g_listings.end() && same_time(now, kept->second.mtime)) return lookup(read_listing(dir), name);
+  Listing& l = listing_of(dir);
+  l.mapped = false;
+  l.names.clear();
+  l.mtime = now;
+  return scan_for(dir, name, l);
 }
 
 bool exists_exactly(const std::string& p) {
@@ -130,12 +189,6 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
-bool is_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
 
 // The spellings of an ASCII name that DOS and Linux tools write (all upper,
 // all lower case) are tried by a stat each before a directory is listed: in

@@ -50,6 +50,38 @@ TEST_F(PathTest, AmongCaseTwinsTheUpperCaseOneIsTakenAfterTheExactOne) {
   }
 }
 
+// A spelling no guess finds, asked about again and again while the
+// directory changes under it and while it does not: every answer is the
+// disk as it is at that moment (a directory's first lookup scans it, the
+// next ones use a listing kept while it does not change).
+TEST_F(PathTest, CaseLookupsFollowTheDirectoryAsItChanges) {
+  TempDir d;
+  for (int i = 0; i < 50; ++i) write_file(d / ("F" + std::to_string(i) + ".ZIP"), "x");
+  const std::string asked = d / "files.BBS";
+  const struct Step {
+    const char* create;  // made before the lookup, or nullptr
+    const char* remove;  // removed before the lookup, or nullptr
+    const char* found;   // the host name the lookup gives
+  } steps[] = {
+      {nullptr, nullptr, "files.BBS"},       // missing: the path as asked
+      {nullptr, nullptr, "files.BBS"},       // again, unchanged
+      {"FiLeS.bbs", nullptr, "FiLeS.bbs"},   // made a moment ago
+      {nullptr, nullptr, "FiLeS.bbs"},       // unchanged: from the listing
+      {nullptr, nullptr, "FiLeS.bbs"},
+      {"fIlEs.BbS", "FiLeS.bbs", "fIlEs.BbS"},  // renamed, in effect
+      {nullptr, nullptr, "fIlEs.BbS"},
+      {nullptr, "fIlEs.BbS", "files.BBS"},   // gone
+      {nullptr, nullptr, "files.BBS"},
+  };
+  int n = 0;
+  for (const Step& st : steps) {
+    if (st.create != nullptr) write_file(d / st.create, "x");
+    if (st.remove != nullptr) std::filesystem::remove(d / st.remove);
+    EXPECT_EQ(resolve(asked).value(), d / st.found) << "step " << n;
+    ++n;
+  }
+}
+
 TEST_F(PathTest, UnmappedDriveIsPathNotFound) {
   unsetenv("KAVO_DRIVE_Q");
   Result<std::string> r = resolve("Q:\\FILES");
