@@ -26,7 +26,16 @@ const std::array<std::string, 256>& byte_texts() {
   return table;
 }
 
-bool plain(unsigned char c) { return c >= 32 && c < 127 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\''; }
+// The bytes that go over as they are: printable ASCII but the five that
+// HTML gives a meaning. A table, as every byte of every page is looked up.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 32; c < 127; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (char c : {'&', '<', '>', '"', '\''}) t[static_cast<unsigned char>(c)] = false;
+  return t;
+}();
+
+bool plain(unsigned char c) { return kPlain[c]; }
 
 }  // namespace
 

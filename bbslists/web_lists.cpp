@@ -33,7 +33,11 @@ constexpr std::string_view kStyleSheet = "style.css";
 constexpr std::string_view kDefaultTitle = "File lists";
 constexpr std::size_t kBoardNameMax = 80;
 constexpr std::size_t kFlushAt = 1 << 16;
-constexpr std::size_t kRowGuess = 256;  // bytes of a file's row, to reserve the rows at once
+// Bytes of a file's row without its description, and of a description
+// line, to reserve the rows at once: above what they take (box characters
+// take three bytes each), as the reserve is address space only until
+// written, and a reserve too small copies every row written so far.
+constexpr std::size_t kRowGuess = 192, kLineGuess = 96;
 
 // Small, and enough for a phone: the tables scroll sideways inside their
 // box, descriptions wrap and keep the columns of their text art.
@@ -151,7 +155,7 @@ class Rows {
     online_.assign(n, 0);
     date_.assign(n, 0);
     bytes_.assign(n, 0);
-    text_.reserve(n * kRowGuess);  // address space only until written
+    text_.reserve(n * kRowGuess + static_cast<std::size_t>(std::max(b.descs.records(), 1)) * kLineGuess);
     for (std::int32_t r = 1; r < records_; ++r) {
       const auto at = static_cast<std::size_t>(r);
       start_[at] = text_.size();
