@@ -24,15 +24,10 @@ struct FileCommand {
   const AreaEntry* picked = nullptr;  // the area chosen for 211, 223, 224
 };
 
-// How much of the selector an event leaves to be drawn again: its focused
-// list and pane, or the whole window (after a shell, a dialog over it, or a
-// list that changed under it).
-enum class Redraw { focused, whole };
-
-// What an operation answers: whether it reports success, and the redraw.
+// What an operation answers: whether it reports success. What it changed
+// is shown by the next redraw, which draws every window from its state.
 struct OperationAnswer {
   bool done = false;
-  Redraw redraw = Redraw::focused;
 };
 
 class FileOperations {

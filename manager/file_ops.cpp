@@ -48,26 +48,26 @@ void archive_command(ManagerServices& app, Command c, ListMode kind) {
 }  // namespace
 
 OperationAnswer ManagerOperations::run(ManagerServices& app, const FileCommand& c) {
-  constexpr OperationAnswer kDone{true, Redraw::focused}, kDoneRedrawn{true, Redraw::whole};
+  constexpr OperationAnswer kDone{true};
   ManagerState& state = app.state();
   database::AREADATATYPE picked;
   if (c.picked != nullptr) database::get_record(state.db.areas, c.picked->record, picked);
   switch (c.command) {
-    case cm::kMove: MOVEFILES(app, c, picked); return kDoneRedrawn;
+    case cm::kMove: MOVEFILES(app, c, picked); return kDone;
     case cm::kNameChange: RENAMEFILE(app, c.mode, c.list); break;
     case cm::kEditDescription: EDITDESCRIPTION(app); break;
     case cm::kDateChange: CHANGEFILEDATE(app, c.mode); break;
-    case cm::kKillFile: KILLFILE(app, c.mode, c.list); return kDoneRedrawn;
+    case cm::kKillFile: KILLFILE(app, c.mode, c.list); return kDone;
     case cm::kAddToReferenceList: ADDREFAREA(app, state.current.record, picked); break;
     case cm::kCutFromReferenceList: CUTREFAREA(app, state.current.record, picked); break;
     case cm::kLowerDescriptionCase: LOWERDESCCASE(app); break;
     case cm::kUploaderNameEdit: EDITUPLOADER(app); break;
-    case cm::kDescribeFromDiz: DESCRIBEFROMDIZ(app, c.list); return kDoneRedrawn;
+    case cm::kDescribeFromDiz: DESCRIBEFROMDIZ(app, c.list); return kDone;
     case cm::kRecompress:
     case cm::kSearchForVirus:
     case cm::kFileManager:
     case cm::kVirusCheckAndFileManager:
-    case cm::kAlternateExtract: archive_command(app, c.command, c.mode); return kDoneRedrawn;
+    case cm::kAlternateExtract: archive_command(app, c.command, c.mode); return kDone;
     case cm::kBackupToFloppy: return {BACKUPFILE(app)};
     case cm::kDeleteBackupCopy: return {DELETEBACKUP(app)};
     case cm::kMarkBackupNotRequired: return {MARKBACKUPNR(app)};

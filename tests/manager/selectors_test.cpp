@@ -321,7 +321,7 @@ struct ListChangingOperations : FileOperations {
   CommandSet available() const override { return file_commands(); }
   OperationAnswer run(ManagerServices& app, const FileCommand&) override {
     change(app.state());
-    return {true, Redraw::focused};
+    return {true};
   }
   std::function<void(ManagerState&)> change;
 };
