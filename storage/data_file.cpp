@@ -51,6 +51,15 @@ void write_header(DATAFILE& f) {
   Status s = f.F.write_at(0, p, f.ITEMSIZE);
   if (!s.ok()) fail_io(f, s, 0);
   ++io_counters().record_writes;
+  f.STOREDFIRSTFREE = f.FIRSTFREE;
+  f.STOREDNUMBERFREE = f.NUMBERFREE;
+  f.STOREDINT1 = f.INT1;
+}
+
+void write_header_if_changed(DATAFILE& f) {
+  if (f.FIRSTFREE != f.STOREDFIRSTFREE || f.NUMBERFREE != f.STOREDNUMBERFREE || f.INT1 != f.STOREDINT1) {
+    write_header(f);
+  }
 }
 
 void read_header(DATAFILE& f) {
@@ -64,6 +73,9 @@ void read_header(DATAFILE& f) {
   f.NUMBERFREE = coding::get_i32(p + 4);
   f.INT1 = coding::get_i32(p + 8);
   f.ITEMSIZE = coding::get_u16(p + 12);
+  f.STOREDFIRSTFREE = f.FIRSTFREE;
+  f.STOREDNUMBERFREE = f.NUMBERFREE;
+  f.STOREDINT1 = f.INT1;
 }
 
 void write_record(DATAFILE& f, std::int32_t r, const void* buffer) {
@@ -143,7 +155,7 @@ void OPENFILE(DATAFILE& f, std::string_view name, int record_length, Access acce
 
 void CLOSEFILE(DATAFILE& f) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
-  if (!f.read_only) write_header(f);
+  if (!f.read_only) write_header_if_changed(f);
   Status s = f.F.close();
   if (!s.ok()) fail_io(f, s, 0);
 }
@@ -151,7 +163,7 @@ void CLOSEFILE(DATAFILE& f) {
 void FLUSHFILE(DATAFILE& f) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
   if (f.read_only) return;
-  write_header(f);
+  write_header_if_changed(f);
   Status s = f.F.sync();
   if (!s.ok()) fail_io(f, s, 0);
 }

@@ -38,6 +38,10 @@ struct DATAFILE {
   std::uint16_t ITEMSIZE = 0;
   std::int32_t NUMREC = 0;
   bool read_only = false;  // opened with Access::read_only: the header is never written
+  // The header fields as the file holds them (last read or written), so
+  // that a close or flush writes the header only when it changed: a program
+  // that only reads a file it opened for writing leaves it untouched.
+  std::int32_t STOREDFIRSTFREE = -1, STOREDNUMBERFREE = 0, STOREDINT1 = 0;
 };
 
 // Creates the file (an existing one is emptied) with an empty header.
@@ -48,7 +52,8 @@ void MAKEFILE(DATAFILE& f, std::string_view name, int record_length);
 // cannot be opened. Fatal: R out of range, an empty file (100), or R unequal
 // to the stored ITEMSIZE (1003).
 void OPENFILE(DATAFILE& f, std::string_view name, int record_length, Access access = Access::read_write);
-// Write the header (not for a read-only file); CLOSEFILE closes, FLUSHFILE makes everything current on disk.
+// Write the header where it changed (never for a read-only file); CLOSEFILE
+// closes, FLUSHFILE makes everything current on disk.
 void CLOSEFILE(DATAFILE& f);
 void FLUSHFILE(DATAFILE& f);
 

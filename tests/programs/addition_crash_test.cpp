@@ -178,9 +178,10 @@ TEST(AdditionCrash, KavobatLoadOfUploadsByFThenO) {
   write_file(b.bbs_dir() + "/UpLoads.Log", "01-Jan-95 NEWONE.ZIP - Ann Caller\r\n"
                                             "01-Jan-95 NEWTWO.ARJ - Bob Caller From A Place Whose Name Runs Past "
                                             "The Field\r\n01-Jan-95 QUIET.ZIP - Cy\r\n");
+  // The lists' old Files.BBS become their backups by an exchange of names (renameat2).
   stop_at_each(b, {"A"}, {KAVOBAT_EXE, {"-F", "-O"}},
-               {{"pwrite64", "kill", 20}, {"write", "kill", 1}, {"rename", "kill", 2}, {"unlink", "kill", 1},
-                {"pwrite64", "full", 20}});
+               {{"pwrite64", "kill", 15}, {"write", "kill", 1}, {"rename", "kill", 2}, {"renameat2", "kill", 2},
+                {"unlink", "kill", 1}, {"pwrite64", "full", 15}});
 }
 
 // Orphans in two areas beside files that vanished: DbAudit removes those and

@@ -69,33 +69,38 @@ TEST_F(FilesBbsCrashTest, KilledAtEveryCallEachListIsWholeAndTheNextRunWritesThe
   ASSERT_EQ(after.size(), 4u) << ::testing::PrintToString(after);
   ASSERT_NE(after.at("A1/FILES.BBS"), kOld);
   ASSERT_EQ(after.at("A1/Files.Bak"), kOld);
-  int n = 1;
-  for (;; ++n) {
-    snap.restore();
-    const std::string when = "kill at call " + std::to_string(n);
-    auto stopped = testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-O"}, "signal=KILL:when=" + std::to_string(n),
-                                                "write,pwrite64,rename,renameat,renameat2,unlink,unlinkat");
-    if (stopped.exit_code == 0) break;  // the run makes fewer such calls than n
-    ASSERT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
-    for (const char* area : {"A1", "B2"}) {
-      const std::string list = std::string(area) + "/FILES.BBS", backup = std::string(area) + "/Files.Bak";
-      const Files now = lists();
-      ASSERT_TRUE(now.count(list) && now.count(backup)) << when << ": " << ::testing::PrintToString(now);
-      EXPECT_TRUE(now.at(list) == kOld || now.at(list) == after.at(list)) << when << ": " << list;
-      EXPECT_TRUE(now.at(backup) == kOlder || now.at(backup) == kOld) << when << ": " << backup;
-    }
-    kavobat();
-    // The lists as an uninterrupted run writes them; the backup is the list
-    // the second run found (the new one where the first had put it in place).
-    const Files again = lists();
-    ASSERT_EQ(again.size(), 4u) << when << ": " << ::testing::PrintToString(again);
-    for (const char* area : {"A1", "B2"}) {
-      const std::string list = std::string(area) + "/FILES.BBS", backup = std::string(area) + "/Files.Bak";
-      EXPECT_EQ(again.at(list), after.at(list)) << when;
-      EXPECT_TRUE(again.at(backup) == kOld || again.at(backup) == after.at(list)) << when << ": " << backup;
+  // strace counts the calls of each system call apart: each is stopped at
+  // every one of its calls in turn.
+  int kills = 0;
+  for (const char* call : {"write", "pwrite64", "rename", "renameat", "renameat2", "unlink", "unlinkat"}) {
+    for (int n = 1;; ++n) {
+      snap.restore();
+      const std::string when = "kill at " + std::string(call) + " " + std::to_string(n);
+      auto stopped = testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-O"}, "signal=KILL:when=" + std::to_string(n),
+                                                  call);
+      if (stopped.exit_code == 0) break;  // the run makes fewer such calls than n
+      ASSERT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
+      ++kills;
+      for (const char* area : {"A1", "B2"}) {
+        const std::string list = std::string(area) + "/FILES.BBS", backup = std::string(area) + "/Files.Bak";
+        const Files now = lists();
+        ASSERT_TRUE(now.count(list) && now.count(backup)) << when << ": " << ::testing::PrintToString(now);
+        EXPECT_TRUE(now.at(list) == kOld || now.at(list) == after.at(list)) << when << ": " << list;
+        EXPECT_TRUE(now.at(backup) == kOlder || now.at(backup) == kOld) << when << ": " << backup;
+      }
+      kavobat();
+      // The lists as an uninterrupted run writes them; the backup is the list
+      // the second run found (the new one where the first had put it in place).
+      const Files again = lists();
+      ASSERT_EQ(again.size(), 4u) << when << ": " << ::testing::PrintToString(again);
+      for (const char* area : {"A1", "B2"}) {
+        const std::string list = std::string(area) + "/FILES.BBS", backup = std::string(area) + "/Files.Bak";
+        EXPECT_EQ(again.at(list), after.at(list)) << when;
+        EXPECT_TRUE(again.at(backup) == kOld || again.at(backup) == after.at(list)) << when << ": " << backup;
+      }
     }
   }
-  EXPECT_GT(n, 6);  // the kills reached into the writing of the lists
+  EXPECT_GE(kills, 8);  // each list written, exchanged and its old list renamed, and more
 }
 
 }  // namespace

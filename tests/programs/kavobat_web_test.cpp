@@ -123,27 +123,31 @@ TEST_F(KavobatWebTest, KilledAtEveryWriteRenameAndUnlinkLeavesWholePagesAndTheNe
   kavobat({"-W", "50"});
   const Files after = web_files();
   ASSERT_FALSE(after.count("B2.html"));
-  int n = 1;
-  for (;; ++n) {
-    snap.restore();
-    const std::string when = "kill at call " + std::to_string(n);
-    auto stopped = testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-W", "50"}, "signal=KILL:when=" + std::to_string(n),
-                                                "write,pwrite64,rename,renameat,renameat2,unlink,unlinkat,mkdir");
-    if (stopped.exit_code == 0) break;  // the run makes fewer such calls than n
-    ASSERT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
-    // Every page is the earlier run's or this run's, whole; a temporary
-    // file may be left beside them.
-    for (const auto& [name, bytes] : web_files()) {
-      if (name.find(".kavo-") != std::string::npos) continue;
-      const bool old_page = before.count(name) && before.at(name) == bytes;
-      const bool new_page = after.count(name) && after.at(name) == bytes;
-      EXPECT_TRUE(old_page || new_page) << when << ": " << name;
+  // strace counts the calls of each system call apart: each is stopped at
+  // every one of its calls in turn.
+  int kills = 0;
+  for (const char* call : {"write", "pwrite64", "rename", "renameat", "renameat2", "unlink", "unlinkat", "mkdir"}) {
+    for (int n = 1;; ++n) {
+      snap.restore();
+      const std::string when = "kill at " + std::string(call) + " " + std::to_string(n);
+      auto stopped = testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-W", "50"}, "signal=KILL:when=" + std::to_string(n),
+                                                  call);
+      if (stopped.exit_code == 0) break;  // the run makes fewer such calls than n
+      ASSERT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
+      ++kills;
+      // Every page is the earlier run's or this run's, whole; a temporary
+      // file may be left beside them.
+      for (const auto& [name, bytes] : web_files()) {
+        if (name.find(".kavo-") != std::string::npos) continue;
+        const bool old_page = before.count(name) && before.at(name) == bytes;
+        const bool new_page = after.count(name) && after.at(name) == bytes;
+        EXPECT_TRUE(old_page || new_page) << when << ": " << name;
+      }
+      kavobat({"-W", "50"});
+      EXPECT_EQ(web_files(), after) << "the run after a " << when;
     }
-    kavobat({"-W", "50"});
-    EXPECT_EQ(web_files(), after) << "the run after a " << when;
   }
-  EXPECT_GT(n, 10);  // the kills reached into the writing of the pages
-
+  EXPECT_GE(kills, 12);  // each page written and renamed, and more
 }
 
 }  // namespace

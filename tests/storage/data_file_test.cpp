@@ -83,6 +83,32 @@ TEST_F(DataFileTest, AReadOnlyFileNeverWritesItsHeaderBack) {
   EXPECT_EQ(read_file(path("R.DAT")), after_writer);
 }
 
+// A file opened for writing and only read is left as it was: its header is
+// written at a close or flush only when it changed (a damaged tail of the
+// header record stays too); a changed one is written.
+TEST_F(DataFileTest, AHeaderIsWrittenBackOnlyWhenItChanged) {
+  MAKEFILE(f, path("W.DAT"), 20);
+  std::int32_t r = 0;
+  ADDREC(f, r, record_of(20, 'a').data());
+  ADDREC(f, r, record_of(20, 'b').data());
+  CLOSEFILE(f);
+  std::string image = read_file(path("W.DAT"));
+  image[16] = 'x';  // beyond the header's fields
+  testing_support::write_file(path("W.DAT"), image);
+  OPENFILE(f, path("W.DAT"), 20);
+  std::string back(20, '\0');
+  GETREC(f, 2, back.data());
+  FLUSHFILE(f);
+  CLOSEFILE(f);
+  EXPECT_EQ(read_file(path("W.DAT")), image);
+  OPENFILE(f, path("W.DAT"), 20);
+  f.INT1 = 7;  // as an index keeps its root there
+  CLOSEFILE(f);
+  const std::string changed = read_file(path("W.DAT"));
+  EXPECT_EQ(changed.substr(8, 4), bytes({7, 0, 0, 0}));
+  EXPECT_EQ(changed.substr(14, 6), std::string(6, '\0'));  // a header written is written whole
+}
+
 TEST_F(DataFileTest, FreedRecordsAreReusedLastFreedFirst) {
   MAKEFILE(f, path("F.DAT"), 16);
   std::int32_t r = 0;
