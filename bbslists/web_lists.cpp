@@ -33,11 +33,6 @@ constexpr std::string_view kStyleSheet = "style.css";
 constexpr std::string_view kDefaultTitle = "File lists";
 constexpr std::size_t kBoardNameMax = 80;
 constexpr std::size_t kFlushAt = 1 << 16;
-// Bytes of a file's row without its description, and of a description
-// line, to reserve the rows at once: above what they take (box characters
-// take three bytes each), as the reserve is address space only until
-// written, and a reserve too small copies every row written so far.
-constexpr std::size_t kRowGuess = 192, kLineGuess = 96;
 
 // Small, and enough for a phone: the tables scroll sideways inside their
 // box, descriptions wrap and keep the columns of their text art.
@@ -143,45 +138,33 @@ void append_row(Board& b, db::FileRecordView f, std::string& o) {
   o += "</td></tr>\n";
 }
 
-// Every file in use ("Y" or "N") rendered once as its row, in record
-// order: so the record files are read front to back, where a walk in name
-// order would jump about both of them for every file and every line. A
-// page is then its rows copied in name order.
+// What the pages need of every file in use ("Y" or "N") before its row is
+// written: whether it is on line, its date and size, from one pass over the
+// file records (the index page's totals and newest files come from these).
 class Rows {
  public:
   explicit Rows(Board& b) : records_(b.files.records()) {
     const auto n = static_cast<std::size_t>(std::max(records_, 1));
-    start_.assign(n + 1, 0);
     online_.assign(n, 0);
     date_.assign(n, 0);
     bytes_.assign(n, 0);
-    text_.reserve(n * kRowGuess + static_cast<std::size_t>(std::max(b.descs.records(), 1)) * kLineGuess);
     for (std::int32_t r = 1; r < records_; ++r) {
       const auto at = static_cast<std::size_t>(r);
-      start_[at] = text_.size();
       const db::FileRecordView f{b.files.at(r)};
       if (f.ONLINE() != 'Y' && f.ONLINE() != 'N') continue;
       online_[at] = f.ONLINE();
       date_[at] = f.DATEKEY();
       bytes_[at] = db::ASTR2INT(f.SIZE());
-      append_row(b, f, text_);
     }
-    start_[n] = text_.size();
   }
   // REQUIRES: has(r).
   bool has(std::int32_t r) const { return r >= 1 && r < records_; }
   char online(std::int32_t r) const { return online_[static_cast<std::size_t>(r)]; }
   db::PDATE date(std::int32_t r) const { return date_[static_cast<std::size_t>(r)]; }
   std::int64_t bytes(std::int32_t r) const { return bytes_[static_cast<std::size_t>(r)]; }
-  std::string_view row(std::int32_t r) const {
-    const auto at = static_cast<std::size_t>(r);
-    return std::string_view(text_).substr(start_[at], start_[at + 1] - start_[at]);
-  }
 
  private:
   std::int32_t records_;
-  std::string text_;
-  std::vector<std::size_t> start_;  // of each record's row in text_; the next one's start ends it
   std::vector<char> online_;
   std::vector<db::PDATE> date_;
   std::vector<std::int64_t> bytes_;
@@ -192,11 +175,6 @@ class Page {
  public:
   explicit Page(std::string path) : out_(std::move(path)) {}
   std::string& text() { return buf_; }
-  // A whole row goes straight to the list file, which gathers the writes.
-  void row(std::string_view text) {
-    if (!buf_.empty()) flush();
-    out_.text(text);
-  }
   void piece_done() {
     if (buf_.size() >= kFlushAt) flush();
   }
@@ -394,7 +372,8 @@ class WebWriter {
     }
     p.bytes += rows_.bytes(r);
     if (rows_.date(r) + kNewestDays >= today_) newest_.push_back({rows_.date(r), pages_.size(), r});
-    out.row(rows_.row(r));
+    append_row(board_, db::FileRecordView{board_.files.at(r)}, out.text());
+    out.piece_done();
   }
 
   void link(std::string& o, const AreaPage& p, std::string_view text_cp437) {
