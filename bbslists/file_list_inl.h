@@ -26,7 +26,10 @@ inline const std::uint8_t* file_record(Session& s, std::int32_t r,
 // ahead are asked for early, so that their bytes are at hand when their
 // turn comes (a file record four ahead, the first line of the one two ahead,
 // whose record was asked for two steps before).
-inline void prefetch(const ListCache& cache, const std::vector<std::int32_t>& records, std::size_t i) {
+// `Records` gives file(r) and desc(d), each the record's bytes or nullptr
+// (a ListCache, or the web lists' mapped records).
+template <class Records>
+void prefetch(const Records& cache, const std::vector<std::int32_t>& records, std::size_t i) {
   if (i + 4 < records.size()) {
     if (const std::uint8_t* p = cache.file(records[i + 4])) __builtin_prefetch(p);
   }

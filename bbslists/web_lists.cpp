@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bbslists/file_list.h"
 #include "bbslists/html_text.h"
 #include "bbslists/list_file.h"
 #include "bbslists/list_paths.h"
@@ -69,10 +70,15 @@ class RecordImage {
   // outside the file goes to the storage layer, whose fatal report names it
   // as a list writer's read would.
   const std::uint8_t* at(std::int32_t r) {
-    if (r >= 0 && r < records_) return map_.bytes().data() + static_cast<std::size_t>(r) * length_;
+    if (const std::uint8_t* p = peek(r)) return p;
     scratch_.resize(length_);
     storage::GETREC(file_, r, scratch_.data());
     return scratch_.data();
+  }
+  // The same, or nullptr for a number outside the file (no report).
+  const std::uint8_t* peek(std::int32_t r) const {
+    if (r < 0 || r >= records_) return nullptr;
+    return map_.bytes().data() + static_cast<std::size_t>(r) * length_;
   }
 
  private:
@@ -87,6 +93,9 @@ struct Board {
   RecordImage files;
   RecordImage descs;
   std::string name;
+  // For the prefetch of the text lists: a record's bytes, or nullptr.
+  const std::uint8_t* file(std::int32_t r) const { return r >= 1 ? files.peek(r) : nullptr; }
+  const std::uint8_t* desc(std::int32_t d) const { return d >= 1 ? descs.peek(d) : nullptr; }
 };
 
 // The lines of a description chain, within the bounds a walk on disk keeps
@@ -323,7 +332,9 @@ class WebWriter {
       o += "<div class=\"wrap\"><table class=\"files\">\n<thead><tr><th>Name</th><th class=\"n\">Size</th><th>Date</th>"
            "<th class=\"n\">Downloads</th><th>Description</th></tr></thead>\n";
     };
-    for (std::int32_t r : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      detail::prefetch(board_, records, i);  // an area's records lie all over the files
+      const std::int32_t r = records[i];
       const char online = listed(r);
       if (online == 'N') offline.push_back(r);
       if (online != 'Y') continue;
