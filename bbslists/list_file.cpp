@@ -31,6 +31,10 @@ ListFile::~ListFile() {
 
 void ListFile::commit() {
   out_.close();
+  rename_over_old();
+}
+
+void ListFile::rename_over_old() {
   const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace};
   if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path_, s);
   committed_ = true;
@@ -44,9 +48,7 @@ void ListFile::commit_keeping_old(std::string_view backup, std::size_t copy_bloc
     return;
   }
   (void)copy_file(path_, backup, copy_block);
-  const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace};
-  if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path_, s);
-  committed_ = true;
+  rename_over_old();
 }
 
 void copy_lines_if_present(std::string_view path_text, ListFile& list) {

@@ -34,6 +34,7 @@ class ListFile {
   void commit_keeping_old(std::string_view backup, std::size_t copy_block);
 
  private:
+  void rename_over_old();  // the closed temporary file in place of the list
   std::string path_;
   std::string temp_;
   platform::fs::TextWriter out_;

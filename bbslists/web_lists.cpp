@@ -1,7 +1,6 @@
 #include "bbslists/web_lists.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 

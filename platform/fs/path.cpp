@@ -189,7 +189,6 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
-
 // The spellings of an ASCII name that DOS and Linux tools write (all upper,
 // all lower case) are tried by a stat each before a directory is listed: in
 // a directory of thousands of files one listing costs as much as thousands
