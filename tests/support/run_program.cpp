@@ -47,6 +47,25 @@ ProgramRun run_program(const std::string& executable, const std::string& cwd,
   TempDir capture;
   const std::string out_path = capture / "out", err_path = capture / "err", in_path = capture / "in";
   write_file(in_path, input);
+  // Everything the child needs is made before the fork: a test may run
+  // programs from two threads, and a child of a threaded process that takes
+  // a lock (malloc's, in setenv or a vector) another thread held at the fork
+  // waits for ever. After the fork only opens, dup2, chdir, alarm and exec.
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (env.count(entry.substr(0, entry.find('='))) == 0) env_text.push_back(entry);
+  }
+  for (const auto& [k, v] : env) {
+    if (!v.empty()) env_text.push_back(k + "=" + v);  // an empty value takes the variable away
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(executable.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -58,15 +77,7 @@ ProgramRun run_program(const std::string& executable, const std::string& cwd,
     dup2(err, 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     alarm(120);  // a program that hangs is killed, and the test sees exit code -1
-    for (const auto& [k, v] : env) {
-      if (v.empty()) unsetenv(k.c_str());
-      else setenv(k.c_str(), v.c_str(), 1);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(executable.c_str(), argv.data());
+    execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;
