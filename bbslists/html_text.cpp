@@ -1,5 +1,6 @@
 #include "bbslists/html_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -8,19 +9,31 @@
 namespace bbslists {
 namespace {
 
-// What each byte becomes on a page, worked out once.
-const std::array<std::string, 256>& byte_texts() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int c = 0; c < 256; ++c) {
-      t[static_cast<std::size_t>(c)] = platform::cp437_to_utf8(std::string(1, static_cast<char>(c)));
-    }
-    t[0] = " ";
-    t['&'] = "&amp;";
-    t['<'] = "&lt;";
-    t['>'] = "&gt;";
-    t['"'] = "&quot;";
-    t['\''] = "&#39;";
+// What a byte becomes on a page: at most a character reference or three
+// bytes of UTF-8.
+struct ByteText {
+  char text[8];
+  std::uint8_t size;
+};
+
+// What each byte becomes, worked out once. Nothing in it needs destroying,
+// so a page still being made on another thread when the process ends (a
+// fatal report) never reads a table that is gone.
+const std::array<ByteText, 256>& byte_texts() {
+  static const std::array<ByteText, 256> table = [] {
+    std::array<ByteText, 256> t{};
+    const auto set = [&t](int c, std::string_view text) {
+      auto& b = t[static_cast<std::size_t>(c)];
+      text.copy(b.text, sizeof b.text);
+      b.size = static_cast<std::uint8_t>(std::min(text.size(), sizeof b.text));
+    };
+    for (int c = 0; c < 256; ++c) set(c, platform::cp437_to_utf8(std::string(1, static_cast<char>(c))));
+    set(0, " ");
+    set('&', "&amp;");
+    set('<', "&lt;");
+    set('>', "&gt;");
+    set('"', "&quot;");
+    set('\'', "&#39;");
     return t;
   }();
   return table;
@@ -40,13 +53,13 @@ bool plain(unsigned char c) { return kPlain[c]; }
 }  // namespace
 
 void append_html(std::string& out, std::string_view cp437_text) {
-  const std::array<std::string, 256>& texts = byte_texts();
+  const std::array<ByteText, 256>& texts = byte_texts();
   std::size_t run = 0;  // plain ASCII goes over in runs
   for (std::size_t i = 0; i < cp437_text.size(); ++i) {
     const auto c = static_cast<unsigned char>(cp437_text[i]);
     if (plain(c)) continue;
     out.append(cp437_text.substr(run, i - run));
-    out.append(texts[c]);
+    out.append(texts[c].text, texts[c].size);
     run = i + 1;
   }
   out.append(cp437_text.substr(run));

@@ -51,6 +51,18 @@ void ListFile::commit_keeping_old(std::string_view backup, std::size_t copy_bloc
   rename_over_old();
 }
 
+void ListFile::report_failure(const platform::Status& s) const { platform::run_time_error("writing", path_, s); }
+
+std::string ListFile::commit_leaving_old() {
+  out_.close();
+  if (fs::exchange_files(temp_, path_).ok()) {
+    committed_ = true;
+    return temp_;
+  }
+  rename_over_old();
+  return {};
+}
+
 void copy_lines_if_present(std::string_view path_text, ListFile& list) {
   fs::TextReader in;
   if (!in.open(path_text).ok()) return;

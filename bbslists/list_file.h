@@ -24,6 +24,11 @@ class ListFile {
   // A line in pieces: text without a line end, then the end.
   void text(std::string_view piece) { out_.write(piece); }
   void end_line() { out_.write("\r\n"); }
+  // For a list made on another thread (TextWriter::write_unreported): the
+  // failure is returned, for report_failure on the thread that reports.
+  platform::Status text_unreported(std::string_view piece) { return out_.write_unreported(piece); }
+  // The run-time error report of a failed text_unreported.
+  [[noreturn]] void report_failure(const platform::Status& s) const;
   // Closes the list and puts it in place of the old one.
   void commit();
   // The same, and the old list becomes `backup` (a file there replaced):
@@ -32,6 +37,12 @@ class ListFile {
   // in blocks of `copy_block`. A backup that cannot be made (no old list, a
   // full disk) does not stop the list.
   void commit_keeping_old(std::string_view backup, std::size_t copy_block);
+  // The same, and the old list is left under the temporary name, which is
+  // returned (a host path, for fs::remove_at) for the caller to remove when
+  // it will; nothing is returned when there was no old list, or when the
+  // names could not be exchanged and the old list went at once. Removing
+  // the old list's pages out of the cache is then no part of the commit.
+  std::string commit_leaving_old();
 
  private:
   void rename_over_old();  // the closed temporary file in place of the list

@@ -1,6 +1,8 @@
 #include "bbslists/web_lists.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,14 +10,16 @@
 #include "bbslists/html_text.h"
 #include "bbslists/list_file.h"
 #include "bbslists/list_paths.h"
+#include "bbslists/web_page.h"
+#include "bbslists/web_rows.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "database/program_dir.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
+#include "platform/base/ordered_work.h"
 #include "platform/console/console.h"
 #include "platform/fs/fs_ops.h"
-#include "platform/fs/read_map.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
 #include "storage/data_file.h"
@@ -25,11 +29,20 @@ namespace {
 
 namespace db = database;
 namespace fs = platform::fs;
+using web::AreaPage;
+using web::Board;
+using web::FileFacts;
+using web::NewFile;
+using web::PageWork;
+using web::append_date;
+using web::begin_page;
+using web::end_page;
+using web::first_description_line;
+using web::kIndexPage;
+using web::kStyleSheet;
 
 constexpr std::string_view kWebDir = "Web";
-constexpr std::string_view kIndexPage = "index.html";
 constexpr std::string_view kUploadsPage = "uploads.html";
-constexpr std::string_view kStyleSheet = "style.css";
 constexpr std::string_view kDefaultTitle = "File lists";
 constexpr std::size_t kBoardNameMax = 80;
 constexpr std::size_t kFlushAt = 1 << 16;
@@ -57,128 +70,8 @@ constexpr std::string_view kStyle =
     "border-bottom:1px solid #d8d8d0}.files th,.files td{border:0}.files .d,.files th:last-child,"
     ".files tbody.off th{grid-column:1/-1;min-width:0}}\n";
 
-// A record file's records as bytes, mapped in one piece: the pages go
-// through every file record and description line of the board, which the
-// file's own pages give far sooner than a read per record.
-class RecordImage {
- public:
-  RecordImage(storage::DATAFILE& f, int length)
-      : file_(f), length_(static_cast<std::size_t>(length)), records_(storage::FILELEN(f)), map_(storage::map_records(f)) {}
-  std::int32_t records() const { return records_; }  // FILELEN, the header included
-  // The bytes of record r (the header too, read as a record); a number
-  // outside the file goes to the storage layer, whose fatal report names it
-  // as a list writer's read would.
-  const std::uint8_t* at(std::int32_t r) {
-    if (const std::uint8_t* p = peek(r)) return p;
-    scratch_.resize(length_);
-    storage::GETREC(file_, r, scratch_.data());
-    return scratch_.data();
-  }
-  // The same, or nullptr for a number outside the file (no report).
-  const std::uint8_t* peek(std::int32_t r) const {
-    if (r < 0 || r >= records_) return nullptr;
-    return map_.bytes().data() + static_cast<std::size_t>(r) * length_;
-  }
-
- private:
-  storage::DATAFILE& file_;
-  std::size_t length_;
-  std::int32_t records_ = 0;
-  platform::fs::ReadMap map_;  // the header included: record r at r * length
-  std::vector<std::uint8_t> scratch_;
-};
-
-struct Board {
-  RecordImage files;
-  RecordImage descs;
-  std::string name;
-  // For the prefetch of the text lists: a record's bytes, or nullptr.
-  const std::uint8_t* file(std::int32_t r) const { return r >= 1 ? files.peek(r) : nullptr; }
-  const std::uint8_t* desc(std::int32_t d) const { return d >= 1 ? descs.peek(d) : nullptr; }
-};
-
-// The lines of a description chain, within the bounds a walk on disk keeps
-// (a link out of the file, or a chain longer than the file, ends it).
-void append_description(Board& b, std::int32_t first, std::string& out) {
-  const std::int32_t records = b.descs.records();
-  std::int32_t steps = 0;
-  for (std::int32_t d = first; d > 0 && d < records && steps < records; ++steps) {
-    const db::DescRecordView line{b.descs.at(d)};
-    if (steps > 0) out += "<br>";
-    append_html(out, line.DESCR());
-    d = line.NEXTDESCRECNUM();
-  }
-}
-
-std::string_view first_description_line(Board& b, std::int32_t first) {
-  if (first <= 0 || first >= b.descs.records()) return {};
-  return db::DescRecordView{b.descs.at(first)}.DESCR();
-}
-
-// As YYYY-MM-DD, which reads the same everywhere.
-void append_date(std::string& out, db::PDATE date) {
-  std::uint16_t y = 0, m = 0, d = 0;
-  db::UNPACKDATE(date, y, m, d);
-  const auto digits = [&](unsigned v, int n) {
-    char text[4];
-    for (int i = n - 1; i >= 0; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
-    out.append(text, static_cast<std::size_t>(n));
-  };
-  digits(y, 4);
-  out.push_back('-');
-  digits(m, 2);
-  out.push_back('-');
-  digits(d, 2);
-}
-
-// One file's row of an area page.
-void append_row(Board& b, db::FileRecordView f, std::string& o) {
-  o += "<tr><td class=\"f\">";
-  append_html(o, f.FILENAM());
-  o += "</td><td class=\"n\">";
-  append_html(o, f.SIZE());
-  o += "</td><td class=\"t\">";
-  append_date(o, f.DATEKEY());
-  o += "</td><td class=\"n\">";
-  o += std::to_string(f.NUMOFDL());
-  o += "</td><td class=\"d\">";
-  append_description(b, f.DESCRECNUM(), o);
-  o += "</td></tr>\n";
-}
-
-// What the pages need of every file in use ("Y" or "N") before its row is
-// written: whether it is on line, its date and size, from one pass over the
-// file records (the index page's totals and newest files come from these).
-class Rows {
- public:
-  explicit Rows(Board& b) : records_(b.files.records()) {
-    const auto n = static_cast<std::size_t>(std::max(records_, 1));
-    online_.assign(n, 0);
-    date_.assign(n, 0);
-    bytes_.assign(n, 0);
-    for (std::int32_t r = 1; r < records_; ++r) {
-      const auto at = static_cast<std::size_t>(r);
-      const db::FileRecordView f{b.files.at(r)};
-      if (f.ONLINE() != 'Y' && f.ONLINE() != 'N') continue;
-      online_[at] = f.ONLINE();
-      date_[at] = f.DATEKEY();
-      bytes_[at] = db::ASTR2INT(f.SIZE());
-    }
-  }
-  // REQUIRES: has(r).
-  bool has(std::int32_t r) const { return r >= 1 && r < records_; }
-  char online(std::int32_t r) const { return online_[static_cast<std::size_t>(r)]; }
-  db::PDATE date(std::int32_t r) const { return date_[static_cast<std::size_t>(r)]; }
-  std::int64_t bytes(std::int32_t r) const { return bytes_[static_cast<std::size_t>(r)]; }
-
- private:
-  std::int32_t records_;
-  std::vector<char> online_;
-  std::vector<db::PDATE> date_;
-  std::vector<std::int64_t> bytes_;
-};
-
-// A page written in pieces into its list file, which puts it in place whole.
+// The index or the stylesheet, written in pieces into its list file, which
+// puts it in place whole.
 class Page {
  public:
   explicit Page(std::string path) : out_(std::move(path)) {}
@@ -186,9 +79,10 @@ class Page {
   void piece_done() {
     if (buf_.size() >= kFlushAt) flush();
   }
-  void commit() {
+  // Puts the page in place; what is returned is for the writer's retire().
+  std::string commit() {
     flush();
-    out_.commit();
+    return out_.commit_leaving_old();
   }
 
  private:
@@ -200,45 +94,37 @@ class Page {
   std::string buf_;
 };
 
-void begin_page(std::string& o, std::string_view title_cp437) {
-  o += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  append_html(o, title_cp437);
-  o += "</title>\n<link rel=\"stylesheet\" href=\"";
-  o += kStyleSheet;
-  o += "\">\n</head>\n<body>\n";
-}
-
-void end_page(std::string& o) { o += "</body>\n</html>\n"; }
-
-// What a page of one area (or of the uploads) is, and what the index says of it.
-struct AreaPage {
-  std::string key;       // empty for the uploads
-  std::string descr;
-  std::string file_name;  // in Lists\Web
-  std::int32_t online = 0, offline = 0;
-  std::int64_t bytes = 0;
-};
-
-// A file of the newest: its date, its page, its record.
-struct NewFile {
-  db::PDATE date;
-  std::size_t page;
-  std::int32_t record;
-};
-
 // The page of the area `key` in Lists\Web (kept a plain name there), or of
 // the uploads for an empty key.
 std::string page_name(const std::string& key) {
   return key.empty() ? std::string(kUploadsPage) : db::db_path(db::kCurrentDir, key + ".html");
 }
 
+// An old page being removed: its job and how the removal went.
+struct Retired {
+  std::string host_path;
+  std::size_t job = 0;
+  platform::Status status;
+};
+
+// A page being made on another thread: what it is made of, and the
+// temporary file it goes into (made here, in order, as every change to the
+// directory is).
+struct PageJob {
+  PageWork work;
+  std::unique_ptr<ListFile> out;
+  std::size_t job = 0;
+};
+
 class WebWriter {
  public:
-  WebWriter(Session& s, db::PDATE today) : s_(s), today_(today), board_{{s.db.files, db::FILEDATATYPE::kRecordLength},
-                                                                       {s.db.descs, db::DESCDATATYPE::kRecordLength},
-                                                                       board_name(s)},
-                                                    rows_(board_) {
+  WebWriter(Session& s, db::PDATE today)
+      : s_(s),
+        today_(today),
+        board_{{s.db.files, db::FILEDATATYPE::kRecordLength}, {s.db.descs, db::DESCDATATYPE::kRecordLength}, board_name(s)},
+        facts_(board_),
+        work_(platform::OrderedWork::threads_for(static_cast<std::size_t>(board_.files.records()) / kRowsWorthAThread,
+                                                 kMostThreads)) {
     dir_ = lists_path(s.program_dir, kWebDir);
   }
 
@@ -247,18 +133,27 @@ class WebWriter {
     if (platform::Status st = fs::make_dir(dir_); !st.ok()) platform::run_time_error("creating", dir_, st);
   }
 
-  // `key` empty: the uploads.
+  // `key` empty: the uploads. The page is made on another thread while the
+  // next ones are planned, and put in place after the pages before it.
   void area(const std::string& key, const std::string& descr, const std::vector<std::int32_t>& records) {
-    AreaPage p{key, descr, page_name(key)};
-    written_.push_back(p.file_name);
-    write_area_page(p, records);
-    pages_.push_back(std::move(p));
+    PageJob& j = jobs_.emplace_back();
+    j.work.facts = AreaPage{key, descr, page_name(key)};
+    written_.push_back(j.work.facts.file_name);
+    plan_rows(j.work, records);
+    j.out = std::make_unique<ListFile>(in_directory(dir_, j.work.facts.file_name));
+    j.job = work_.give([this, &j] { make_area_page(board_, facts_, today_, j.work, *j.out); });
+    while (jobs_.size() > kPagesAhead) put_first_in_place();
+  }
+
+  // The pages not yet in place.
+  void finish_pages() {
+    while (!jobs_.empty()) put_first_in_place();
   }
 
   void style() {
     Page out(in_directory(dir_, kStyleSheet));
     out.text() += kStyle;
-    out.commit();
+    retire(out.commit());
   }
 
   void index() {
@@ -272,7 +167,17 @@ class WebWriter {
     out.piece_done();
     newest(out);
     end_page(o);
-    out.commit();
+    retire(out.commit());
+  }
+
+  // Waits for the old pages to be gone; a failure to remove one is the
+  // run-time error report, though every new page is in place.
+  void finish() {
+    for (const Retired& r : retired_) {
+      work_.wait_for(r.job);
+      if (!r.status.ok()) platform::run_time_error("deleting", r.host_path, r.status);
+    }
+    retired_.clear();
   }
 
   // Removes the page of `key` (or the uploads page, for an empty key) when
@@ -288,6 +193,14 @@ class WebWriter {
   }
 
  private:
+  // A thread for every so many files: below that, starting one costs more
+  // than it saves.
+  static constexpr std::size_t kRowsWorthAThread = 512;
+  static constexpr unsigned kMostThreads = 8;
+  // Pages planned (their temporary files made) ahead of the one put in
+  // place next: enough to keep the threads busy.
+  static constexpr std::size_t kPagesAhead = 16;
+
   static std::string board_name(Session& s) {
     fs::TextReader in;
     if (!in.open(lists_path(s.program_dir, "AllFiles.Hdr")).ok()) return std::string(kDefaultTitle);
@@ -310,80 +223,52 @@ class WebWriter {
     return std::string(line.substr(first, std::min(last - first, kBoardNameMax)));
   }
 
-  void write_area_page(AreaPage& p, const std::vector<std::int32_t>& records) {
-    Page out(in_directory(dir_, p.file_name));
-    std::string& o = out.text();
-    const std::string heading = p.key.empty() ? p.descr : p.key + " " + p.descr;
-    begin_page(o, heading + " - " + board_.name);
-    o += "<p class=\"nav\"><a href=\"";
-    o += kIndexPage;
-    o += "\">";
-    append_html(o, board_.name);
-    o += "</a></p>\n<h1>";
-    append_html(o, heading);
-    o += "</h1>\n";
-    // The on-line files as they come, the off-line ones after them.
+  // The listed files of `records` in the order of their rows. Every record
+  // is looked at here, on this thread, so that one outside the file is the
+  // fatal report before the page's thread reads it.
+  void plan_rows(PageWork& w, const std::vector<std::int32_t>& records) {
     std::vector<std::int32_t> offline;
-    bool table = false;
-    auto open_table = [&] {
-      if (table) return;
-      table = true;
-      o += "<div class=\"wrap\"><table class=\"files\">\n<thead><tr><th>Name</th><th class=\"n\">Size</th><th>Date</th>"
-           "<th class=\"n\">Downloads</th><th>Description</th></tr></thead>\n";
-    };
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      detail::prefetch(board_, records, i);  // an area's records lie all over the files
-      const std::int32_t r = records[i];
+    for (std::int32_t r : records) {
       const char online = listed(r);
-      if (online == 'N') offline.push_back(r);
-      if (online != 'Y') continue;
-      if (p.online++ == 0) {
-        open_table();
-        o += "<tbody>\n";
-      }
-      row(p, r, out);
-      out.piece_done();
+      if (online == 'Y') w.rows.push_back(r);
+      else if (online == 'N') offline.push_back(r);
     }
-    if (p.online > 0) o += "</tbody>\n";
-    for (std::int32_t r : offline) {
-      if (p.offline++ == 0) {
-        open_table();
-        o += "<tbody class=\"off\">\n<tr><th colspan=\"5\">The following ";
-        append_html(o, p.descr);
-        o += " files are offline</th></tr>\n";
-      }
-      row(p, r, out);
-      out.piece_done();
-    }
-    if (p.offline > 0) o += "</tbody>\n";
-    if (table) o += "</table></div>\n";
-    else o += "<p>No files.</p>\n";
-    o += "<p class=\"totals\">OnLine Files: " + std::to_string(p.online) +
-         "<br>OffLine Files: " + std::to_string(p.offline) + "</p>\n";
-    end_page(o);
-    out.commit();
+    w.facts.online = static_cast<std::int32_t>(w.rows.size());
+    w.facts.offline = static_cast<std::int32_t>(offline.size());
+    w.rows.insert(w.rows.end(), offline.begin(), offline.end());
   }
 
   // "Y", "N", or 0 for a record that is not listed. A number outside
   // the file goes to the storage layer's fatal report, as a list writer's
   // read of it would.
   char listed(std::int32_t r) {
-    if (rows_.has(r)) return rows_.online(r);
+    if (facts_.has(r)) return facts_.online(r);
     const char online = db::FileRecordView{board_.files.at(r)}.ONLINE();
     return online == 'Y' || online == 'N' ? online : 0;
   }
 
-  void row(AreaPage& p, std::int32_t r, Page& out) {
-    if (!rows_.has(r)) {  // the header record, read as a file as the text lists read it
-      const db::FileRecordView f{board_.files.at(r)};
-      p.bytes += db::ASTR2INT(f.SIZE());
-      append_row(board_, f, out.text());
-      return;
-    }
-    p.bytes += rows_.bytes(r);
-    if (rows_.date(r) + kNewestDays >= today_) newest_.push_back({rows_.date(r), pages_.size(), r});
-    append_row(board_, db::FileRecordView{board_.files.at(r)}, out.text());
-    out.piece_done();
+  // An old page, left under its temporary name, goes on another thread:
+  // throwing its pages out of the cache takes about as long as writing new
+  // ones, and nothing waits for it but the end of the run. (Until then, or
+  // after a kill, it is a temporary file the next run writes over.)
+  void retire(std::string host_path) {
+    if (host_path.empty()) return;
+    Retired& r = retired_.emplace_back();
+    r.host_path = std::move(host_path);
+    r.job = work_.give([&r] { r.status = fs::remove_at(r.host_path); });
+  }
+
+  // The first page planned, once made, in place of the old one.
+  void put_first_in_place() {
+    PageJob& j = jobs_.front();
+    work_.wait_for(j.job);
+    if (!j.work.status.ok()) j.out->report_failure(j.work.status);
+    retire(j.out->commit_leaving_old());
+    AreaPage& p = j.work.facts;
+    p.bytes = j.work.totals.bytes;
+    for (const NewFile& n : j.work.totals.newest) newest_.push_back({n.date, pages_.size(), n.record});
+    pages_.push_back(std::move(p));
+    jobs_.pop_front();
   }
 
   void link(std::string& o, const AreaPage& p, std::string_view text_cp437) {
@@ -449,11 +334,15 @@ class WebWriter {
   Session& s_;
   db::PDATE today_;
   Board board_;
-  Rows rows_;  // after board_, from which it is made
+  FileFacts facts_;  // after board_, from which it is made
   std::string dir_;
-  std::vector<AreaPage> pages_;
+  std::deque<PageJob> jobs_;  // pages not yet in place, in order (a deque: each job holds its element)
+  std::deque<Retired> retired_;  // likewise
+  std::vector<AreaPage> pages_;  // written, in order
   std::vector<std::string> written_;
   std::vector<NewFile> newest_;
+  // Last: its threads end before what their pages read and write goes.
+  platform::OrderedWork work_;
 };
 
 }  // namespace
@@ -482,9 +371,11 @@ void write_web_lists(Session& s, std::string_view level, db::PDATE today) {
   for (std::int32_t i = 0; i <= s.areas.XREFAREACOUNT; ++i) {
     hidden.push_back(s.areas.KEY2XREFAREAARRAY[static_cast<std::size_t>(i)]);
   }
+  web.finish_pages();
   web.style();
   web.index();
   for (const std::string& key : hidden) web.remove_unless_written(key);
+  web.finish();
 }
 
 }  // namespace bbslists

@@ -17,11 +17,20 @@
 //   style.css     the one stylesheet the pages share
 //
 // Pages are HTML5 in UTF-8 without script or outside resource; every text
-// is escaped. Each file is written under a temporary name and renamed into
-// place, so a web server never serves part of a page. The pages are written
-// first and the index last; then the pages of areas that this run must not
-// show (above the level, reference areas, the upload area below level 0)
-// are removed, so that an earlier run with a higher level leaves none behind.
+// is escaped. Each file is written under a temporary name that then trades
+// places with the old page, in one step, so a web server never serves part
+// of a page; the old page, left under the temporary name, is removed. The
+// pages are put in place in table order and the index last; then the pages
+// of areas that this run must not show (above the level, reference areas,
+// the upload area below level 0) are removed, so that an earlier run with
+// a higher level leaves none behind.
+//
+// On a big board the area pages are made and written on several threads at
+// once, each into a temporary file made in order here; every name is made,
+// exchanged and reported on the calling thread. (A page put in place by an
+// exchange is not forced to the disk before its old one goes, as a rename
+// over it would be on some file systems: a power cut soon after a run may
+// leave a page empty until the next run, which a kill never does.)
 
 #include <string_view>
 
@@ -35,7 +44,7 @@ inline constexpr std::size_t kNewestShown = 100;  // of the newest files, on the
 
 // `level` is read as -L reads it (a text that is no number is 0); `today`
 // dates the newest files. The batch form shows each area's description as
-// its page is written.
+// its page is planned.
 void write_web_lists(Session& s, std::string_view level, database::PDATE today);
 
 }  // namespace bbslists

@@ -230,10 +230,10 @@ void read_records(DATAFILE& f, std::int32_t first, std::int32_t count, void* buf
   io_counters().record_reads += static_cast<std::uint64_t>(count);
 }
 
-platform::fs::ReadMap map_records(DATAFILE& f) {
+platform::fs::ReadMap map_records(DATAFILE& f, platform::fs::MapPages pages) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
   const std::size_t bytes = static_cast<std::size_t>(f.NUMREC) * f.ITEMSIZE;
-  platform::Result<platform::fs::ReadMap> m = f.F.map_read(bytes);
+  platform::Result<platform::fs::ReadMap> m = f.F.map_read(bytes, pages);
   if (!m.ok()) fail_io(f, m.status(), 0);
   if (m.value().bytes().size() < bytes) {
     fail(f, kReadFailed, static_cast<std::int32_t>(m.value().bytes().size() / f.ITEMSIZE));

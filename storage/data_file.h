@@ -71,7 +71,7 @@ void read_records(DATAFILE& f, std::int32_t first, std::int32_t count, void* buf
 // them into memory: for a program that goes through a whole file many times
 // while nothing writes it (see ReadMap). Fatal 100 when the file is shorter
 // than its records.
-platform::fs::ReadMap map_records(DATAFILE& f);
+platform::fs::ReadMap map_records(DATAFILE& f, platform::fs::MapPages pages = platform::fs::MapPages::as_touched);
 // r equal to NUMREC extends the file; beyond that is fatal 101.
 void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer);
 

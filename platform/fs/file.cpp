@@ -110,7 +110,7 @@ Status File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
   return Status();
 }
 
-Result<ReadMap> File::map_read(std::uint64_t length) const {
+Result<ReadMap> File::map_read(std::uint64_t length, MapPages pages) const {
   if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
   if (Status s = injected_or(FaultOp::read); !s.ok()) return s;
   struct stat st {};
@@ -119,9 +119,11 @@ Result<ReadMap> File::map_read(std::uint64_t length) const {
   const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(st.st_size)));
   ReadMap m;
   if (n == 0) return m;
-  // Mapped as they are first touched: populating them up front measured no
-  // faster for a reader of every page, and slower for one of a few.
-  void* p = ::mmap(nullptr, n, PROT_READ, MAP_SHARED, fd_, 0);
+  // As they are first touched, by default: populating them up front
+  // measured no faster for one reader of every page, and slower for one of
+  // a few.
+  const int populate = pages == MapPages::at_once ? MAP_POPULATE : 0;
+  void* p = ::mmap(nullptr, n, PROT_READ, MAP_SHARED | populate, fd_, 0);
   if (p != MAP_FAILED) {
     m.mapped_ = static_cast<const std::uint8_t*>(p);
     m.size_ = n;

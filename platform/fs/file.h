@@ -41,7 +41,7 @@ class File {
   Status write_at(std::uint64_t offset, const void* buf, std::size_t n);
   // The first `length` bytes (fewer at the end of the file) in memory: see
   // ReadMap. Fails as read_at does.
-  Result<ReadMap> map_read(std::uint64_t length) const;
+  Result<ReadMap> map_read(std::uint64_t length, MapPages pages = MapPages::as_touched) const;
   Result<std::uint64_t> size() const;
   Status truncate(std::uint64_t length);
   // Makes what was written, size included, current on disk.

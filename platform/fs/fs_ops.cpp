@@ -97,6 +97,8 @@ Status remove_file(std::string_view path_text) {
   return from_call(::unlink(host.value().c_str()));
 }
 
+Status remove_at(const std::string& host_path) { return from_call(::unlink(host_path.c_str())); }
+
 Status make_dir(std::string_view path_text) {
   if (int e = take_fault(FaultOp::make_dir)) return Status::from_errno(e);
   Result<std::string> host = resolve(path_text);

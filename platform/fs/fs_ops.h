@@ -18,6 +18,10 @@ bool file_exists(std::string_view path_text);
 // exists already (a change of case only is no change at all).
 Status rename_file(std::string_view from_text, std::string_view to_text);
 Status remove_file(std::string_view path_text);
+// Removes the file at exactly this host path (File::host_path, a name made
+// beside a resolved one), without looking for its spelling: it touches no
+// state of the process, so any thread may call it.
+Status remove_at(const std::string& host_path);
 // Puts `from_text` in place of `to_text` in one step (the old file, if any,
 // is replaced; its spelling on disk is kept), so that a reader sees either
 // the old file or the new one, never a part of either.

@@ -14,6 +14,11 @@
 
 namespace platform::fs {
 
+// How a mapping's pages come in: each as it is first touched, or all at
+// once when the map is made, for a map that several threads read through
+// (their first touches of neighbouring pages would queue on one lock).
+enum class MapPages { as_touched, at_once };
+
 class ReadMap {
  public:
   ReadMap() = default;

@@ -91,8 +91,10 @@ void TextWriter::opened(File f, std::string_view name, std::uint64_t offset) {
   file_ = std::move(f);
   name_ = name;
   offset_ = offset;
+  // No room is set aside: the buffer grows to a chunk as lines come (and a
+  // flush leaves its room for the next one), while a file written in blocks
+  // made elsewhere (write_unreported) never needs one.
   buf_.clear();
-  buf_.reserve(kWriteChunk + 1024);  // a flush leaves its room for the next chunk
 }
 
 Status TextWriter::create(std::string_view path_text) {
@@ -124,6 +126,16 @@ void TextWriter::flush() {
   if (!s.ok()) run_time_error("writing", name_, s);
   offset_ += buf_.size();
   buf_.clear();
+}
+
+Status TextWriter::write_unreported(std::string_view text) {
+  for (std::string_view part : {std::string_view(buf_), text}) {
+    if (part.empty()) continue;
+    if (Status s = file_.write_at(offset_, part.data(), part.size()); !s.ok()) return s;
+    offset_ += part.size();
+  }
+  buf_.clear();
+  return Status();
 }
 
 void TextWriter::close() {

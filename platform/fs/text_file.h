@@ -62,6 +62,10 @@ class TextWriter {
     buf_.append("\r\n", 2);
     if (buf_.size() >= kWriteChunk) flush();
   }
+  // For a file made on another thread than the one that reports: writes
+  // what is waiting and then `text` as it is, and returns a failure rather
+  // than reporting it. One thread at a time, handed over by a lock.
+  Status write_unreported(std::string_view text);
   // The name a failure is reported under (the file's own by default).
   void report_as(std::string_view name) { name_ = name; }
   void flush();

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "bbslists/html_text.h"
 #include "bbslists/web_lists.h"
 #include "database/dateunit.h"
 #include "database/description_chain.h"
 #include "database/record_io.h"
+#include "platform/fs/fault_injection.h"
 #include "tests/bbslists/session_fixture.h"
 #include "tests/support/html_pages.h"
 #include "tests/support/run_program.h"
@@ -278,7 +282,7 @@ TEST(WebListsBigArea, APageLongerThanOneWriteIsWhole) {
   Board b;
   b.add_area("A1", 10);
   b.reopen();
-  constexpr int kFiles = 600;
+  constexpr int kFiles = 1200;  // over one block of writing, and made on a thread of its own
   for (int i = 0; i < kFiles; ++i) {
     b.add_file({.name = big_area_name(i), .area = "A1", .description = {"A first line with <tags> & more text to be long ",
                                                             "a second line \xB1\xB1\xB1 ", "and the third"},
@@ -292,7 +296,7 @@ TEST(WebListsBigArea, APageLongerThanOneWriteIsWhole) {
     b.close();
   }
   const std::string page = b.path("Lists/Web/A1.html");
-  ASSERT_GT(stdfs::file_size(page), 2u * (1u << 16));
+  ASSERT_GT(stdfs::file_size(page), 256u * 1024u);
   auto pages = testing_support::parse_pages(KAVO_SOURCE_DIR, {page});
   EXPECT_EQ(pages[page].errors, Rows{});
   ASSERT_EQ(pages[page].rows.size(), kFiles + 1u);
@@ -300,6 +304,135 @@ TEST(WebListsBigArea, APageLongerThanOneWriteIsWhole) {
     EXPECT_EQ(pages[page].rows[static_cast<std::size_t>(i) + 1],
               big_area_name(i) + "\t1000\t1994-06-15\t0\tA first line with <tags> & more text to be long  / a "
                                   "second line \u2592\u2592\u2592  / and the third");
+  }
+}
+
+
+// A board big enough that its pages are made on several threads at once:
+// six areas of 250 files (every fifth off line), all dated in the last 30
+// days. Each page has its own files in the text lists' order, and the
+// index adds up what the threads found, in the order of the pages.
+TEST(WebListsManyAreas, PagesMadeSideBySideListTheirFilesInOrderAndTheIndexAddsThemUp) {
+  Board b;
+  constexpr int kAreas = 6, kFiles = 250;
+  const auto key = [](int a) { return "A" + std::to_string(a + 1); };
+  const auto name = [&](int a, int i) {
+    const std::string digits = std::to_string(i);
+    return key(a) + std::string(4 - digits.size(), '0') + digits + ".ZIP";
+  };
+  const auto day = [](int i) { return 1 + i % 20; };
+  const auto row = [&](int a, int i) {
+    const std::string d = std::to_string(day(i));
+    return name(a, i) + "\t" + std::to_string(1000 + i) + "\t2026-12-" + (d.size() < 2 ? "0" : "") + d + "\t0\tFile " +
+           std::to_string(i) + " of " + key(a) + " & co";
+  };
+  for (int a = 0; a < kAreas; ++a) b.add_area(key(a), 10);
+  b.reopen();
+  for (int a = 0; a < kAreas; ++a) {
+    for (int i = 0; i < kFiles; ++i) {
+      b.add_file({.name = name(a, i), .area = key(a), .size = 1000 + i, .year = 2026, .month = 12, .day = day(i),
+                  .description = {"File " + std::to_string(i) + " of " + key(a) + " & co"},
+                  .online = i % 5 == 0 ? 'N' : 'Y', .on_disk = false});
+    }
+  }
+  b.close();
+  stdfs::create_directory(b.path("Lists"));
+  {
+    BoardSession bs(b);
+    write_web_lists(bs.session(), "10", database::PACKEDDATE(2026, 12, 20));
+    b.close();
+  }
+  std::vector<std::string> paths = {b.path("Lists/Web/index.html")};
+  for (int a = 0; a < kAreas; ++a) paths.push_back(b.path("Lists/Web/" + key(a) + ".html"));
+  auto pages = testing_support::parse_pages(KAVO_SOURCE_DIR, paths);
+  // The order of the rows of an area: on line in name order, then off line.
+  const auto in_row_order = [&](auto each) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < kFiles; ++i) {
+        if ((i % 5 == 0) == (pass == 1)) each(i);
+      }
+    }
+  };
+  for (int a = 0; a < kAreas; ++a) {
+    const ParsedPage& page = pages[paths[static_cast<std::size_t>(a) + 1]];
+    EXPECT_EQ(page.errors, Rows{}) << key(a);
+    Rows expected = {"Name\tSize\tDate\tDownloads\tDescription"};
+    in_row_order([&](int i) {
+      if (i == 0) expected.push_back("The following Files of area " + key(a) + " files are offline");
+      expected.push_back(row(a, i));
+    });
+    EXPECT_EQ(page.rows, expected) << key(a);
+  }
+  const ParsedPage& index = pages[paths[0]];
+  EXPECT_EQ(index.errors, Rows{});
+  Rows expected = {"Area\tDescription\tFiles\tBytes"};
+  for (int a = 0; a < kAreas; ++a) expected.push_back(key(a) + "\tFiles of area " + key(a) + "\t250\t281,125");
+  expected.push_back("UP\tUploads\t0\t0");
+  expected.push_back("All areas\t1,500\t1,686,750");
+  expected.push_back("Date\tName\tArea\tSize\tDescription");
+  // Newest first; of one day, in the order of the pages and their rows.
+  for (int d = 20; d >= 1 && expected.size() < 10 + 100; --d) {
+    for (int a = 0; a < kAreas; ++a) {
+      in_row_order([&](int i) {
+        if (day(i) != d || expected.size() >= 10 + 100) return;
+        const std::string r = row(a, i);
+        const std::size_t tab = r.find('\t');
+        const std::string date = r.substr(r.find('\t', tab + 1) + 1, 10);
+        expected.push_back(date + "\t" + name(a, i) + "\tFiles of area " + key(a) + "\t" + std::to_string(1000 + i) +
+                           "\tFile " + std::to_string(i) + " of " + key(a) + " & co");
+      });
+    }
+  }
+  EXPECT_EQ(index.rows, expected);
+  EXPECT_NE(std::find(index.texts.begin(), index.texts.end(), "1,500 new files; the 100 newest are shown."),
+            index.texts.end());
+  for (const auto& e : stdfs::directory_iterator(b.path("Lists/Web"))) {
+    EXPECT_EQ(e.path().string().find(".kavo-"), std::string::npos) << e.path();
+  }
+}
+
+// A write that fails on a page's thread is the run-time error report of
+// that page, made on the calling thread; every page left is whole.
+TEST(WebListsManyAreas, AWriteThatFailsOnAPagesThreadIsTheRunTimeError) {
+  Board b;
+  for (int a = 0; a < 4; ++a) b.add_area("A" + std::to_string(a + 1), 10);
+  b.reopen();
+  for (int a = 0; a < 4; ++a) {
+    for (int i = 0; i < 400; ++i) {
+      b.add_file({.name = "A" + std::to_string(a + 1) + "F" + std::to_string(1000 + i) + ".ZIP",
+                  .area = "A" + std::to_string(a + 1), .on_disk = false});
+    }
+  }
+  b.close();
+  stdfs::create_directory(b.path("Lists"));
+  const auto run = [&] {
+    BoardSession bs(b);
+    write_web_lists(bs.session(), "10", database::PACKEDDATE(2026, 12, 20));
+  };
+  run();
+  b.close();
+  std::map<std::string, std::string> before;
+  for (const auto& e : stdfs::directory_iterator(b.path("Lists/Web"))) before[e.path().filename()] = read_file(e.path());
+  {
+    testing_support::CatchRunTimeErrors catching;
+    platform::fs::ScopedFault disk_full(platform::fs::FaultOp::write, ENOSPC, 2);
+    try {
+      run();
+      ADD_FAILURE() << "no report";
+    } catch (const testing_support::RunTimeErrorThrown& e) {
+      EXPECT_EQ(e.error.operation, "writing");
+      EXPECT_EQ(e.error.file.substr(e.error.file.size() - 5), ".html") << e.error.file;
+      EXPECT_EQ(e.error.status.dos_code(), platform::dos::kDiskWriteError);
+    }
+  }
+  b.close();
+  for (const auto& e : stdfs::directory_iterator(b.path("Lists/Web"))) {
+    const std::string name = e.path().filename();
+    if (name.find(".kavo-") != std::string::npos) continue;  // as a kill may leave
+    EXPECT_TRUE(before.count(name)) << name;
+    // Every page is this run's or the last one's, whole: the same here,
+    // as nothing changed between them.
+    EXPECT_EQ(read_file(e.path()), before[name]) << name;
   }
 }
 

@@ -26,7 +26,7 @@ using Files = std::map<std::string, std::string>;
 // Download areas A1 "Archives" (level 10) and B2 "Games" (level 100), a
 // reference area X, and an upload.
 class KavobatWebTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     b.add_area("A1", 10);
     b.add_area("B2", 100);
@@ -115,14 +115,19 @@ TEST_F(KavobatWebTest, ChromiumShowsTheIndexAndAnAreaPage) {
   }
 }
 
-TEST_F(KavobatWebTest, KilledAtEveryWriteRenameAndUnlinkLeavesWholePagesAndTheNextRunFinishes) {
-  kavobat({"-W", "100"});  // the pages of an earlier run, B2.html among them
-  const Files before = web_files();
-  ASSERT_TRUE(before.count("B2.html"));
-  testing_support::Snapshot snap(stdfs::path(b.dir()).parent_path());
-  kavobat({"-W", "50"});
-  const Files after = web_files();
-  ASSERT_FALSE(after.count("B2.html"));
+// Runs -W 50 after a run at level 100 (whose B2.html the second run
+// removes), killed at every write, rename and unlink of any of its threads
+// in turn: every page left is the earlier run's or this run's, whole, and
+// the run after it leaves what an uninterrupted run leaves. The number of
+// kills.
+int kill_at_every_call(KavobatWebTest& t) {
+  t.kavobat({"-W", "100"});  // the pages of an earlier run, B2.html among them
+  const Files before = t.web_files();
+  EXPECT_TRUE(before.count("B2.html"));
+  testing_support::Snapshot snap(stdfs::path(t.b.dir()).parent_path());
+  t.kavobat({"-W", "50"});
+  const Files after = t.web_files();
+  EXPECT_FALSE(after.count("B2.html"));
   // strace counts the calls of each system call apart: each is stopped at
   // every one of its calls in turn.
   int kills = 0;
@@ -130,24 +135,44 @@ TEST_F(KavobatWebTest, KilledAtEveryWriteRenameAndUnlinkLeavesWholePagesAndTheNe
     for (int n = 1;; ++n) {
       snap.restore();
       const std::string when = "kill at " + std::string(call) + " " + std::to_string(n);
-      auto stopped = testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-W", "50"}, "signal=KILL:when=" + std::to_string(n),
-                                                  call);
+      auto stopped = testing_support::run_stopped(KAVOBAT_EXE, t.b.dir(), {"-W", "50"},
+                                                  "signal=KILL:when=" + std::to_string(n), call,
+                                                  testing_support::Tracing::every_thread);
       if (stopped.exit_code == 0) break;  // the run makes fewer such calls than n
-      ASSERT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
+      EXPECT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
+      if (stopped.exit_code != -1) return kills;
       ++kills;
       // Every page is the earlier run's or this run's, whole; a temporary
       // file may be left beside them.
-      for (const auto& [name, bytes] : web_files()) {
+      for (const auto& [name, bytes] : t.web_files()) {
         if (name.find(".kavo-") != std::string::npos) continue;
         const bool old_page = before.count(name) && before.at(name) == bytes;
         const bool new_page = after.count(name) && after.at(name) == bytes;
         EXPECT_TRUE(old_page || new_page) << when << ": " << name;
       }
-      kavobat({"-W", "50"});
-      EXPECT_EQ(web_files(), after) << "the run after a " << when;
+      t.kavobat({"-W", "50"});
+      EXPECT_EQ(t.web_files(), after) << "the run after a " << when;
     }
   }
-  EXPECT_GE(kills, 12);  // each page written and renamed, and more
+  return kills;
+}
+
+TEST_F(KavobatWebTest, KilledAtEveryWriteRenameAndUnlinkLeavesWholePagesAndTheNextRunFinishes) {
+  EXPECT_GE(kill_at_every_call(*this), 12);  // each page written and renamed, and more
+}
+
+// The same on a board whose pages are made on several threads, each page
+// written by one of them into a file made, and then put in place, in order.
+TEST_F(KavobatWebTest, KilledAtEveryCallWhilePagesAreMadeSideBySide) {
+  b.reopen();
+  for (int i = 0; i < 1200; ++i) {
+    const std::string digits = std::to_string(i);
+    b.add_file({.name = "F" + std::string(5 - digits.size(), '0') + digits + ".ZIP",
+                .area = i % 3 == 0 ? "B2" : "A1", .description = {"Many files, line one", "and line two"},
+                .on_disk = false});
+  }
+  b.close();
+  EXPECT_GE(kill_at_every_call(*this), 12);
 }
 
 }  // namespace

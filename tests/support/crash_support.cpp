@@ -26,9 +26,11 @@ void Snapshot::restore() const {
 }
 
 ProgramRun run_stopped(const std::string& exe, const std::string& dir, const std::vector<std::string>& args,
-                       const std::string& inject, const std::string& syscalls) {
+                       const std::string& inject, const std::string& syscalls, Tracing tracing) {
   std::vector<std::string> argv = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + syscalls,
-                                   "-e", "inject=" + syscalls + ":" + inject, exe};
+                                   "-e", "inject=" + syscalls + ":" + inject};
+  if (tracing == Tracing::every_thread) argv.emplace_back("-f");
+  argv.push_back(exe);
   argv.insert(argv.end(), args.begin(), args.end());
   // LeakSanitizer cannot work under ptrace: in the sanitizer build it would
   // fail every run at its end.

@@ -39,8 +39,13 @@ class Snapshot {
 // to `syscalls` (a comma-separated list, e.g. "pwrite64" or "rename").
 // strace counts each system call on its own, so "when=N" with two calls
 // stops at the Nth of either. Exit code -1 means the program was killed.
+// With Tracing::every_thread the program's threads are stopped too, each
+// counted on its own: "when=N" stops at whichever thread's Nth call comes
+// first. (Its child processes would be as well: for programs that start none.)
+enum class Tracing { main_thread, every_thread };
 ProgramRun run_stopped(const std::string& exe, const std::string& dir, const std::vector<std::string>& args,
-                       const std::string& inject, const std::string& syscalls = "pwrite64");
+                       const std::string& inject, const std::string& syscalls = "pwrite64",
+                       Tracing tracing = Tracing::main_thread);
 
 // Names of the file records in use ("Y" or "N"), each as often as it is
 // in use; empty when the record files do not open.
