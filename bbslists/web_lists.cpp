@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -304,16 +305,24 @@ class WebWriter {
       o += "<p>No new files.</p>\n";
       return;
     }
-    // Newest first; files of one day in the order of their pages.
-    std::stable_sort(newest_.begin(), newest_.end(), [](const NewFile& a, const NewFile& b) { return a.date > b.date; });
+    // Newest first; files of one day in the order of their pages. Only the
+    // ones shown are put in order (a big board has a great many new files).
+    const std::size_t shown = std::min(newest_.size(), kNewestShown);
+    std::vector<std::size_t> order(newest_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) {
+                        if (newest_[a].date != newest_[b].date) return newest_[a].date > newest_[b].date;
+                        return a < b;
+                      });
     if (newest_.size() > kNewestShown) {
       o += "<p>" + grouped_digits(static_cast<std::int64_t>(newest_.size())) + " new files; the " +
            std::to_string(kNewestShown) + " newest are shown.</p>\n";
     }
     o += "<div class=\"wrap\"><table class=\"files\">\n<thead><tr><th>Date</th><th>Name</th><th>Area</th><th class=\"n\">Size</th>"
          "<th>Description</th></tr></thead>\n<tbody>\n";
-    for (std::size_t i = 0; i < newest_.size() && i < kNewestShown; ++i) {
-      const NewFile& n = newest_[i];
+    for (std::size_t i = 0; i < shown; ++i) {
+      const NewFile& n = newest_[order[i]];
       const AreaPage& p = pages_[n.page];
       const db::FileRecordView f{board_.files.at(n.record)};
       o += "<tr><td class=\"t\">";
