@@ -129,12 +129,15 @@ void TextWriter::flush() {
 }
 
 Status TextWriter::write_unreported(std::string_view text) {
-  for (std::string_view part : {std::string_view(buf_), text}) {
-    if (part.empty()) continue;
-    if (Status s = file_.write_at(offset_, part.data(), part.size()); !s.ok()) return s;
-    offset_ += part.size();
+  if (!buf_.empty()) {
+    Status s = file_.write_at(offset_, buf_.data(), buf_.size());
+    if (!s.ok()) return s;
+    offset_ += buf_.size();
+    buf_.clear();
   }
-  buf_.clear();
+  if (text.empty()) return Status();
+  if (Status s = file_.write_at(offset_, text.data(), text.size()); !s.ok()) return s;
+  offset_ += text.size();
   return Status();
 }
 
