@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bbslists/file_list.h"
 #include "bbslists/html_text.h"
 #include "bbslists/list_file.h"
 #include "bbslists/list_paths.h"
@@ -23,7 +22,6 @@
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
-#include "storage/data_file.h"
 
 namespace bbslists {
 namespace {
@@ -46,7 +44,6 @@ constexpr std::string_view kWebDir = "Web";
 constexpr std::string_view kUploadsPage = "uploads.html";
 constexpr std::string_view kDefaultTitle = "File lists";
 constexpr std::size_t kBoardNameMax = 80;
-constexpr std::size_t kFlushAt = 1 << 16;
 
 // Small, and enough for a phone: the tables scroll sideways inside their
 // box, descriptions wrap and keep the columns of their text art.
@@ -71,26 +68,19 @@ constexpr std::string_view kStyle =
     "border-bottom:1px solid #d8d8d0}.files th,.files td{border:0}.files .d,.files th:last-child,"
     ".files tbody.off th{grid-column:1/-1;min-width:0}}\n";
 
-// The index or the stylesheet, written in pieces into its list file, which
-// puts it in place whole.
+// The index or the stylesheet (a few hundred rows at most), made whole in
+// memory and then written into its list file, which puts it in place.
 class Page {
  public:
   explicit Page(std::string path) : out_(std::move(path)) {}
   std::string& text() { return buf_; }
-  void piece_done() {
-    if (buf_.size() >= kFlushAt) flush();
-  }
   // Puts the page in place; what is returned is for the writer's retire().
   std::string commit() {
-    flush();
+    out_.text(buf_);
     return out_.commit_leaving_old();
   }
 
  private:
-  void flush() {
-    out_.text(buf_);
-    buf_.clear();
-  }
   ListFile out_;
   std::string buf_;
 };
@@ -120,8 +110,7 @@ struct PageJob {
 class WebWriter {
  public:
   WebWriter(Session& s, db::PDATE today)
-      : s_(s),
-        today_(today),
+      : today_(today),
         board_{{s.db.files, db::FILEDATATYPE::kRecordLength}, {s.db.descs, db::DESCDATATYPE::kRecordLength}, board_name(s)},
         facts_(board_),
         work_(platform::OrderedWork::threads_for(static_cast<std::size_t>(board_.files.records()) / kRowsWorthAThread,
@@ -165,8 +154,7 @@ class WebWriter {
     append_html(o, board_.name);
     o += "</h1>\n";
     area_table(o);
-    out.piece_done();
-    newest(out);
+    newest(o);
     end_page(o);
     retire(out.commit());
   }
@@ -298,8 +286,7 @@ class WebWriter {
          "</th><th class=\"n\">" + grouped_digits(bytes) + "</th></tr></tfoot>\n</table></div>\n";
   }
 
-  void newest(Page& out) {
-    std::string& o = out.text();
+  void newest(std::string& o) {
     o += "<h2>New in the last " + std::to_string(kNewestDays) + " days</h2>\n";
     if (newest_.empty()) {
       o += "<p>No new files.</p>\n";
@@ -340,7 +327,6 @@ class WebWriter {
     o += "</tbody>\n</table></div>\n";
   }
 
-  Session& s_;
   db::PDATE today_;
   Board board_;
   FileFacts facts_;  // after board_, from which it is made

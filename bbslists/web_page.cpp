@@ -1,5 +1,8 @@
 #include "bbslists/web_page.h"
 
+#include <algorithm>
+#include <string>
+
 #include "bbslists/html_text.h"
 
 namespace bbslists::web {
