@@ -14,7 +14,7 @@ bool copy_file(std::string_view source, std::string_view destination, std::size_
   platform::Result<std::uint64_t> size = in.value().size();
   platform::Result<std::int64_t> room = fs::free_space(destination);
   if (!size.ok() || !room.ok() || static_cast<std::uint64_t>(room.value()) < size.value()) return false;
-  platform::Result<fs::File> out = fs::File::create(destination);
+  platform::Result<fs::File> out = fs::File::create_new(destination);
   if (!out.ok()) return false;
   fs::File src = std::move(in).value(), dst = std::move(out).value();
   std::vector<char> buf(block);

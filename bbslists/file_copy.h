@@ -10,6 +10,7 @@ namespace bbslists {
 inline constexpr std::size_t kManagerCopyBlock = 16384;
 inline constexpr std::size_t kBatchCopyBlock = 50000;
 
+// The destination is made anew (File::create_new: never through a link).
 // True when the copy was made whole (and, with `durable`, is on the disk).
 // No message is shown.
 bool copy_file(std::string_view source, std::string_view destination, std::size_t block, bool durable = false);

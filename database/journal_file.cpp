@@ -39,7 +39,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }  // namespace
 
 void write_synced_file(const std::string& path, std::string_view bytes) {
-  platform::Result<fs::File> made = fs::File::create(path);
+  platform::Result<fs::File> made = fs::File::create_new(path);
   if (!made.ok()) platform::run_time_error("creating", path, made.status());
   fs::File f = std::move(made).value();
   platform::Status s = f.write_at(0, bytes.data(), bytes.size());

@@ -13,8 +13,8 @@
 
 namespace database {
 
-// Creates (or empties) the file, writes `bytes` and makes them current on
-// disk. A file that cannot be written is the run-time error report.
+// Makes the file anew (File::create_new: never through a link), writes
+// `bytes` and makes them current on disk. A file that cannot be written is the run-time error report.
 void write_synced_file(const std::string& path, std::string_view bytes);
 // Removes the file; a failure is the run-time error report.
 void erase_file(const std::string& path);

@@ -72,9 +72,16 @@ Result<File> File::create(std::string_view path_text) {
 
 Result<File> File::create_at(const std::string& host_path) {
   if (Status s = injected_or(FaultOp::create); !s.ok()) return s;
-  int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) return Status::from_errno(errno);
+  int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return missing_or(errno, host_path);
   return File(fd, host_path);
+}
+
+Result<File> File::create_new(std::string_view path_text) {
+  Result<std::string> host = resolve(path_text);
+  if (!host.ok()) return host.status();
+  return create_at(host.value());
 }
 
 Status File::read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) const {

@@ -28,9 +28,16 @@ class File {
   // Creates the file, or empties the existing one (an entry whose name differs
   // only in case is reused), opened for reading and writing.
   static Result<File> create(std::string_view path_text);
-  // Creates (or empties) the file at exactly this host path, without looking
-  // for a case twin: for the system's own temporary files.
+  // A new file at exactly this host path, without looking for a case twin:
+  // for the system's own temporary, journal and mark files and hidden
+  // copies. Whatever stands at the name (a leftover of a killed run, or a
+  // link someone planted) is unlinked first, which removes a link and never
+  // its target, and the file is then made with O_EXCL|O_NOFOLLOW, so that
+  // nothing is ever written through a link.
   static Result<File> create_at(const std::string& host_path);
+  // The same for a path text, at the name as it is spelled on disk (an
+  // entry whose name differs only in case is the one replaced).
+  static Result<File> create_new(std::string_view path_text);
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& host_path() const { return host_path_; }

@@ -33,6 +33,10 @@ Status put_in_place(const Placement& p, const MakeCopy& make) {
     if (!free.ok()) return free.status();
     if (static_cast<std::uint64_t>(free.value()) < p.room) return failed_write(ENOSPC);
   }
+  // A leftover at the hidden name (a killed run's copy, or a link planted
+  // there) goes first, so that `make` writes a new file and never through a
+  // link.
+  if (Status s = remove_at(p.hidden); !s.ok() && s.dos_code() != dos::kFileNotFound) return s;
   if (!make(p.hidden)) return without_copy(p, failed_write(EIO));
   if (Status s = commit_copy(p); !s.ok()) return s;
   return rename_into_place(p);

@@ -4,7 +4,8 @@
 //
 //   1. the copy is made under a hidden name in the target's directory (a
 //      name starting with "." is seen by no directory search of the system
-//      and by no BBS), after a check that the disk has room for it;
+//      and by no BBS), after a check that the disk has room for it and
+//      after whatever stood at that name (a link included) is unlinked;
 //   2. committed: what was written is made current on disk;
 //   3. compared: the copy has the size it must have;
 //   4. renamed to the target's name; a file there already stays and the

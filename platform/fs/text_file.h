@@ -48,7 +48,7 @@ class TextWriter {
 
   // Creates (or empties) the file.
   Status create(std::string_view path_text);
-  // The same at exactly this host path (File::create_at).
+  // A new file at exactly this host path, never through a link (File::create_at).
   Status create_at(const std::string& host_path);
   // Opens an existing file to add lines at its end.
   Status append(std::string_view path_text);

@@ -42,6 +42,43 @@ TEST(File, CreateReusesAnEntryDifferingOnlyInCase) {
   EXPECT_FALSE(std::filesystem::exists(dir / "KAVOFILE.DAT"));
 }
 
+// A temporary name someone planted a link at (or a killed run left a file
+// at) is made anew: the link goes, its target keeps its bytes, and the new
+// file is an ordinary one of its own.
+TEST(File, ANewFileIsNeverWrittenThroughWhatStoodAtItsName) {
+  struct Planted {
+    const char* name;
+    void (*plant)(const std::string& at, const std::string& target);
+  };
+  const Planted cases[] = {
+      {"symbolic link", [](const std::string& at, const std::string& t) { std::filesystem::create_symlink(t, at); }},
+      {"hard link", [](const std::string& at, const std::string& t) { std::filesystem::create_hard_link(t, at); }},
+      {"dangling link",
+       [](const std::string& at, const std::string& t) { std::filesystem::create_symlink(t + ".none", at); }},
+      {"leftover", [](const std::string& at, const std::string&) { write_file(at, "half a list"); }},
+  };
+  for (const Planted& c : cases) {
+    for (const bool by_path_text : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (by_path_text ? " (path text)" : " (host path)"));
+      TempDir dir;
+      const std::string outside = dir / "OUTSIDE.TXT";
+      const std::string temp = dir / "Files.BBS.kavo-new";
+      write_file(outside, "the sysop's own file");
+      c.plant(temp, outside);
+      Result<File> made = by_path_text ? File::create_new(temp) : File::create_at(temp);
+      ASSERT_TRUE(made.ok());
+      File f = std::move(made).value();
+      ASSERT_TRUE(f.write_at(0, "new", 3).ok());
+      ASSERT_TRUE(f.close().ok());
+      EXPECT_EQ(read_file(outside), "the sysop's own file");
+      EXPECT_FALSE(std::filesystem::exists(outside + ".none"));
+      EXPECT_FALSE(std::filesystem::is_symlink(temp));
+      EXPECT_EQ(std::filesystem::hard_link_count(temp), 1u);
+      EXPECT_EQ(read_file(temp), "new");
+    }
+  }
+}
+
 TEST(File, OpenFailuresCarryDosCodes) {
   TempDir dir;
   std::filesystem::create_directory(dir / "SUB");

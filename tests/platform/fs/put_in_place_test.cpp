@@ -103,6 +103,19 @@ TEST(PutInPlace, EachFailureLeavesTheTargetAsItWasAndNoCopy) {
   }
 }
 
+// A maker that writes by name (an outside program, a plain open) meets no
+// link at the hidden name: one planted there goes before the copy is made.
+TEST(PutInPlace, ALinkAtTheHiddenNameIsRemovedBeforeTheCopyIsMade) {
+  TempDir dir;
+  write_file(dir / "OUTSIDE", "the sysop's own file");
+  const Placement p{.hidden = dir / ".kavo-test-A", .target = dir / "A"};
+  stdfs::create_symlink(dir / "OUTSIDE", p.hidden);
+  ASSERT_TRUE(put_in_place(p, [](const std::string& hidden) { return make_whole(hidden, ""); }).ok());
+  EXPECT_EQ(read_file(dir / "OUTSIDE"), "the sysop's own file");
+  EXPECT_FALSE(stdfs::is_symlink(dir / "A"));
+  EXPECT_EQ(read_file(dir / "A"), kNew);
+}
+
 TEST(PutInPlace, AnUnknownSizeIsNotCompared) {
   TempDir dir;
   const Placement p{.hidden = dir / ".kavo-test-A", .target = dir / "A"};
