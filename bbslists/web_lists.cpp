@@ -347,7 +347,10 @@ void write_web_lists(Session& s, std::string_view level, db::PDATE today) {
   WebWriter web(s, today);
   web.make_dir();
   db::AREADATATYPE area;
-  std::vector<std::string> hidden;  // keys of the areas this run must not show
+  // Keys of the download areas this run must not show: a page by their
+  // name is one an earlier run wrote. (No run writes one for a reference
+  // area, so a page by such a name is somebody else's and stays.)
+  std::vector<std::string> hidden;
   for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
     db::get_record(s.db.areas, s.areas.AREAARRAY[static_cast<std::size_t>(i)], area);
     if (area.LEVEL > highest) {
@@ -362,9 +365,6 @@ void write_web_lists(Session& s, std::string_view level, db::PDATE today) {
     web.area("", "Uploads", db::data_refs_in_key_order(s.program_dir, db::kUploadIdx, db::IndexKind::uploads));
   } else {
     hidden.emplace_back();
-  }
-  for (std::int32_t i = 0; i <= s.areas.XREFAREACOUNT; ++i) {
-    hidden.push_back(s.areas.KEY2XREFAREAARRAY[static_cast<std::size_t>(i)]);
   }
   web.finish_pages();
   web.style();

@@ -200,11 +200,13 @@ TEST_F(WebListsTest, BoardNameFromTheHeaderFile) {
 
 TEST_F(WebListsTest, PagesAnEarlierRunLeftThatThisLevelMustNotShowGo) {
   write_file(web("B2.html"), "an earlier run at level 100");
-  write_file(web("X.html"), "not ours to show");
+  // No run writes a page for a reference area: one by its name is the
+  // sysop's own, and stays with their other files.
+  write_file(web("X.html"), "the sysop's own page");
   write_file(web("notes.txt"), "the sysop's own file");
   write("50");
   EXPECT_FALSE(stdfs::exists(web("B2.html")));
-  EXPECT_FALSE(stdfs::exists(web("X.html")));
+  EXPECT_EQ(read_file(web("X.html")), "the sysop's own page");
   EXPECT_EQ(read_file(web("notes.txt")), "the sysop's own file");
   // The same board gives the same bytes again.
   std::map<std::string, std::string> first;
