@@ -115,6 +115,26 @@ TEST_F(KavobatWebTest, ChromiumShowsTheIndexAndAnAreaPage) {
   }
 }
 
+// Whoever may write in the web or upload directory cannot make the run write
+// elsewhere: a link planted at a list's or page's temporary name goes, the
+// file it names keeps its bytes, and every list is an ordinary file.
+TEST_F(KavobatWebTest, ALinkAtATemporaryNameIsNeverWrittenThrough) {
+  stdfs::create_directories(b.path("Lists/Web"));
+  const std::string victim = b.path("VICTIM.TXT");
+  testing_support::write_file(victim, "the sysop's own file");
+  const std::string upload_list = b.upload_dir() + "/Files.BBS";
+  testing_support::write_file(upload_list, "UP.ZIP       Fresh upload\r\n");
+  const Lines temps = {web("index.html.kavo-new"), web("A1.html.kavo-new"), upload_list + ".kavo-new"};
+  for (const std::string& t : temps) stdfs::create_symlink(victim, t);
+  kavobat({"-F", "-W", "50"});
+  EXPECT_EQ(read_file(victim), "the sysop's own file");
+  for (const std::string& list : {web("index.html"), web("A1.html"), upload_list}) {
+    EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(list))) << list;
+    EXPECT_EQ(stdfs::hard_link_count(list), 1u) << list;
+  }
+  EXPECT_NE(read_file(web("index.html")).find("<h1>"), std::string::npos);
+}
+
 // Runs -W 50 after a run at level 100 (whose B2.html the second run
 // removes), killed at every write, rename and unlink of any of its threads
 // in turn: every page left is the earlier run's or this run's, whole, and
