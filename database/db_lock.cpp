@@ -7,7 +7,8 @@
 #include "database/work_mark.h"
 #include "platform/console/console.h"
 #include "platform/fs/run_time_error.h"
-#include "platform/fs/text_file.h"
+#include "database/program_dir.h"
+#include "platform/fs/directory_lock.h"
 #include "platform/sys/environment.h"
 
 namespace database {
@@ -16,25 +17,14 @@ namespace {
 // How often a waiting writer looks again.
 constexpr std::int64_t kPollMs = 200;
 
-platform::fs::FileLock try_once(const std::string& name) {
-  platform::Result<platform::fs::FileLock> got = platform::fs::FileLock::try_lock(name);
-  if (!got.ok()) platform::run_time_error("locking", name, got.status());
+platform::fs::DirectoryLock try_once(std::string_view program_dir) {
+  platform::Result<platform::fs::DirectoryLock> got = platform::fs::DirectoryLock::try_lock(program_dir);
+  if (!got.ok()) platform::run_time_error("locking", shown_program_dir(program_dir), got.status());
   return std::move(got).value();
 }
 
-// The holder's own words, "KAVOBAT started 2026-12-20 18:20:00"; empty when
-// the file holds none.
-std::string holder_text(const std::string& name) {
-  platform::fs::TextReader r;
-  if (!r.open(name).ok()) return "";
-  std::string line;
-  if (!r.read_line(line)) line.clear();
-  r.close();
-  return line;
-}
-
-long holder_of(const std::string& name) {
-  platform::Result<long> pid = platform::fs::lock_holder(name);
+long holder_of(std::string_view program_dir) {
+  platform::Result<long> pid = platform::fs::directory_lock_holder(program_dir);
   return pid.ok() ? pid.value() : 0;
 }
 
@@ -49,34 +39,33 @@ int lock_wait_seconds() {
 }
 
 std::string holder_line(std::string_view program_dir, long pid) {
-  const std::string who = holder_text(db_path(program_dir, kLockFile));
+  const std::string who = platform::fs::read_note(db_path(program_dir, kLockFile));
+  const std::string process = "process " + INT2ASTR(static_cast<std::int32_t>(pid));
   std::string line = "The database is in use by ";
-  if (!who.empty()) line += who + " (process " + INT2ASTR(pid) + ")";
-  else line += "process " + INT2ASTR(pid);
-  return line;
+  if (who.empty()) return line + (pid > 0 ? process : "another program");
+  return line + who + (pid > 0 ? " (" + process + ")" : "");
 }
 
 bool DatabaseLock::take(std::string_view program_dir, std::string_view program, platform::Clock& clock) {
-  const std::string name = db_path(program_dir, kLockFile);
-  lock_ = try_once(name);
+  lock_ = try_once(program_dir);
   if (!lock_.held()) {
     const int wait = lock_wait_seconds();
-    const long pid = holder_of(name);
+    const long pid = holder_of(program_dir);
     platform::console::write_line(holder_line(program_dir, pid) + ": waiting up to " + INT2ASTR(wait) +
                                   " seconds");
     const std::int64_t until = clock.tick_ms() + std::int64_t{wait} * 1000;
     while (!lock_.held() && clock.tick_ms() < until) {
       clock.sleep_ms(kPollMs);
-      lock_ = try_once(name);
+      lock_ = try_once(program_dir);
     }
     if (!lock_.held()) {
       platform::console::write_line("The database is still in use: nothing was changed");
       return false;
     }
   }
-  // Only a help for whoever waits: a text lost to a kill or a full disk
+  // Only a help for whoever waits: a note lost to a kill or a full disk
   // costs nothing but the holder's name in their line.
-  (void)lock_.describe(work_started_text(program));
+  (void)lock_.write_note(db_path(program_dir, kLockFile), work_started_text(program));
   return true;
 }
 

@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "database/bbs_config.h"
 #include "database/db_lock.h"
+#include "database/record_io.h"
 #include "database/work_mark.h"
 #include "tests/support/board.h"
 #include "tests/support/crash_support.h"
@@ -92,6 +94,76 @@ TEST(DatabaseLock, EveryWriterNamesTheHolderWaitsThenRefusesHavingChangedNothing
     EXPECT_EQ(program_files(lb.b.area_dir("A")), area_before) << what;
   }
   db::clear_work_mark(lb.b.dir());
+}
+
+// A DOS sysop deletes a lock file that looks stale: here it only told
+// waiters who holds the lock, which stays held.
+TEST(DatabaseLock, DeletingTheLockFileNeverLetsASecondWriterIn) {
+  LockBoard lb;
+  db::DatabaseLock holder;
+  ASSERT_TRUE(holder.take(lb.b.dir(), "KAVO"));
+  const std::string note = lb.b.path(std::string(db::kLockFile));
+  ASSERT_TRUE(stdfs::exists(note));
+  stdfs::remove(note);
+  const auto before = program_files(lb.b.dir());
+  for (const Writer& w : {Writer{KEYBUILD_EXE, {}}, Writer{KAVOBAT_EXE, {"-F"}}}) {
+    ProgramRun r = run_program(w.exe, lb.b.dir(), {{"KAVO_LOCK_WAIT", "0"}}, w.args);
+    EXPECT_EQ(r.exit_code, db::kDatabaseBusyExit) << w.exe << "\n" << r.out << r.err;
+    EXPECT_EQ(r.line(0), "The database is in use by process " + std::to_string(getpid()) + ": waiting up to 0 seconds")
+        << r.out;
+    EXPECT_EQ(program_files(lb.b.dir()), before) << w.exe;
+  }
+}
+
+// Whatever somebody put at the lock file's name, a writer writes nothing
+// through it: a link to another file, a hard link, a link to a file that
+// does not exist yet (outside the program directory).
+TEST(DatabaseLock, TheLockFileIsNeverWrittenThroughALink) {
+  const std::vector<std::function<void(const std::string&, const std::string&)>> plant = {
+      [](const std::string& victim, const std::string& at) { stdfs::create_symlink(victim, at); },
+      [](const std::string& victim, const std::string& at) { stdfs::create_hard_link(victim, at); },
+      [](const std::string& victim, const std::string& at) { stdfs::create_symlink(victim + ".new", at); },
+  };
+  for (std::size_t i = 0; i < plant.size(); ++i) {
+    SCOPED_TRACE(i);
+    LockBoard lb;
+    const std::string victim = lb.b.bbs_dir() + "/USERS.BBS";
+    write_file(victim, "the BBS's own file");
+    const std::string note = lb.b.path(std::string(db::kLockFile));
+    plant[i](victim, note);
+    ProgramRun r = run_program(KEYBUILD_EXE, lb.b.dir(), {}, {});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(victim), "the BBS's own file");
+    EXPECT_FALSE(stdfs::exists(victim + ".new"));
+    EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(note)));
+    EXPECT_EQ(read_file(note).rfind("KeyBuild started ", 0), 0u) << read_file(note);
+  }
+}
+
+// The program directory as the upload directory or an area's directory: its
+// own files are never taken for uploads or area files.
+TEST(DatabaseLock, TheProgramDirectoryIsNoUploadOrAreaDirectory) {
+  LockBoard lb;
+  lb.b.reopen();
+  lb.b.config().DIRREC.UPLOADDIR = lb.b.dir();
+  lb.b.save_config();
+  const std::int32_t own = lb.b.add_area("P");
+  db::AREADATATYPE area;
+  db::get_record(lb.b.db().areas, own, area);
+  area.PATH = lb.b.dir();
+  db::put_record(lb.b.db().areas, own, area);
+  lb.b.close();
+  ProgramRun f = run_program(KAVOBAT_EXE, lb.b.dir(), {}, {"-F", "-I", "P"});
+  EXPECT_EQ(f.exit_code, 0) << f.out << f.err;
+  EXPECT_NE(f.out.find("Upload Directory can not be the KAVO Directory"), std::string::npos) << f.out;
+  EXPECT_NE(f.out.find("Area Path can not be the KAVO or Upload Directory"), std::string::npos) << f.out;
+  ProgramRun audit = run_program(DBAUDIT_EXE, lb.b.dir(), {}, {});
+  EXPECT_EQ(audit.exit_code, 0) << audit.out << audit.err;
+  EXPECT_EQ(testing_support::check_database(lb.b.dir()), Lines{});
+  for (const std::string& name : testing_support::names_in_use(lb.b.dir())) {
+    EXPECT_EQ(name.find("KAVO"), std::string::npos) << name;
+    EXPECT_EQ(name.find(".IDX"), std::string::npos) << name;
+  }
 }
 
 TEST(DatabaseLock, AWriterThatWaitsGoesOnOnceTheHolderEnds) {
