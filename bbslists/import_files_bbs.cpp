@@ -9,8 +9,10 @@
 #include "bbslists/files_bbs_reader.h"
 #include "bbslists/list_lines.h"
 #include "bbslists/list_paths.h"
+#include "database/program_dir.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
+#include "platform/console/console.h"
 #include "platform/fs/dir_search.h"
 #include "platform/fs/run_time_error.h"
 #include "platform/fs/text_file.h"
@@ -102,6 +104,12 @@ void offline_list(const AreaLists& lists, const FoundLines& found_lines) {
 }
 
 void import_area(Session& s, const db::AREADATATYPE& area) {
+  // The manager refuses such an area; one written by other means is passed
+  // over, or the database's own files would become the area's.
+  if (db::is_program_dir(s.program_dir, area.PATH)) {
+    if (s.caller == Caller::batch) platform::console::write_line(db::kAreaDirIsProgramDir);
+    return;
+  }
   const AreaLists lists = lists_of(s, area);
   AreaFiles files(area);
   const FoundLines found_lines = described_files(s, area, files, lists.list);

@@ -14,6 +14,7 @@
 #include "bbslists/locate_file.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
+#include "database/program_dir.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "platform/console/console.h"
@@ -131,6 +132,10 @@ struct UploadRun {
 }  // namespace
 
 std::vector<std::string> LOADNEWUPLOADS(Session& s) {
+  if (db::is_program_dir(s.program_dir, s.config.DIRREC.UPLOADDIR)) {
+    if (s.caller == Caller::batch) platform::console::write_line(db::kUploadDirIsProgramDir);
+    return {std::string(db::kUploadDirIsProgramDir)};
+  }
   const bool xfer_up = xfer_up_names_files(s);
   std::vector<std::string> notes;
   {

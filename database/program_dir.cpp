@@ -18,4 +18,8 @@ std::string shown_program_dir(std::string_view program_dir) {
   return cwd.ok() ? cwd.value() : std::string(program_dir);
 }
 
+bool is_program_dir(std::string_view program_dir, std::string_view dir) {
+  return platform::fs::same_place(program_dir, dir);
+}
+
 }  // namespace database

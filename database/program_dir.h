@@ -27,4 +27,15 @@ std::string find_program_dir(ProgramDirRule rule);
 // path for kCurrentDir, else the text as it is.
 std::string shown_program_dir(std::string_view program_dir);
 
+// True when `dir` (a path text) names the program directory itself,
+// however either is spelled. Its files are the database's: no upload
+// directory or download area may be that directory, or the database files
+// would be taken for uploads and area files.
+bool is_program_dir(std::string_view program_dir, std::string_view dir);
+
+// What a program says when the upload directory is the program directory,
+// and when an area's is.
+inline constexpr std::string_view kUploadDirIsProgramDir = "Upload Directory can not be the KAVO Directory";
+inline constexpr std::string_view kAreaDirIsProgramDir = "Area Path can not be the KAVO or Upload Directory";
+
 }  // namespace database

@@ -398,6 +398,11 @@ struct Audit {
       write_line(area.PATH);
       std::unique_ptr<Listing> listing = std::move(listings[static_cast<std::size_t>(i)]);
       if (skipped(area) || !listing) continue;
+      if (db::is_program_dir(dir, area.PATH)) {
+        // The database's own files are no orphans of an area.
+        both(std::string(db::kAreaDirIsProgramDir) + ": " + area.PATH);
+        continue;
+      }
       listing->each([&](const fs::DirEntry& e) {
         std::string base;
         if (importable(e.name, base) && !bases_on_file.contains(base)) import(area, e);

@@ -4,6 +4,7 @@
 
 #include "database/db_files.h"
 #include "database/key_edits.h"
+#include "database/program_dir.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/area_store.h"
@@ -191,7 +192,7 @@ std::optional<std::int32_t> TAreaConfigDialog::write_area(const Fields& f) {
     if (!app_.CHECKDIR(f.path)) return std::nullopt;
     if (platform::fs::same_place(f.path, state_.program_dir) ||
         platform::fs::same_place(f.path, state_.config.DIRREC.UPLOADDIR)) {
-      app_.error("Area Path can not be the KAVO or Upload Directory");
+      app_.error(std::string(database::kAreaDirIsProgramDir));
       return std::nullopt;
     }
   }

@@ -189,6 +189,12 @@ bool TManagerApp::CHECKDIR(std::string_view path) {
 void TManagerApp::OPENDATABASE() {
   const database::ADIRREC& d = state_.config.DIRREC;
   if (d.UPLOADDIR.empty() || !CHECKDIR(d.UPLOADDIR)) return;
+  // Its files would be taken for uploads: refused like a missing directory,
+  // until the sysop names another.
+  if (database::is_program_dir(state_.program_dir, d.UPLOADDIR)) {
+    error(std::string(database::kUploadDirIsProgramDir));
+    return;
+  }
   if (d.BBSDIR.empty() || !CHECKDIR(d.BBSDIR)) return;
   if (!state_.database_open) {
     state_.db.open_required(state_.program_dir);

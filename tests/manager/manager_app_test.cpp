@@ -87,6 +87,21 @@ TEST(ManagerApp, AMissingDirectoryIsSavedAndReportedAndCancelStillSaves) {
   EXPECT_EQ(r.saved().DIRREC.UPLOADDIR, r.board.upload_dir());
 }
 
+// The database's own files would be taken for uploads: the manager refuses
+// the program directory as the upload directory as it refuses a missing one.
+TEST(ManagerApp, TheProgramDirectoryAsUploadDirectoryIsRefused) {
+  Rig r(true);
+  r.board.config().DIRREC.UPLOADDIR = r.board.dir();
+  r.board.save_config();
+  r.state.config.DIRREC.UPLOADDIR = r.board.dir();
+  r.screen.push_snapshot();
+  r.screen.push(Event::named(Key::enter));
+  r.run();
+  const std::string box = r.shot(0).row_text(10) + r.shot(0).row_text(11) + r.shot(0).row_text(12);
+  EXPECT_NE(box.find("Upload Directory can not be the"), std::string::npos) << box;
+  EXPECT_FALSE(r.opened);
+}
+
 TEST(ManagerApp, TheWorkingNoticeAndTheAboutBox) {
   Rig r;
   TManagerApp app(r.screen, r.state, r.clock);
