@@ -15,44 +15,44 @@ bool we_support(unsigned char opt) { return opt == kEcho || opt == kSuppressGoAh
 }  // namespace
 
 std::string TelnetFilter::opening() {
-  ours_[kEcho] = ours_[kSuppressGoAhead] = true;
+  ours_[kEcho].side = ours_[kSuppressGoAhead].side = Side::want_yes;
   return command(kWill, kEcho) + command(kWill, kSuppressGoAhead);
 }
 
-// Answers change of state only, so that two sides never answer each other
-// for ever.
+void TelnetFilter::request(Option& o, bool on, bool agree, unsigned char yes, unsigned char no, unsigned char opt,
+                           std::string& replies) {
+  switch (o.side) {
+    case Side::no:
+      if (!on) return;  // off already
+      if (agree) {
+        o.side = Side::yes;
+        replies += command(yes, opt);
+      } else if (!o.refused) {
+        o.refused = true;
+        replies += command(no, opt);
+      }
+      return;
+    case Side::yes:
+      if (on) return;  // on already
+      o.side = Side::no;
+      replies += command(no, opt);
+      return;
+    case Side::want_yes:  // the answer to the server's own request
+      o.side = on ? Side::yes : Side::no;
+      return;
+    case Side::want_no:
+      o.side = Side::no;
+      return;
+  }
+}
+
 void TelnetFilter::option(unsigned char verb, unsigned char opt, std::string& replies) {
   switch (verb) {
-    case kDo:
-      if (!we_support(opt)) {
-        replies += command(kWont, opt);
-      } else if (!ours_[opt]) {
-        ours_[opt] = true;
-        replies += command(kWill, opt);
-      }
-      break;
-    case kDont:
-      if (ours_[opt]) {
-        ours_[opt] = false;
-        replies += command(kWont, opt);
-      }
-      break;
-    case kWill:
-      if (opt != kSuppressGoAhead) {
-        replies += command(kDont, opt);
-      } else if (!theirs_[opt]) {
-        theirs_[opt] = true;
-        replies += command(kDo, opt);
-      }
-      break;
-    case kWont:
-      if (theirs_[opt]) {
-        theirs_[opt] = false;
-        replies += command(kDont, opt);
-      }
-      break;
-    default:
-      break;
+    case kDo: request(ours_[opt], true, we_support(opt), kWill, kWont, opt, replies); break;
+    case kDont: request(ours_[opt], false, true, kWill, kWont, opt, replies); break;
+    case kWill: request(theirs_[opt], true, opt == kSuppressGoAhead, kDo, kDont, opt, replies); break;
+    case kWont: request(theirs_[opt], false, true, kDo, kDont, opt, replies); break;
+    default: break;
   }
 }
 

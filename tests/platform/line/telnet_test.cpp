@@ -31,7 +31,13 @@ TEST(Telnet, NegotiationIsAnsweredOnceAndNeverReachesTheDoor) {
       {"agreed already", bytes({IAC, DO, ECHO, IAC, DO, SGA}), "", ""},
       {"an option it lacks", bytes({IAC, DO, TTYPE}), "", bytes({IAC, WONT, TTYPE})},
       {"the client's offers", bytes({IAC, WILL, NAWS, IAC, WILL, SGA}), "", bytes({IAC, DONT, NAWS, IAC, DO, SGA})},
-      {"echo taken back, twice", bytes({IAC, DONT, ECHO, IAC, DONT, ECHO}), "", bytes({IAC, WONT, ECHO})},
+      {"echo agreed, taken back twice, asked for again",
+       bytes({IAC, DO, ECHO, IAC, DONT, ECHO, IAC, DONT, ECHO, IAC, DO, ECHO}), "",
+       bytes({IAC, WONT, ECHO, IAC, WILL, ECHO})},
+      {"the offer to echo refused", bytes({IAC, DONT, ECHO, IAC, DONT, ECHO}), "", ""},
+      {"the client stops what it never started", bytes({IAC, WONT, NAWS, IAC, DONT, TTYPE}), "", ""},
+      {"go-ahead suppressed, then not", bytes({IAC, WILL, SGA, IAC, WILL, SGA, IAC, WONT, SGA, IAC, WONT, SGA}), "",
+       bytes({IAC, DO, SGA, IAC, DONT, SGA})},
       {"subnegotiation and commands", "a" + bytes({IAC, SB, NAWS, 0, 80, IAC, IAC, 0, 25, IAC, SE, IAC, NOP}) + "b", "ab",
        ""},
       {"a doubled 255 is data", bytes({'x', IAC, IAC, 'y'}), bytes({'x', IAC, 'y'}), ""},
@@ -43,6 +49,27 @@ TEST(Telnet, NegotiationIsAnsweredOnceAndNeverReachesTheDoor) {
     std::string replies;
     EXPECT_EQ(t.input(c.in, replies), c.data) << c.what;
     EXPECT_EQ(replies, c.replies) << c.what;
+  }
+}
+
+// A peer that asks again and again for what was refused (or for what it
+// has) is answered once: answering each request would let it make the
+// server send without end.
+TEST(Telnet, ARepeatedRequestIsAnsweredOnce) {
+  struct Case {
+    std::string what, request, answer;
+  };
+  const std::vector<Case> cases = {
+      {"an option the server lacks", bytes({IAC, DO, TTYPE}), bytes({IAC, WONT, TTYPE})},
+      {"an option the client offers", bytes({IAC, WILL, NAWS}), bytes({IAC, DONT, NAWS})},
+      {"an option agreed", bytes({IAC, DO, ECHO}), ""},
+  };
+  for (const Case& c : cases) {
+    TelnetFilter t;
+    (void)t.opening();
+    std::string replies;
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(t.input(c.request, replies), "") << c.what;
+    EXPECT_EQ(replies, c.answer) << c.what;
   }
 }
 
