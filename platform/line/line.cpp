@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,10 +12,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/line/descriptor.h"
 #include "platform/sys/environment.h"
 
 namespace platform::line {
 namespace {
+
+// What the line holds back for a peer that does not read (telnet answers,
+// escaped output a full socket did not take). Only a peer that sends and
+// never reads comes near it: past it the peer counts as gone.
+constexpr std::size_t kHeldBackMax = 64 * 1024;
 
 // Terminal settings to put back on the way out, whatever the way.
 struct Saved {
@@ -58,7 +65,12 @@ void forget(int fd) {
 }
 
 // Raw mode on a terminal, its speed and framing as they were; non-blocking.
+// A socket is left as it is: it is read and written with MSG_DONTWAIT, since
+// its flags live on the open file it shares with the board that handed it
+// down, whose next blocking read must not fail when the door has ended
+// (however it ended: a kill leaves no chance to put flags back).
 void make_raw(int fd) {
+  if (descriptor_kind(fd) == Descriptor::socket) return;
   const int flags = fcntl(fd, F_GETFL);
   termios t{};
   if (isatty(fd) && tcgetattr(fd, &t) == 0) {
@@ -78,6 +90,14 @@ void make_raw(int fd) {
     install_hooks();
   }
   if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+ssize_t read_now(int fd, bool socket, void* data, std::size_t n) {
+  return socket ? ::recv(fd, data, n, MSG_DONTWAIT) : ::read(fd, data, n);
+}
+
+ssize_t write_now(int fd, bool socket, const void* data, std::size_t n) {
+  return socket ? ::send(fd, data, n, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd, data, n);
 }
 
 bool has_modem_status(int fd) {
@@ -112,6 +132,8 @@ Result<std::unique_ptr<Line>> Line::open_device(const std::string& device) {
   if (device == "stdio") {
     line->in_ = STDIN_FILENO;
     line->out_ = STDOUT_FILENO;
+    line->in_socket_ = descriptor_kind(line->in_) == Descriptor::socket;
+    line->out_socket_ = descriptor_kind(line->out_) == Descriptor::socket;
     make_raw(line->in_);
     if (line->out_ != line->in_) make_raw(line->out_);
   } else {
@@ -129,23 +151,34 @@ Line::Line() = default;
 
 Result<std::unique_ptr<Line>> Line::open_telnet_socket(int fd) {
   signal(SIGPIPE, SIG_IGN);  // as for every line: a closed socket is a hang-up
-  if (fd < 0 || fcntl(fd, F_GETFD) < 0) return Status::dos_error(EBADF, dos::kInvalidHandle);
+  const Descriptor kind = descriptor_kind(fd);
+  if (kind == Descriptor::not_open) return Status::dos_error(EBADF, dos::kInvalidHandle);
+  if (kind != Descriptor::socket) return Status::dos_error(ENOTSOCK, dos::kInvalidHandle);
   std::unique_ptr<Line> line(new Line());
   line->device_ = "socket " + std::to_string(fd);
   line->in_ = line->out_ = fd;
+  line->in_socket_ = line->out_socket_ = true;
   line->owns_fds_ = true;
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);  // the descriptor's own flag, not the shared open file's
   line->telnet_ = std::make_unique<TelnetFilter>();
-  line->pending_ = line->telnet_->opening();
-  line->flush_pending();
+  line->hold_back(line->telnet_->opening());
   return line;
+}
+
+void Line::hold_back(const std::string& bytes) {
+  if (output_gone_) return;
+  pending_ += bytes;
+  if (pending_.size() > kHeldBackMax) {
+    pending_.clear();
+    hung_up_ = output_gone_ = true;
+    return;
+  }
+  flush_pending();
 }
 
 bool Line::flush_pending() {
   while (!pending_.empty() && !output_gone_) {
-    const ssize_t w = ::write(out_, pending_.data(), pending_.size());
+    const ssize_t w = write_now(out_, out_socket_, pending_.data(), pending_.size());
     if (w > 0) {
       pending_.erase(0, static_cast<std::size_t>(w));
       continue;
@@ -174,12 +207,11 @@ Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
   if (telnet_) {
     // The escaped bytes are taken whole once what was held back has gone.
     if (!flush_pending()) return output_gone_ ? Result<std::size_t>(Status::from_errno(EPIPE)) : std::size_t{0};
-    pending_ = TelnetFilter::escape(std::string_view(static_cast<const char*>(data), n));
-    flush_pending();
+    hold_back(TelnetFilter::escape(std::string_view(static_cast<const char*>(data), n)));
     if (output_gone_) return Status::from_errno(EPIPE);
     return n;
   }
-  const ssize_t w = ::write(out_, data, n);
+  const ssize_t w = write_now(out_, out_socket_, data, n);
   if (w >= 0) return static_cast<std::size_t>(w);
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::size_t{0};
   const int err = errno;
@@ -189,12 +221,11 @@ Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
 
 Result<std::size_t> Line::read_some(void* data, std::size_t n) {
   if (hung_up_ || in_ < 0) return std::size_t{0};
-  const ssize_t r = ::read(in_, data, n);
+  const ssize_t r = read_now(in_, in_socket_, data, n);
   if (r > 0 && telnet_) {
     std::string replies;
     const std::string kept = telnet_->input(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(r)), replies);
-    pending_ += replies;
-    flush_pending();
+    hold_back(replies);
     kept.copy(static_cast<char*>(data), kept.size());
     return kept.size();
   }

@@ -9,7 +9,9 @@
 // eight bits) with its speed and framing left as found; reads and writes
 // never block. The settings found are restored when the line is closed and
 // on every way out of the program (normal end, fatal report, run-time error,
-// a terminating signal).
+// a terminating signal). A socket (a telnet caller's, or standard input and
+// output of a telnet board) is never changed at all: its flags belong to the
+// open file the board shares, so it is read and written with MSG_DONTWAIT.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +36,7 @@ class Line {
   static Result<std::unique_ptr<Line>> open_device(const std::string& device);
   // The telnet connection of a caller on socket `fd`, inherited from the
   // board: the door is the telnet server (telnet.h) on it. A descriptor
-  // that is not open is "invalid handle".
+  // that is not open, or is no socket, is "invalid handle".
   static Result<std::unique_ptr<Line>> open_telnet_socket(int fd);
   ~Line();
   Line(const Line&) = delete;
@@ -63,9 +65,13 @@ class Line {
   // Sends what the telnet layer holds back (its answers, bytes a full
   // socket did not take); true when nothing is left.
   bool flush_pending();
+  // Adds to what is held back and sends what the peer takes; a peer that
+  // lets more than a bound pile up counts as gone.
+  void hold_back(const std::string& bytes);
   std::string device_;
   int in_ = -1, out_ = -1;
   bool owns_fds_ = false;
+  bool in_socket_ = false, out_socket_ = false;  // read and written with MSG_DONTWAIT
   bool modem_status_ = false;  // the device reports carrier detect
   bool hung_up_ = false;
   bool output_gone_ = false;  // a write failed: the peer is gone

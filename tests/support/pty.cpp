@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,5 +69,36 @@ void Pty::hang_up() {
   if (master >= 0) ::close(master);
   master = -1;
 }
+
+CallerSocket::CallerSocket(bool small) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) throw std::runtime_error("no socket pair");
+  door = sv[0];
+  caller = sv[1];
+  if (small) {
+    const int least = 1;  // the system rounds up to its minimum
+    setsockopt(door, SOL_SOCKET, SO_SNDBUF, &least, sizeof least);
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &least, sizeof least);
+  }
+}
+
+CallerSocket::~CallerSocket() {
+  if (door >= 0) ::close(door);
+  if (caller >= 0) ::close(caller);
+}
+
+std::string CallerSocket::read_now() {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(caller, buf, sizeof buf, MSG_DONTWAIT)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+
+std::size_t CallerSocket::send_now(const std::string& bytes) {
+  const ssize_t n = ::send(caller, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool CallerSocket::door_end_non_blocking() const { return (fcntl(door, F_GETFL) & O_NONBLOCK) != 0; }
 
 }  // namespace testing_support

@@ -1,7 +1,10 @@
 // The caller's line over a pty pair (the test plays the caller on the
-// master side) and over pipes as standard input and output.
+// master side), over pipes as standard input and output, and over a socket
+// pair as a telnet caller's socket.
 
 #include "platform/line/line.h"
+
+#include <sys/socket.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,12 +17,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/line/descriptor.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform::line {
 namespace {
 
+using testing_support::CallerSocket;
 using testing_support::Pty;
 
 std::string read_line(Line& line) {
@@ -130,6 +135,107 @@ TEST(Line, APortOutsideOneToFourIsRefused) {
   for (int port : {0, 5, -1}) EXPECT_FALSE(Line::open_port(port).ok()) << port;
   testing_support::ScopedEnv com("KAVO_COM3", "/nonexistent/tty");
   EXPECT_FALSE(Line::open_port(3).ok());
+}
+
+std::string repeated(const std::string& pattern, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += pattern;
+  return s;
+}
+
+// The board keeps its copy of the socket and reads from it again (blocking)
+// once the door has ended: the door must never make the shared open file
+// non-blocking, on a telnet socket nor on standard streams that are one.
+TEST(TelnetLine, TheBoardsSocketIsNeverMadeNonBlocking) {
+  CallerSocket s;
+  {
+    Result<std::unique_ptr<Line>> opened = Line::open_telnet_socket(dup(s.door));
+    ASSERT_TRUE(opened.ok());
+    Line& line = *opened.value();
+    EXPECT_FALSE(s.door_end_non_blocking());
+    char buf[16];
+    EXPECT_EQ(line.read_some(buf, sizeof buf).value(), 0u);  // nothing there: no wait
+    ASSERT_EQ(s.send_now("key"), 3u);
+    EXPECT_EQ(read_line(line), "key");
+    ASSERT_EQ(line.write_some("out", 3).value(), 3u);
+    EXPECT_EQ(s.read_now(), "\xFF\xFB\x01\xFF\xFB\x03out");  // WILL ECHO, WILL SUPPRESS-GO-AHEAD first
+    EXPECT_FALSE(s.door_end_non_blocking());
+  }
+  EXPECT_FALSE(s.door_end_non_blocking());
+
+  const int saved_in = dup(0), saved_out = dup(1);
+  dup2(s.door, 0);
+  dup2(s.door, 1);
+  {
+    Result<std::unique_ptr<Line>> opened = Line::open_device("stdio");
+    ASSERT_TRUE(opened.ok());
+    char buf[16];
+    EXPECT_EQ(opened.value()->read_some(buf, sizeof buf).value(), 0u);
+    EXPECT_FALSE(s.door_end_non_blocking());
+  }
+  dup2(saved_in, 0);
+  dup2(saved_out, 1);
+  ::close(saved_in);
+  ::close(saved_out);
+  EXPECT_FALSE(s.door_end_non_blocking());
+}
+
+// A peer that sends and never reads: what the door holds back for it has a
+// bound. A request repeated for ever is answered once and costs nothing; a
+// peer that keeps changing an option's state (each change is answered)
+// fills the bound, and then counts as gone.
+TEST(TelnetLine, APeerThatNeverReadsCannotMakeTheDoorHoldMoreThanTheBound) {
+  constexpr char IAC = '\xFF', DO = '\xFD', DONT = '\xFE';
+  struct Case {
+    std::string what, pattern;
+    bool gone;
+  };
+  for (const Case& c : {Case{"DO 24 over and over", std::string{IAC, DO, 24}, false},
+                        Case{"echo off and on over and over", std::string{IAC, DONT, 1, IAC, DO, 1}, true}}) {
+    CallerSocket s(true);
+    Result<std::unique_ptr<Line>> opened = Line::open_telnet_socket(dup(s.door));
+    ASSERT_TRUE(opened.ok());
+    Line& line = *opened.value();
+    const std::string stream = repeated(c.pattern, 1000);
+    std::size_t at = 0, sent = 0;
+    char buf[512];
+    while (sent < 4 * 1024 * 1024 && line.carrier()) {
+      const std::size_t n = s.send_now(stream.substr(at));
+      at = (at + n) % stream.size();
+      sent += n;
+      while (line.carrier() && line.read_some(buf, sizeof buf).value() > 0) {
+      }
+    }
+    EXPECT_EQ(line.carrier(), !c.gone) << c.what;
+    EXPECT_EQ(line.write_some("x", 1).ok(), !c.gone) << c.what;
+    if (!c.gone) {
+      EXPECT_EQ(s.read_now(), std::string("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFC\x18") + "x") << c.what;
+    }
+  }
+}
+
+TEST(TelnetLine, ADescriptorThatIsNoSocketIsRefused) {
+  Pty pty;
+  CallerSocket s;
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int closed = dup(p[0]);
+  ::close(closed);
+  struct Case {
+    std::string what;
+    int fd;
+    Descriptor kind;
+  };
+  for (const Case& c : {Case{"socket", s.door, Descriptor::socket}, Case{"terminal", pty.held, Descriptor::terminal},
+                        Case{"pipe", p[0], Descriptor::other}, Case{"closed", closed, Descriptor::not_open},
+                        Case{"negative", -1, Descriptor::not_open}}) {
+    EXPECT_EQ(descriptor_kind(c.fd), c.kind) << c.what;
+    if (c.kind != Descriptor::socket) {
+      EXPECT_FALSE(Line::open_telnet_socket(c.fd).ok()) << c.what;
+    }
+  }
+  ::close(p[0]);
+  ::close(p[1]);
 }
 
 }  // namespace
