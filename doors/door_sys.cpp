@@ -32,8 +32,9 @@ std::optional<std::vector<std::string>> read_lines(const std::string& path, std:
   return lines;
 }
 
-// "03/14/88", "03-14-88" or "03/14/1988" as "03-14-88"; empty for anything
-// that is no date.
+// "03/14/88" or "03-14-88" as "03-14-88", "03/14/1988" as "03-14-1988"
+// (the year kept whole, as the searches read four digits as they are);
+// empty for anything that is no date.
 std::string last_call(const std::string& text) {
   if (text.size() != 8 && text.size() != 10) return "";
   const auto digits = [&](std::size_t at) {
@@ -41,9 +42,10 @@ std::string last_call(const std::string& text) {
   };
   const bool separators = (text[2] == '/' || text[2] == '-') && (text[5] == '/' || text[5] == '-');
   if (!separators || !digits(0) || !digits(3) || !digits(6) || (text.size() == 10 && !digits(8))) return "";
-  const std::string year = text.substr(text.size() - 2);
+  const std::string year = text.substr(6);
+  const std::int32_t yy = db::ASTR2INT(year);
   std::uint8_t error = 0;
-  const auto full_year = static_cast<std::uint16_t>(1900 + db::ASTR2INT(year) + (db::ASTR2INT(year) < 80 ? 100 : 0));
+  const auto full_year = static_cast<std::uint16_t>(year.size() == 4 ? yy : yy >= 80 ? 1900 + yy : 2000 + yy);
   if (!db::VALIDDATE(full_year, static_cast<std::uint16_t>(db::ASTR2INT(text.substr(0, 2))),
                      static_cast<std::uint16_t>(db::ASTR2INT(text.substr(3, 2))), error)) {
     return "";

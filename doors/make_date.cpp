@@ -28,22 +28,33 @@ struct Ymd {
   std::uint16_t y = 0, m = 0, d = 0;
 };
 
-// Month before the first "/", day before the next, the year from the two
-// characters behind that; "-" (but a last one) counts as "/".
+// Four digits are the year as it is. Two are a year of the range the date
+// keys hold: 80 to 99 are 1980 to 1999, 00 to 79 are 2000 to 2079 (read as
+// 19YY, every date of this century would lie before the first upload).
+std::optional<std::uint16_t> year_of(std::string_view t) {
+  const std::string_view four = t.substr(0, 4);
+  if (four.size() == 4 && four.find_first_not_of("0123456789") == std::string_view::npos) return number(four);
+  const std::optional<std::uint16_t> yy = number(t.substr(0, 2));
+  if (!yy) return std::nullopt;
+  return static_cast<std::uint16_t>(*yy >= 80 ? 1900 + *yy : 2000 + *yy);
+}
+
+// Month before the first "/", day before the next, the year behind that;
+// "-" (but a last one) counts as "/".
 std::optional<Ymd> read_date(std::string text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == '-') text[i] = '/';
   }
   const std::size_t slash = text.find('/');
   if (slash == std::string::npos) return std::nullopt;
-  const std::string rest = text.substr(slash + 1, 5);
+  const std::string rest = text.substr(slash + 1, 7);
   const std::size_t slash2 = rest.find('/');
   if (slash2 == std::string::npos) return std::nullopt;
   std::optional<std::uint16_t> m = number(std::string_view(text).substr(0, slash));
   std::optional<std::uint16_t> d = number(std::string_view(rest).substr(0, slash2));
-  std::optional<std::uint16_t> y = number(std::string_view(rest).substr(slash2 + 1, 2));
+  std::optional<std::uint16_t> y = year_of(std::string_view(rest).substr(slash2 + 1));
   if (!m || !d || !y) return std::nullopt;
-  return Ymd{static_cast<std::uint16_t>(*y + 1900), *m, *d};
+  return Ymd{*y, *m, *d};
 }
 
 Ymd month_back(const platform::LocalDateTime& t) {

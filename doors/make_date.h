@@ -20,7 +20,8 @@ struct DateKinds {
 };
 
 // "W" a week back, "M" a month back, "N" the last call, "X" days back,
-// anything else a typed month, day and two-digit year.
+// anything else a typed month, day and year (two digits, 80 to 99 the
+// 1900s and 00 to 79 the 2000s, or four).
 std::uint16_t MAKEAPAKDATE(std::string_view text, const DateKinds& kinds);
 
 }  // namespace doors

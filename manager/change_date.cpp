@@ -30,16 +30,25 @@ int number_at(const std::string& text, std::size_t at) {
   return value;
 }
 
-// The date typed as MM/DD/YY, or now when nothing is typed. Two-digit years
-// 80 to 99 are 19YY, 00 to 79 are 20YY, so that dates of this century can
-// be typed.
+// The year at characters 7 and 8, or 7 to 10 when four digits are typed.
+// Two-digit years 80 to 99 are 19YY, 00 to 79 are 20YY, so that dates of
+// this century can be typed.
+int typed_year(const std::string& typed) {
+  if (typed.size() >= 10) {
+    const int high = number_at(typed, 7), low = number_at(typed, 9);
+    if (typed.substr(6, 4).find_first_not_of("0123456789") == std::string::npos) return high * 100 + low;
+  }
+  const int yy = number_at(typed, 7);
+  return yy >= 80 ? 1900 + yy : 2000 + yy;
+}
+
+// The date typed as MM/DD/YY (or MM/DD/YYYY), or now when nothing is typed.
 StampTime typed_date(const std::string& typed) {
   if (typed.empty()) {
     const platform::LocalDateTime now = platform::now();
     return {now.year, now.month, now.day, now.hour, now.minute, now.second};
   }
-  const int yy = number_at(typed, 7);
-  return {yy >= 80 ? 1900 + yy : 2000 + yy, number_at(typed, 1), number_at(typed, 4)};
+  return {typed_year(typed), number_at(typed, 1), number_at(typed, 4)};
 }
 
 }  // namespace
@@ -49,7 +58,7 @@ void CHANGEFILEDATE(ManagerServices& app, ListMode kind) {
   std::string typed;
   FieldDialog d(ui::Rect(12, 3, 75, 12), "Change File Date ");
   d.text(ui::Rect(2, 2, 50, 3), "Input File (MM/DD/YY) or Blank for System Date");
-  d.add(&typed, 8, ui::Rect(5, 4, 15, 5));
+  d.add(&typed, 10, ui::Rect(5, 4, 15, 5));  // room for a four-digit year
   d.buttons(6);
   if (d.run(app) == ui::commands::kCancel) return;
   const StampTime t = typed_date(typed);

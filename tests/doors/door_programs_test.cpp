@@ -474,6 +474,30 @@ TEST(KavoSrch, TheSysopsSearchesOnTheConsole) {
   EXPECT_NE(out.find("Bad Date, try again\n"), std::string::npos);
 }
 
+// A two-digit year is of this century below 80, and four digits are the
+// year itself: a board of today finds its new files.
+TEST(KavoSrch, NewFilesOfThisCenturyByTwoOrFourDigitYears) {
+  Board board;
+  board.add_area("A1", 10);
+  board.add_file({.name = "NEW.ZIP", .area = "A1", .year = 2027, .month = 1, .day = 3});
+  board.add_file({.name = "LAST.ZIP", .area = "A1", .year = 2026, .month = 12, .day = 30});
+  board.add_file({.name = "OLD.ZIP", .area = "A1", .year = 1999, .month = 12, .day = 31});
+  board.close();
+  for (const std::string typed : {"01-01-27", "01-01-2027"}) {
+    testing_support::ProgramRun run =
+        testing_support::run_program(kBin + "/KAVOSRCH", board.dir(), {}, {}, "5" + typed + "\n\n\r");
+    EXPECT_EQ(run.exit_code, 0) << typed;
+    EXPECT_NE(run.out.find("A1 " + db::PADL("NEW.ZIP", 13)), std::string::npos) << typed << run.out;
+    EXPECT_EQ(run.out.find("LAST.ZIP"), std::string::npos) << typed;
+    EXPECT_EQ(run.out.find("OLD.ZIP"), std::string::npos) << typed;
+  }
+  testing_support::ProgramRun since_99 =
+      testing_support::run_program(kBin + "/KAVOSRCH", board.dir(), {}, {}, "512-31-99\n\n\r");
+  for (const char* name : {"NEW.ZIP", "LAST.ZIP", "OLD.ZIP"}) {
+    EXPECT_NE(since_99.out.find(name), std::string::npos) << name << since_99.out;
+  }
+}
+
 TEST(KavoSrch, CtrlCAtAPromptGivesTheTerminalBackAsItWas) {
   Board board;
   board.close();

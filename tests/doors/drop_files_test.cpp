@@ -268,7 +268,11 @@ TEST_F(DropFiles, DoorSysTakesTheCallerTheLineAndTheLastCall) {
   };
   for (const Case& k : std::vector<Case>{
            {"COM2:", "110", "126", "GR", "03/14/94", 2, false, true, 110, 126, "03-14-94"},
-           {"COM1:", "70000", "99999", "NG", "03-14-1994", 1, false, false, 0, 0, "03-14-94"},
+           {"COM1:", "70000", "99999", "NG", "03-14-1994", 1, false, false, 0, 0, "03-14-1994"},
+           {"COM1:", "10", "60", "GR", "06/15/26", 1, false, true, 10, 60, "06-15-26"},
+           {"COM1:", "10", "60", "GR", "06/15/2026", 1, false, true, 10, 60, "06-15-2026"},
+           {"COM1:", "10", "60", "GR", "12/31/1975", 1, false, true, 10, 60, "12-31-1975"},
+           {"COM1:", "10", "60", "GR", "12/31/2079", 1, false, true, 10, 60, database::DAYSAGOTEXT(2)},
            {"COM0:", "20", "30", "RIP", "13/45/94", 0, true, true, 20, 30, database::DAYSAGOTEXT(2)},
            {"COM7:", "-1", "5", "7E", "", 7, true, false, 0, 5, database::DAYSAGOTEXT(2)},
        }) {

@@ -38,9 +38,33 @@ TEST(MakeAPakDate, KindsAndTypedDates) {
       {"", &on_31_march, 0},
       {"12-25", &on_31_march, 0},
       {"1x-05-94", &on_31_march, 0},
-      {"01-01-01", &on_31_march, 0},  // 1 January 1901 packs to 0, a bad date to every caller
+      {"01-01-01", &on_31_march, packed(2001, 1, 1)},
+      {"01-01-1901", &on_31_march, 0},  // 1 January 1901 packs to 0, a bad date to every caller
   };
   for (const Case& c : cases) EXPECT_EQ(MAKEAPAKDATE(c.text, *c.kinds), c.want) << c.text;
+}
+
+// Two digits are a year of the range the date keys hold, 1980 to 2079;
+// four are the year itself. The last call of a drop file reads the same.
+TEST(MakeAPakDate, TwoDigitYearsFrom1980To2079AndFourDigitYears) {
+  const DateKinds today{{2027, 1, 4, 1, 12, 0, 0, 0}, "", 0, true};
+  struct Case {
+    const char* text;
+    std::uint16_t want;
+  } cases[] = {
+      {"12-31-99", packed(1999, 12, 31)}, {"01-03-00", packed(2000, 1, 3)}, {"01-03-27", packed(2027, 1, 3)},
+      {"12-31-78", packed(2078, 12, 31)}, {"01-01-80", packed(1980, 1, 1)}, {"01/03/2027", packed(2027, 1, 3)},
+      {"1-3-1999", packed(1999, 1, 3)},
+      {"01-03-79", 0},  // 2079: past the last year a date check takes
+      {"01-03-2079", 0},
+      {"01-03-20x7", packed(2020, 1, 3)},  // no four digits: the first two
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MAKEAPAKDATE(c.text, today), c.want) << c.text;
+    DateKinds last_call = today;
+    last_call.last_date_on = c.text;
+    EXPECT_EQ(MAKEAPAKDATE("N", last_call), c.want) << "last call " << c.text;
+  }
 }
 
 TEST(MakeAPakDate, DaysBackAndTheConsolesOwnKinds) {

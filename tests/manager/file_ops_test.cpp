@@ -313,6 +313,12 @@ TEST(ChangeFileDate, TypedDatesAndTheirChecks) {
       {"01/15/25", "", 2025, 1, 15},
       {"12/31/85", "", 1985, 12, 31},
       {"01/15/80", "", 1980, 1, 15},
+      {"12/31/99", "", 1999, 12, 31},
+      {"01/03/00", "", 2000, 1, 3},
+      {"01/03/27", "", 2027, 1, 3},
+      {"01/03/79", "Bad Date Entered", 1994, 6, 15},  // 2079: past the last year a date check takes
+      {"01/03/2027", "", 2027, 1, 3},
+      {"06/30/1999", "", 1999, 6, 30},
       {"", "", today.year, today.month, today.day},
   };
   for (const Case& c : cases) {
