@@ -16,7 +16,7 @@ packages=(
   libncurses-dev
   tmux
   man-db groff-base
-  dpkg-dev file
+  dpkg-dev file lintian
   chromium python3-html5lib
 )
 
