@@ -154,7 +154,11 @@ class Door {
   void interrupt_work();
   bool line_gone();
   void wait_output(std::uint16_t until);
-  bool stopped_output_expired();
+  // Whether a wait for the output must end (the pending output dropped):
+  // the caller's time or the input limit ran out while it waited, or the
+  // door is ending and its last words have waited long enough.
+  bool output_wait_over();
+  bool goodbye_over();
   void add_pending_key(char c);
   int minutes_since(int then);
   void read_exit_record(const std::string& path, std::size_t size);
@@ -165,6 +169,8 @@ class Door {
   LineOpener opener_;
   std::unique_ptr<platform::line::Line> line_;
   QUEUE_REC RXQUE, TXQUE;
+  bool closing_ = false;           // CLOSEPORT is draining the output
+  std::int64_t ending_since_ = -1;  // tick of the first output wait once ending
 };
 
 }  // namespace doors

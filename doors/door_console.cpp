@@ -184,8 +184,10 @@ void Door::CHECKCARRIER() {
 void Door::CHECKCALLTIME() {
   v.TLEFT = v.TLIMIT - minutes_since(v.ONTIME);
   if (v.LOCAL || v.DUMP_USER || v.TLEFT > 0) return;
-  WRITELNCOLOR(CRED, "\r\nTime limit exceeded!\r\n");
+  // Ending before the message is written: a wait for the line while it is
+  // sent is then the wait of a door's last words (door_serial.cpp).
   v.DUMP_USER = true;
+  WRITELNCOLOR(CRED, "\r\nTime limit exceeded!\r\n");
 }
 
 void Door::CHECKINPUTTIME() {
@@ -199,11 +201,14 @@ void Door::CHECKINPUTTIME() {
     v.NOTIF2 = true;
   }
   if ((v.LOCAL && screen_.has_keyboard()) || v.DUMP_USER || left > 0) return;
-  WRITELNCOLOR(CRED, "\r\nInput Time limit exceeded!\r\n");
   v.DUMP_USER = true;
+  WRITELNCOLOR(CRED, "\r\nInput Time limit exceeded!\r\n");
 }
 
 void Door::HANGUP() {
+  // Ending from the start: the noise is the door's last words, which a
+  // line that takes nothing holds no longer than any goodbye.
+  v.DUMP_USER = true;
   if (!v.LOCAL && line_) {
     std::minstd_rand noise(static_cast<std::uint32_t>(clock_.tick_ms()) ^ 0x5eedu);
     std::uniform_int_distribution<int> code(1, 249);
@@ -215,7 +220,6 @@ void Door::HANGUP() {
     line_->hang_up();
     clock_.sleep_ms(kHangupPauseMs);
   }
-  v.DUMP_USER = true;
 }
 
 }  // namespace doors

@@ -8,7 +8,11 @@ namespace doors {
 
 namespace {
 constexpr int kSliceMs = 10;
-}
+// How long the door's last words may wait for a line that does not take
+// them (a caller whose client stopped reading) before they are dropped:
+// long enough for a slow modem to take what the ring holds.
+constexpr std::int64_t kGoodbyeMs = 10 * 1000;
+}  // namespace
 
 void QUEUE_REC::put(char c) {
   DATA[NEXT_IN] = c;
@@ -60,6 +64,7 @@ bool Door::OPENTELNET() {
 
 void Door::CLOSEPORT() {
   if (v.LOCAL || !line_) return;
+  closing_ = true;  // the door's end: its last output waits no longer than any goodbye
   DRAINOUTPUT();
   line_.reset();  // the line's settings go back as they were found
 }
@@ -137,9 +142,7 @@ void Door::SENDTEXT(std::string_view text) {
 }
 
 // Waits until no more than `until` characters are pending. A lost carrier
-// ends the wait (a caller who stopped the output with Ctrl-S and hung up
-// would otherwise hold the door and the BBS's line for ever), and so does
-// the end of his time or of the input limit while his Ctrl-S holds it.
+// ends the wait, and so do the limits below.
 void Door::wait_output(std::uint16_t until) {
   while (TXQUE.COUNT > until) {
     if (v.LOCAL || line_gone()) {
@@ -148,22 +151,22 @@ void Door::wait_output(std::uint16_t until) {
     }
     SERVICEPORT();
     if (TXQUE.COUNT <= until) return;
-    if (XOFF_ACTIVE && stopped_output_expired()) return;
+    if (output_wait_over()) return;
     GIVESLICE();
   }
 }
 
-// A Ctrl-S and then silence must not keep the board's line past the
-// caller's time: the limits of a prompt run on while the output is held,
-// and at the end of one the held output is dropped and the door ends as at
-// a prompt, its message sent past the Ctrl-S. Once the door is ending,
-// whatever a later Ctrl-S holds is dropped too.
-bool Door::stopped_output_expired() {
-  if (v.DUMP_USER) {
-    TXQUE.clear();
-    return true;
-  }
-  const bool call_over = !v.LOCAL && v.TLIMIT - minutes_since(v.ONTIME) <= 0;
+// Output the door waits for may be held for ever: by a Ctrl-S and then
+// silence, or by a line that takes nothing (a telnet caller whose client
+// stopped reading fills the socket, and no key ever comes). So the limits
+// of a prompt run on while the door waits: at the end of the caller's time
+// or of the input limit the pending output is dropped and the door ends as
+// at a prompt, its message sent past a Ctrl-S. Once the door is ending, its
+// last words wait for a line that takes nothing no longer than kGoodbyeMs
+// in all, and not at all behind a Ctrl-S.
+bool Door::output_wait_over() {
+  if (v.DUMP_USER || closing_) return goodbye_over();
+  const bool call_over = v.TLIMIT - minutes_since(v.ONTIME) <= 0;
   const bool input_over = kInputMinutes - minutes_since(v.ON_INPUT_TIME) <= 0;
   if (!call_over && !input_over) return false;
   TXQUE.clear();
@@ -174,6 +177,14 @@ bool Door::stopped_output_expired() {
     v.NOTIFIED = v.NOTIF2 = true;  // bells nobody could hear while the output was held
     CHECKINPUTTIME();
   }
+  return true;
+}
+
+bool Door::goodbye_over() {
+  if (ending_since_ < 0) ending_since_ = clock_.tick_ms();
+  if (!XOFF_ACTIVE && clock_.tick_ms() - ending_since_ < kGoodbyeMs) return false;
+  TXQUE.clear();
+  line_->drop_pending();
   return true;
 }
 

@@ -61,6 +61,7 @@ void Door::DOORINIT() {
   v.current_colour = 15;
   v.TLIMIT = v.TLEFT = 15;
   v.ONTIME = GET_MINS();
+  v.ON_INPUT_TIME = v.ONTIME;  // output waits before the first prompt run the input limit from the start
   v.BBS = BbsKind::NONE;
   v.THECOLOR[CBLACK] = "\x1b[1;30m";
   v.THECOLOR[CBLUE] = "\x1b[1;34m";
@@ -72,6 +73,8 @@ void Door::DOORINIT() {
   v.THECOLOR[CWHITE] = "\x1b[1;37m";
   RXQUE.clear();
   TXQUE.clear();
+  closing_ = false;
+  ending_since_ = -1;
 }
 
 void Door::set_sysdir(std::string current_dir) {

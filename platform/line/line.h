@@ -57,6 +57,9 @@ class Line {
   void hang_up();
   // Waits up to `ms` milliseconds for input (a short sleep of a door's wait).
   void wait_input(int ms);
+  // Gives up what is held back for the peer (a door ending on a peer that
+  // takes nothing), so that closing the line waits for nothing.
+  void drop_pending() { pending_.clear(); }
 
   const std::string& device() const { return device_; }
 

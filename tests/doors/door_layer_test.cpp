@@ -1,12 +1,15 @@
-// The door layer over a pty: the test is the caller on the master side, the
-// local screen is a memory screen, and the clock is a fake one that the
-// door's own waits move on.
+// The door layer over a pty (the test is the caller on the master side) and
+// over a telnet socket; the local screen is a memory screen, and the clock
+// is a fake one that the door's own waits move on.
 
 #include "doors/door.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "tests/support/pty.h"
 
@@ -96,6 +99,19 @@ TEST_F(DoorOnPty, CtrlSThenSilenceEndsTheDoorAtTheTimeLimitAndAtTheInputLimit) {
     door.CLOSEPORT();
     door.v.DUMP_USER = false;
   }
+}
+
+// The door ends while the caller holds its last words with Ctrl-S: they are
+// dropped at once, whatever ended it.
+TEST_F(DoorOnPty, WhatACtrlSHoldsAtTheEndIsDropped) {
+  start(false);
+  pty.type("\x13");
+  EXPECT_FALSE(door.REMOTEREADY());
+  door.SENDTEXT("goodbye");
+  const std::int64_t began = clock.tick_ms();
+  door.CLOSEPORT();
+  EXPECT_LE(clock.tick_ms() - began, 10);
+  EXPECT_EQ(pty.read_all(), "");
 }
 
 TEST_F(DoorOnPty, CtrlKDropsTheOutputAndAnswersThePrompt) {
@@ -217,6 +233,80 @@ TEST_F(DoorOnPty, OutputPastTheWindowLeavesTheStatusLines) {
   EXPECT_EQ(screen.row_text(25), row25);
   EXPECT_EQ(screen.row_text(22).substr(0, 8), "line 30 ");
   EXPECT_EQ(screen.row_text(1).substr(0, 8), "line 9  ");
+}
+
+// A telnet caller whose client stops reading: no Ctrl-S, the socket just
+// fills and takes nothing more. The door stands for the board's node, so
+// its limits must run on while it waits for the line.
+class DoorOnStuckSocket : public ::testing::Test {
+ protected:
+  void start(int call_minutes) {
+    door.DOORINIT();
+    door.v.LOCAL = false;
+    door.v.TLIMIT = door.v.TLEFT = call_minutes;
+    door.OPENPORT(1);
+  }
+  bool screen_shows(const std::string& text) const {
+    for (int row = 1; row <= 23; ++row) {
+      if (screen.row_text(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Fills the socket towards the caller, as a long listing the caller does
+  // not read does.
+  void fill_the_socket() {
+    const std::string junk(4096, 'j');
+    while (send(sock.door, junk.data(), junk.size(), MSG_DONTWAIT) > 0) {
+    }
+  }
+
+  testing_support::CallerSocket sock{true};
+  platform::FakeClock clock{{1994, 3, 31, 4, 10, 0, 0, 0}};
+  MemoryScreen screen;
+  Door door{clock, screen, [this](int) { return Line::open_telnet_socket(dup(sock.door)); }};
+};
+
+TEST_F(DoorOnStuckSocket, TheCallersTimeAndTheInputLimitRunWhileTheDoorWaitsForTheLine) {
+  struct Case {
+    int call_minutes, waited_minutes;
+    std::string message;
+  };
+  for (const Case& c : {Case{2, 2, "Time limit exceeded!"}, Case{60, 5, "Input Time limit exceeded!"}}) {
+    start(c.call_minutes);
+    const int began = door.GET_MINS();
+    for (int i = 0; i < 100000 && !door.v.DUMP_USER; ++i) door.WRITELNCOLOR(CGREEN, "a line of a long listing");
+    EXPECT_TRUE(door.v.DUMP_USER) << c.message;
+    EXPECT_EQ(door.GET_MINS() - began, c.waited_minutes) << c.message;
+    EXPECT_TRUE(screen_shows(c.message)) << c.message;
+    // The message cannot reach the caller either: the door gives up on it
+    // after a goodbye's wait and gives the node back.
+    const std::int64_t closing = clock.tick_ms();
+    door.CLOSEPORT();
+    EXPECT_LE(clock.tick_ms() - closing, 10 * 1000 + 10) << c.message;
+    EXPECT_EQ(door.tx_queue().COUNT, 0) << c.message;
+    EXPECT_FALSE(sock.door_end_non_blocking()) << c.message;
+  }
+}
+
+// The door ends by itself (the caller chose to quit, or the sysop hung up)
+// with its last words in a socket that takes nothing: they wait no longer
+// than a goodbye, not until the input limit.
+TEST_F(DoorOnStuckSocket, TheLastWordsOfADoorWaitNoLongerThanAGoodbye) {
+  start(60);
+  fill_the_socket();
+  door.WRITELNCOLOR(CGREEN, "Thanks for calling");
+  std::int64_t began = clock.tick_ms();
+  door.CLOSEPORT();
+  EXPECT_LE(clock.tick_ms() - began, 10 * 1000 + 10);
+  EXPECT_FALSE(door.v.DUMP_USER);  // it ended as it meant to, not at a limit
+  EXPECT_FALSE(screen_shows("limit exceeded"));
+
+  start(60);
+  screen.push_key({0, 35});  // Alt-H: the line noise goes into the full socket
+  began = clock.tick_ms();
+  EXPECT_EQ(door.INPUTLINE(5), std::string(1, CARRIER_LOST));
+  EXPECT_LE(clock.tick_ms() - began, 10 * 1000 + 2 * 500 + 10);  // the goodbye and the two pauses
+  EXPECT_TRUE(door.v.DUMP_USER);
 }
 
 }  // namespace
