@@ -12,6 +12,7 @@
 #include "doors/drop_values.h"
 #include "platform/console/console.h"
 #include "platform/fs/text_file.h"
+#include "platform/line/descriptor.h"
 
 namespace doors {
 
@@ -51,6 +52,28 @@ std::string last_call(const std::string& text) {
     return "";
   }
   return text.substr(0, 2) + "-" + text.substr(3, 2) + "-" + year;
+}
+
+// A drop file's text in a message: what is not printable shows as "?".
+std::string shown(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return out;
+}
+
+// Why the handle of a DOOR32.SYS connection names no line the door may
+// serve; empty when it names one. A port is 1 to 4; a socket is a
+// descriptor number that is open as a socket, or not open at all (which
+// the opening of the line reports).
+std::string handle_damage(std::int32_t comm_type, const std::string& handle, std::optional<std::int32_t> n) {
+  const std::string which = "the handle \"" + shown(handle) + "\" of comm type " + std::to_string(comm_type);
+  if (comm_type == 1) return n && *n >= 1 && *n <= 4 ? "" : which + " is no port 1 to 4";
+  if (!n) return which + " is no descriptor number";
+  const platform::line::Descriptor kind = platform::line::descriptor_kind(*n);
+  if (kind == platform::line::Descriptor::socket || kind == platform::line::Descriptor::not_open) return "";
+  return "descriptor " + std::to_string(*n) + " of comm type 2 is no socket";
 }
 
 }  // namespace
@@ -96,7 +119,13 @@ void Door::READDOOR32(const std::string& path) {
   }
   const std::vector<std::string>& l = *lines;
   const std::int32_t comm_type = db::ASTR2INT(l[0]);
-  const std::int32_t handle = db::ASTR2INT(l[1]);
+  const std::optional<std::int32_t> handle = handle_value(l[1]);
+  const std::string damage = comm_type == 1 || comm_type == 2 ? handle_damage(comm_type, l[1], handle) : "";
+  if (!damage.empty()) {
+    platform::console::write_error_line(path + ": " + damage + ", the door runs locally");
+    LOCALDEFAULTS("DOOR32.SYS damaged");
+    return;
+  }
   v.THEBAUD = word_value(l[2]);
   v.BBSSYSNAME = cut(l[3], kSystemNameMax);
   v.USERNAME = cut(l[5], kNameMax);
@@ -109,14 +138,14 @@ void Door::READDOOR32(const std::string& path) {
   v.LASTNAME = cut(db::nth_word(v.USERNAME, 1), kLastNameMax);
   v.LASTDATEON = db::DAYSAGOTEXT(2);
   v.THEPORT = 0;
-  if (comm_type == 1 && handle >= 1 && handle <= 4) {
-    v.THEPORT = static_cast<std::uint8_t>(handle);
-  } else if (comm_type == 2 && handle >= 0) {
+  if (comm_type == 1) {
+    v.THEPORT = static_cast<std::uint8_t>(*handle);
+  } else if (comm_type == 2) {
     v.LINE = LineKind::telnet;
-    v.SOCKET = handle;
+    v.SOCKET = *handle;
   } else {
     if (comm_type != 0) {
-      platform::console::write_error_line(path + ": comm type " + l[0] + " with handle " + l[1] +
+      platform::console::write_error_line(path + ": comm type " + l[0] + " with handle " + shown(l[1]) +
                                           " is no line the door knows, it runs locally");
     }
     v.LOCAL = true;  // the sysop at the board keeps the file's user data

@@ -294,6 +294,52 @@ TEST_F(DoorPrograms, ATelnetCallerWhoHangsUpMidListingAndASocketThatIsNotThere) 
   EXPECT_EQ(gone.console(), "socket 9 named by the drop file is not open\n");
 }
 
+// The board keeps its own copy of the caller's socket and reads from it
+// again, blocking, once the door has ended: the door never makes the open
+// file they share non-blocking (a kill would leave it so for good), on the
+// telnet socket it is handed nor on standard streams that are a socket.
+TEST_F(DoorPrograms, TheBoardsSocketIsLeftBlockingHoweverTheDoorEnds) {
+  struct Case {
+    std::string what, comm, handle;
+    bool stdio, killed;
+  };
+  for (const Case& c : {Case{"telnet, quits", "2", "5", false, false}, Case{"telnet, killed", "2", "5", false, true},
+                        Case{"stdio, quits", "1", "2", true, false}, Case{"stdio, killed", "1", "2", true, true}}) {
+    write_file(board.bbs_dir() + "/DOOR32.SYS", door32(c.comm, c.handle));
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    {
+      DoorRun door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}, {"KAVO_COM2", "stdio"}}, {"S"},
+                   c.stdio ? sv[1] : -1, c.stdio ? std::pair{-1, -1} : std::pair{sv[1], 5});
+      EXPECT_NE(read_socket_until(sv[0], "Input :").find("Input :"), std::string::npos) << c.what;
+      EXPECT_EQ(fcntl(sv[1], F_GETFL) & O_NONBLOCK, 0) << c.what;
+      if (!c.killed) {
+        send(sv[0], "q");
+        EXPECT_EQ(door.wait(), 0) << c.what;
+      }
+    }  // a door still running is killed here
+    EXPECT_EQ(fcntl(sv[1], F_GETFL) & O_NONBLOCK, 0) << c.what;
+    ::close(sv[0]);
+    ::close(sv[1]);
+  }
+}
+
+// A handle that is no number was once read as 0: the door served its own
+// standard input (here a socket to whoever is there) as the caller's line.
+TEST_F(DoorPrograms, ADoor32HandleThatIsNoNumberRunsTheDoorLocally) {
+  write_file(board.bbs_dir() + "/DOOR32.SYS", door32("2", "abc"));
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  DoorRun door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}}, {"S"}, sv[1]);
+  ::close(sv[1]);
+  EXPECT_EQ(door.wait(), 0);
+  EXPECT_EQ(read_socket_to_end(sv[0]), "");  // nothing was served on standard input and output
+  ::close(sv[0]);
+  EXPECT_EQ(door.console(), board.bbs_dir() +
+                                "/DOOR32.SYS: the handle \"abc\" of comm type 2 is no descriptor number, the door "
+                                "runs locally\nno caller line and no local console\n");
+}
+
 TEST_F(DoorPrograms, TheDropFileNamedOnTheCommandLineWinsAndDoorSysGivesTheLastCall) {
   // DORINFO1.DEF would be read first; the named DOOR.SYS is taken instead.
   write_file(board.bbs_dir() + "/DORINFO1.DEF",

@@ -1,6 +1,9 @@
 // What the door takes from the BBS's configuration and drop files, and what
 // it does without them.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include "database/dateunit.h"
 #include "doors/door.h"
 #include "storage/coding.h"
+#include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 
 namespace doors {
@@ -307,6 +311,10 @@ std::string door32_sys(const std::string& comm, const std::string& handle, const
 }
 
 TEST_F(DropFiles, Door32SysNamesTheConnection) {
+  testing_support::CallerSocket socket;
+  const int closed = 900;  // far above what the test opens meanwhile
+  ASSERT_LT(fcntl(closed, F_GETFD), 0);
+  const std::string open_socket = std::to_string(socket.door), not_open = std::to_string(closed);
   struct Case {
     std::string comm, handle, level, emulation;
     LineKind line;
@@ -316,17 +324,22 @@ TEST_F(DropFiles, Door32SysNamesTheConnection) {
     std::uint16_t want_level;
   };
   for (const Case& k : std::vector<Case>{
-           {"2", "7", "50", "1", LineKind::telnet, 7, 0, false, true, 50},
+           {"2", open_socket, "50", "1", LineKind::telnet, socket.door, 0, false, true, 50},
+           // The opening of the line tells that nothing is there.
+           {"2", not_open, "50", "1", LineKind::telnet, closed, 0, false, true, 50},
            {"1", "3", "50", "0", LineKind::serial, -1, 3, false, false, 50},
-           {"1", "9", "50", "1", LineKind::serial, -1, 0, true, true, 50},  // no port the door knows
+           {"1", "004", "50", "0", LineKind::serial, -1, 4, false, false, 50},
            {"0", "0", "100000", "4", LineKind::serial, -1, 0, true, true, 0},
            {"5", "0", "60", "2", LineKind::serial, -1, 0, true, false, 60},  // no comm type the door knows
        }) {
     door.DOORINIT();
     door.set_sysdir(dir.path());
     write_file(dir / "door32.sys", door32_sys(k.comm, k.handle, k.level, "45", k.emulation));
+    ::testing::internal::CaptureStderr();
     door.READDOOR32(dir / "door32.sys");
+    const std::string said = ::testing::internal::GetCapturedStderr();
     const std::string what = k.comm + "/" + k.handle;
+    EXPECT_EQ(said.empty(), k.comm != "5") << what << ": " << said;
     EXPECT_EQ(door.v.USERNAME, "Jane Caller") << what;
     EXPECT_EQ(door.v.LASTNAME, "Caller") << what;
     EXPECT_EQ(door.v.LINE, k.line) << what;
@@ -338,6 +351,56 @@ TEST_F(DropFiles, Door32SysNamesTheConnection) {
     EXPECT_EQ(door.v.TLIMIT, 45) << what;
     EXPECT_EQ(door.v.THEBAUD, 38400) << what;
   }
+}
+
+// A handle that names no line the door may serve is a damaged drop file:
+// the door runs locally, as for a file too short, and says why in one line.
+// Above all, no text that fails to be a number becomes descriptor 0, the
+// door's own standard input.
+TEST_F(DropFiles, ADoor32SysHandleThatNamesNoLineIsADamagedDropFile) {
+  testing_support::Pty pty;
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int saved_in = dup(0);
+  dup2(p[0], 0);  // standard input is no socket here, whatever ran the test
+  struct Case {
+    std::string comm, handle, why;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"2", "abc", "the handle \"abc\" of comm type 2 is no descriptor number"},
+           {"2", "", "the handle \"\" of comm type 2 is no descriptor number"},
+           {"2", "99999999999", "the handle \"99999999999\" of comm type 2 is no descriptor number"},
+           {"2", "2147483648", "the handle \"2147483648\" of comm type 2 is no descriptor number"},
+           {"2", "-1", "the handle \"-1\" of comm type 2 is no descriptor number"},
+           {"2", "+5", "the handle \"+5\" of comm type 2 is no descriptor number"},
+           {"2", "5x", "the handle \"5x\" of comm type 2 is no descriptor number"},
+           {"2", " 5", "the handle \" 5\" of comm type 2 is no descriptor number"},
+           {"2", "\x1b[2J", "the handle \"?[2J\" of comm type 2 is no descriptor number"},
+           {"2", "0", "descriptor 0 of comm type 2 is no socket"},
+           {"2", std::to_string(p[1]), "descriptor " + std::to_string(p[1]) + " of comm type 2 is no socket"},
+           {"2", std::to_string(pty.held), "descriptor " + std::to_string(pty.held) + " of comm type 2 is no socket"},
+           {"1", "0", "the handle \"0\" of comm type 1 is no port 1 to 4"},
+           {"1", "5", "the handle \"5\" of comm type 1 is no port 1 to 4"},
+           {"1", "abc", "the handle \"abc\" of comm type 1 is no port 1 to 4"},
+           {"1", "4294967297", "the handle \"4294967297\" of comm type 1 is no port 1 to 4"},
+       }) {
+    door.DOORINIT();
+    door.set_sysdir(dir.path());
+    write_file(dir / "DOOR32.SYS", door32_sys(k.comm, k.handle, "50", "45", "1"));
+    ::testing::internal::CaptureStderr();
+    door.READDOOR32(dir / "DOOR32.SYS");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              dir / "DOOR32.SYS" + ": " + k.why + ", the door runs locally\n")
+        << k.handle;
+    EXPECT_TRUE(door.v.LOCAL) << k.handle;
+    EXPECT_EQ(door.v.LINE, LineKind::serial) << k.handle;
+    EXPECT_EQ(door.v.SOCKET, -1) << k.handle;
+    EXPECT_EQ(door.v.THEPORT, 0) << k.handle;
+    EXPECT_EQ(door.v.USERNAME, "Sysop") << k.handle;
+    EXPECT_EQ(door.v.THECITY, "Local, DOOR32.SYS damaged") << k.handle;
+  }
+  dup2(saved_in, 0);
+  for (int fd : {saved_in, p[0], p[1]}) ::close(fd);
 }
 
 // Too few lines for the level or the minutes: the door never guesses them.
