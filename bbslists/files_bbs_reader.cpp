@@ -10,17 +10,20 @@ constexpr std::size_t kDescriptionColumn = 14;  // 1-based
 constexpr std::size_t kDescriptionMax = 250;
 constexpr std::string_view kUploaderOpen = "<Uploaded by: ";
 constexpr std::string_view kUploaderClose = ">";
-constexpr std::size_t kSeparatorMin = 3;
+constexpr std::size_t kRuleMin = 3;
+// Dashes, equals signs and the like, and the PC's single and double
+// horizontal lines (code page 437).
+constexpr std::string_view kRuleCharacters = "-=_*~#\xC4\xCD";
 
 std::string_view without_leading_blanks(std::string_view s) {
   const std::size_t at = s.find_first_not_of(' ');
   return at == std::string_view::npos ? std::string_view{} : s.substr(at);
 }
 
-// A line of one kind of rule character, drawn between entries.
-bool separator(std::string_view text) {
-  if (text.size() < kSeparatorMin) return false;
-  return text.find_first_not_of("-=_*~#") == std::string_view::npos;
+// A line of rule characters only, drawn under or between entries.
+bool rule(std::string_view text) {
+  if (text.size() < kRuleMin) return false;
+  return text.find_first_not_of(kRuleCharacters) == std::string_view::npos;
 }
 
 ReadLine entry_line(std::string_view line) {
@@ -39,7 +42,8 @@ ReadLine continuation_line(std::string_view line) {
   std::string_view text = without_leading_blanks(line);
   if (!text.empty() && (text[0] == '+' || text[0] == '|')) text = without_leading_blanks(text.substr(1));
   std::string trimmed = database::TRIMR(text);
-  if (trimmed.empty() || separator(trimmed)) return {};
+  if (trimmed.empty()) return {};
+  if (rule(trimmed)) return {ListLineKind::rule, {}, {}};
   const std::string_view t = trimmed;
   if (t.size() > kUploaderOpen.size() && t.starts_with(kUploaderOpen) && t.ends_with(kUploaderClose)) {
     const std::string_view name = t.substr(kUploaderOpen.size(), t.size() - kUploaderOpen.size() - 1);
@@ -87,6 +91,8 @@ bool ListReader::next(ListEntry& entry) {
     }
     if (more.kind == ListLineKind::blank) break;
     entry.lines.push_back(line);
+    // A rule is the entry's decoration: kept among its lines, no text.
+    if (more.kind == ListLineKind::rule) continue;
     if (more.kind == ListLineKind::uploader) {
       if (entry.uploader.empty()) entry.uploader = std::move(more.text);
     } else {

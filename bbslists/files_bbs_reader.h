@@ -14,9 +14,18 @@
 //    description text of the entry above; but a line "<Uploaded by: NAME>"
 //    (the system's own lists write it under a file with an uploader, after
 //    31 blanks) names the uploader and is no description text.
-//  - A blank line, or a separator line of dashes, equals signs and the like,
-//    ends the entry. Continuation lines with no entry above them, blank lines
-//    and separators are no entries and are passed over.
+//  - A rule: a line of dashes, equals signs, the PC's single and double
+//    horizontal lines and the like, after leading blanks (or a mark), drawn
+//    under a file's title or between the parts of its description. It is
+//    decoration and ends nothing: it stays among the entry's lines (so an
+//    entry copied to the offline list takes it along), but it is no
+//    description text. A description holds seven lines and the system
+//    writes them all on one line, where a rule would only be dashes in the
+//    middle of the text; so the lines under a rule take its place instead.
+//    (A rule in column 1 has a name column, and is read as an entry.)
+//  - Only a blank line, or the next entry, ends an entry. Continuation
+//    lines and rules with no entry above them, and blank lines, are no
+//    entries and are passed over.
 
 #include <string>
 #include <string_view>
@@ -30,11 +39,11 @@ struct ListEntry {
   std::string name;
   std::vector<std::string> texts;  // the entry line's description, then each continuation's text
   std::string uploader;            // from an uploader line; empty when none
-  std::vector<std::string> lines;  // the list's lines of the entry, as read
+  std::vector<std::string> lines;  // the list's lines of the entry, as read, its rules included
 };
 
 // The kinds of line a list holds.
-enum class ListLineKind { entry, continuation, uploader, blank };
+enum class ListLineKind { entry, continuation, uploader, rule, blank };
 
 // What one line is, and its text: the name and the description of an entry
 // line (`name` and `text`), the text of a continuation, the uploader's name.

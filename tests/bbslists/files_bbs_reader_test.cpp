@@ -57,13 +57,22 @@ TEST(ListLineKinds, NamesDescriptionsAndContinuations) {
       {b31 + "<Uploaded by: Joe Caller>", ListLineKind::uploader, "", "Joe Caller"},
       {" <Uploaded by: >", ListLineKind::uploader, "", ""},
       {" <Uploaded by: someone", ListLineKind::continuation, "", "<Uploaded by: someone"},
-      // Blank lines and rules between entries.
+      // Blank lines.
       {"", ListLineKind::blank, "", ""},
       {"      ", ListLineKind::blank, "", ""},
       {"+", ListLineKind::blank, "", ""},
-      {"            -------------------------", ListLineKind::blank, "", ""},
-      {" ===", ListLineKind::blank, "", ""},
+      // Rules, under a title or between entries; text among dashes is text.
+      {"            -------------------------", ListLineKind::rule, "", ""},
+      {" ===", ListLineKind::rule, "", ""},
+      {"  -=-=-=-=  ", ListLineKind::rule, "", ""},
+      {"+----------", ListLineKind::rule, "", ""},
+      {"     | ~~~~~~", ListLineKind::rule, "", ""},
+      {"   \xC4\xC4\xC4\xC4\xC4\xC4", ListLineKind::rule, "", ""},
+      {" \xCD\xCD\xCD\xCD", ListLineKind::rule, "", ""},
+      {" --", ListLineKind::continuation, "", "--"},
       {" -- a dash first", ListLineKind::continuation, "", "-- a dash first"},
+      {"   ----- Archive Converter -----", ListLineKind::continuation, "", "----- Archive Converter -----"},
+      {" - - - - -", ListLineKind::continuation, "", "- - - - -"},
   };
   for (const Case& c : cases) {
     const ReadLine r = classify_list_line(c.line);
@@ -115,10 +124,18 @@ TEST_F(ListDialectsTest, ContinuationsJoinTheirFileAndFollowAMissingOneOffline) 
              "+after a blank line: no entry\r\n"
              " A comment under nothing\r\n"
              "MANY.ZIP     one\r\n"
-             "+two\r\n+three\r\n+four\r\n+five\r\n+six\r\n+seven\r\n+eight\r\n"
+             "+two\r\n   ------\r\n+three\r\n+four\r\n+five\r\n+six\r\n+seven\r\n+eight\r\n"
              "SEP.ZIP      above the rule\r\n"
              "            ------------------\r\n"
-             " not SEP's\r\n"
+             " under the rule\r\n"
+             "  \xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+             "+and under a second one\r\n"
+             "\r\n"
+             " after a blank line: not SEP's\r\n"
+             "GONE2.ZIP    missing, with a rule\r\n"
+             "             =================\r\n"
+             "             under its rule\r\n"
+             "             ------------------\r\n"
              "UP.ZIP       with an uploader\r\n"
              "                               <Uploaded by: Ann Caller>\r\n"
              "+and a line after it\r\n");
@@ -128,13 +145,15 @@ TEST_F(ListDialectsTest, ContinuationsJoinTheirFileAndFollowAMissingOneOffline) 
                                                     "indented further"}));
   EXPECT_EQ(file("ADDTOIT.ZIP").uploader, "");
   EXPECT_EQ(file("MANY.ZIP").description, (Lines{"one", "two", "three", "four", "five", "six", "seven"}));
-  EXPECT_EQ(file("SEP.ZIP").description, Lines{"above the rule"});
+  // A rule ends nothing and takes none of the seven lines a description holds.
+  EXPECT_EQ(file("SEP.ZIP").description, (Lines{"above the rule", "under the rule", "and under a second one"}));
   EXPECT_EQ(file("UP.ZIP").description, (Lines{"with an uploader", "and a line after it"}));
   EXPECT_EQ(file("UP.ZIP").uploader, "Ann Caller");
-  // Only the missing file's lines, its continuations with it.
+  // Only the missing files' lines, their continuations and rules with them.
   EXPECT_EQ(file_lines(b.area_dir("A") + "/OffLine.BBS"),
-            (Lines{"GONE.ZIP Not on disk", "+its continuation",
-                   "                               <Uploaded by: Somebody>"}));
+            (Lines{"GONE.ZIP Not on disk", "+its continuation", "                               <Uploaded by: Somebody>",
+                   "GONE2.ZIP    missing, with a rule", "             =================",
+                   "             under its rule", "             ------------------"}));
 }
 
 // What the system writes it reads back: the same words in the same order,
@@ -202,13 +221,15 @@ TEST_F(ListDialectsTest, TheSystemsOwnListReadsBackToTheSameWordsAndUploader) {
   EXPECT_EQ(file_lines(fresh.area_dir("A") + "/OffLine.BBS"), Lines{});
 }
 
-// The upload directory's list: the same dialects; the BBS's log names the
-// uploader first, the list's uploader line where the log names none.
+// The upload directory's list: the same dialects (a rule under a title
+// included); the BBS's log names the uploader first, the list's uploader
+// line where the log names none.
 TEST(UploadListDialects, ContinuationsAndTheListsUploader) {
   Board b;
   b.close();
   write_file(b.upload_dir() + "/Files.BBS",
              "NEW.ZIP A new upload\r\n"
+             "        ------------\r\n"
              "+with a second line\r\n"
              "                               <Uploaded by: From The List>\r\n"
              "LOGGED.ZIP   logged too\r\n"
