@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,12 +56,16 @@ ProgramOutput run_program(const std::vector<std::string>& argv, const std::vecto
     return result;
   }
   if (pid == 0) {
+    // It ends with whoever runs it: a reader killed at its time bound takes
+    // its program along.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int null_fd = open("/dev/null", O_RDWR);
     if (null_fd >= 0) {
       dup2(null_fd, STDIN_FILENO);
       dup2(null_fd, STDERR_FILENO);
     }
     dup2(out[1], STDOUT_FILENO);
+    close_range(3, ~0U, 0);  // none of the caller's files (its lock among them)
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -1,7 +1,8 @@
 #pragma once
 // An outside program run by its argument vector, with no shell between:
 // its standard input is /dev/null, its standard error discarded, and what
-// it writes to standard output is handed back.
+// it writes to standard output is handed back. It inherits no other
+// descriptor, and is killed when the process that ran it ends.
 
 #include <string>
 #include <vector>

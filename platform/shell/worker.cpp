@@ -1,0 +1,272 @@
+#include "platform/shell/worker.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdint>
+
+namespace platform::shell {
+namespace {
+
+// Exit codes of a child that could not go on (the parent sees only that it
+// ended; they tell a person reading a trace which).
+constexpr int kNoBound = 3;
+constexpr int kServeThrew = 4;
+
+// A message is its length (4 bytes, least significant first) and its bytes.
+std::string framed(std::string_view bytes) {
+  std::string out(4, '\0');
+  const auto n = static_cast<std::uint32_t>(bytes.size());
+  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  out.append(bytes);
+  return out;
+}
+
+std::uint32_t length_of(std::string_view head) {
+  std::uint32_t n = 0;
+  for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
+  return n;
+}
+
+bool send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+bool read_exactly(int fd, char* buf, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::read(fd, buf, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buf += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool read_message(int fd, std::string& out) {
+  char head[4];
+  if (!read_exactly(fd, head, sizeof head)) return false;
+  const std::uint32_t n = length_of(std::string_view(head, sizeof head));
+  if (n > Worker::kMaxMessage) return false;
+  out.assign(n, '\0');
+  return read_exactly(fd, out.data(), n);
+}
+
+// The address space now mapped, from /proc/self/statm (its first number,
+// in pages).
+bool mapped_bytes(std::uint64_t& bytes) {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[128];
+  const ssize_t got = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (got <= 0) return false;
+  std::uint64_t pages = 0;
+  ssize_t i = 0;
+  for (; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) pages = pages * 10 + static_cast<std::uint64_t>(buf[i] - '0');
+  if (i == 0) return false;
+  bytes = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return true;
+}
+
+// The soft RLIMIT_AS set to what is mapped now plus `memory` (the hard
+// limit kept, so that the next request can be given its own bound).
+bool bound_memory(std::size_t memory) {
+  if (memory == 0) return true;
+  std::uint64_t now = 0;
+  if (!mapped_bytes(now)) return false;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0) return false;
+  const std::uint64_t wanted = now + memory;
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<std::uint64_t>(wanted, limit.rlim_max);
+  return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+void set_signal(int sig, void (*handler)(int)) {
+  struct sigaction act {};
+  act.sa_handler = handler;
+  sigemptyset(&act.sa_mask);
+  ::sigaction(sig, &act, nullptr);
+}
+
+// The parent's handlers are the parent's business: the child takes the
+// defaults (its own children reaped by waitpid, a lost socket an error),
+// and leaves the terminal's keys to the parent, which decides whether to go
+// on (and takes the child with it when it ends).
+void reset_signals() {
+  for (int sig : {SIGTERM, SIGHUP, SIGCHLD, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGWINCH}) set_signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) set_signal(sig, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Standard input and output on /dev/null, standard error kept, every other
+// descriptor but `keep` closed (a lock's descriptor among them: the parent
+// keeps its lock).
+void close_inherited(int keep) {
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(null_fd, STDOUT_FILENO);
+    if (null_fd > STDERR_FILENO && null_fd != keep) ::close(null_fd);
+  }
+  const auto k = static_cast<unsigned>(keep);
+  if (k > 3) ::close_range(3, k - 1, 0);
+  ::close_range(k + 1, ~0U, 0);
+}
+
+[[noreturn]] void child_main(int fd, pid_t parent, const Serve& serve, const WorkerLimits& limits) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(0);  // the parent ended before the line above
+  // A parent without standard input (a daemon's) may have been given the
+  // socket as descriptor 0, which /dev/null is about to take.
+  if (fd <= STDERR_FILENO) fd = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (fd < 0) ::_exit(0);
+  reset_signals();
+  close_inherited(fd);
+  for (;;) {
+    std::string request;
+    if (!read_message(fd, request)) ::_exit(0);  // the parent is done
+    if (!bound_memory(limits.memory)) ::_exit(kNoBound);
+    std::string answer;
+    try {
+      answer = serve(request);
+    } catch (...) {
+      ::_exit(kServeThrew);
+    }
+    if (answer.size() > Worker::kMaxMessage || !send_all(fd, framed(answer))) ::_exit(0);
+  }
+}
+
+}  // namespace
+
+Worker::Worker(Serve serve, WorkerLimits limits) : serve_(std::move(serve)), limits_(limits) {}
+
+Worker::~Worker() { end_child(); }
+
+void Worker::send(std::string request) {
+  assert(waiting_.size() < kMaxWaiting);
+  assert(request.size() <= kMaxMessage);
+  waiting_.push_back({std::move(request), Clock::now()});
+  // A child that is gone is found by receive(), which then gives the
+  // requests it had not answered to a new one.
+  if (pid_ > 0) {
+    (void)send_to_child(waiting_.back().request);
+  } else {
+    (void)start_child();
+  }
+}
+
+Reply Worker::receive() {
+  assert(!waiting_.empty());
+  if (pid_ <= 0 && !start_child()) return lost_reply(Outcome::no_child);
+  return first_reply();
+}
+
+bool Worker::start_child() {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(ends[0]);
+    child_main(ends[1], parent, serve_, limits_);
+  }
+  ::close(ends[1]);
+  pid_ = pid;
+  socket_ = ends[0];
+  in_.clear();
+  last_answer_ = Clock::now();  // the first request waiting begins now
+  for (const Waiting& w : waiting_) {
+    if (!send_to_child(w.request)) break;
+  }
+  return true;
+}
+
+void Worker::end_child() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::close(socket_);
+  pid_ = -1;
+  socket_ = -1;
+  in_.clear();
+}
+
+bool Worker::send_to_child(const std::string& request) { return send_all(socket_, framed(request)); }
+
+Worker::Clock::time_point Worker::deadline() const {
+  return std::max(waiting_.front().sent, last_answer_) + std::chrono::milliseconds(limits_.time_ms);
+}
+
+Reply Worker::first_reply() {
+  for (;;) {
+    std::string answer;
+    if (answer_in_buffer(answer)) {
+      waiting_.pop_front();
+      last_answer_ = Clock::now();
+      return {Outcome::answered, std::move(answer)};
+    }
+    int wait_ms = -1;
+    if (limits_.time_ms > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline() - Clock::now()).count();
+      if (left <= 0) {
+        end_child();
+        return lost_reply(Outcome::timed_out);
+      }
+      wait_ms = static_cast<int>(left);
+    }
+    pollfd p{socket_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;  // the deadline is looked at again
+    char buf[65536];
+    const ssize_t got = ready > 0 ? ::recv(socket_, buf, sizeof buf, 0) : -1;
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || in_.size() > kMaxMessage + 4) {
+      end_child();
+      return lost_reply(Outcome::ended);
+    }
+    in_.append(buf, static_cast<std::size_t>(got));
+  }
+}
+
+bool Worker::answer_in_buffer(std::string& answer) {
+  if (in_.size() < 4) return false;
+  const std::uint32_t n = length_of(in_);
+  if (in_.size() < 4 + static_cast<std::size_t>(n)) return false;
+  answer = in_.substr(4, n);
+  in_.erase(0, 4 + static_cast<std::size_t>(n));
+  return true;
+}
+
+Reply Worker::lost_reply(Outcome outcome) {
+  waiting_.pop_front();
+  last_answer_ = Clock::now();
+  return {outcome, {}};
+}
+
+}  // namespace platform::shell
