@@ -50,6 +50,14 @@ constexpr std::array<bool, 256> kPlain = [] {
 
 bool plain(unsigned char c) { return kPlain[c]; }
 
+// Appends `digits` with a comma before each group of three from the right.
+void append_grouped(std::string& out, std::string_view digits) {
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+}
+
 }  // namespace
 
 void append_html(std::string& out, std::string_view cp437_text) {
@@ -105,15 +113,23 @@ std::string link_to(std::string_view file_name) {
 }
 
 std::string grouped_digits(std::int64_t value) {
-  const bool negative = value < 0;
-  std::string digits = std::to_string(value);
-  if (negative) digits.erase(0, 1);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
+  const std::string digits = std::to_string(value);
+  const std::string_view magnitude = std::string_view(digits).substr(value < 0 ? 1 : 0);
+  std::string out = value < 0 ? "-" : "";
+  append_grouped(out, magnitude);
+  return out;
+}
+
+void append_size(std::string& out, std::string_view size_text) {
+  const std::size_t first = size_text.find_first_not_of(' ');
+  const std::size_t last = size_text.find_last_not_of(' ');
+  const std::string_view digits =
+      first == std::string_view::npos ? std::string_view() : size_text.substr(first, last - first + 1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    append_html(out, size_text);
+    return;
   }
-  return negative ? "-" + out : out;
+  append_grouped(out, digits);
 }
 
 }  // namespace bbslists

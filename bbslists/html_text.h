@@ -28,4 +28,10 @@ std::string link_to(std::string_view file_name);
 // 1234567 as "1,234,567".
 std::string grouped_digits(std::int64_t value);
 
+// A file's SIZE as the pages show it, grouped as grouped_digits groups a
+// number ("1,234,567"; the blanks around the digits dropped). A text that is
+// no run of digits (a damaged record's) goes over as it stands, escaped as
+// append_html escapes it.
+void append_size(std::string& out, std::string_view size_text);
+
 }  // namespace bbslists

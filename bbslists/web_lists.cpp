@@ -62,11 +62,18 @@ constexpr std::string_view kStyle =
     "tbody.off td{color:#6b6b6b}\n"
     "tbody.off th{font-weight:normal;font-style:italic;padding-top:.9rem}\n"
     ".nav,.totals{color:#555}\n"
-    // On a phone a file takes two lines: its facts, then its description
-    // across the whole width.
-    "@media (max-width:40rem){.files thead tr{background:#e8e8e0}.files tr{display:grid;grid-template-columns:1fr auto auto auto;column-gap:.6rem;"
-    "border-bottom:1px solid #d8d8d0}.files th,.files td{border:0}.files .d,.files th:last-child,"
-    ".files tbody.off th{grid-column:1/-1;min-width:0}}\n";
+    // On a phone (a screen 40rem wide or less) the cells draw closer, the
+    // tables of files are set a little smaller, and a file takes two lines:
+    // its facts, then its description across the whole width. A new file
+    // on the index shows its date, name and size first and its area on a
+    // line of its own, so that twelve-character names, sizes in the
+    // millions and areas' long descriptions fit a phone 390 pixels wide.
+    "@media (max-width:40rem){th,td{padding:.2rem .25rem}.files{font-size:.9rem}.files thead tr{background:#e8e8e0}"
+    ".files tr{display:grid;grid-template-columns:1fr auto auto auto;column-gap:.6rem;padding:0 .25rem;"
+    "border-bottom:1px solid #d8d8d0}.files th,.files td{border:0;padding:.2rem 0}.files .d,.files th:last-child,"
+    ".files tbody.off th{grid-column:1/-1;min-width:0}"
+    ".new tr{grid-template-columns:auto 1fr auto}.new tr>:nth-child(3){grid-column:1/-1}"
+    ".new tr>:nth-child(4){grid-area:1/3}}\n";
 
 // The index or the stylesheet (a few hundred rows at most), made whole in
 // memory and then written into its list file, which puts it in place.
@@ -306,8 +313,8 @@ class WebWriter {
       o += "<p>" + grouped_digits(static_cast<std::int64_t>(newest_.size())) + " new files; the " +
            std::to_string(kNewestShown) + " newest are shown.</p>\n";
     }
-    o += "<div class=\"wrap\"><table class=\"files\">\n<thead><tr><th>Date</th><th>Name</th><th>Area</th><th class=\"n\">Size</th>"
-         "<th>Description</th></tr></thead>\n<tbody>\n";
+    o += "<div class=\"wrap\"><table class=\"files new\">\n<thead><tr><th>Date</th><th>Name</th><th>Area</th>"
+         "<th class=\"n\">Size</th><th>Description</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < shown; ++i) {
       const NewFile& n = newest_[order[i]];
       const AreaPage& p = pages_[n.page];
@@ -319,7 +326,7 @@ class WebWriter {
       o += "</td><td>";
       link(o, p, p.descr);
       o += "</td><td class=\"n\">";
-      append_html(o, f.SIZE());
+      append_size(o, f.SIZE());
       o += "</td><td class=\"d\">";
       append_html(o, first_description_line(board_, f.DESCRECNUM()));
       o += "</td></tr>\n";

@@ -44,7 +44,7 @@ void append_row(const Board& b, db::FileRecordView f, std::string& o) {
   o += "<tr><td class=\"f\">";
   append_html(o, f.FILENAM());
   o += "</td><td class=\"n\">";
-  append_html(o, f.SIZE());
+  append_size(o, f.SIZE());
   o += "</td><td class=\"t\">";
   append_date(o, f.DATEKEY());
   o += "</td><td class=\"n\">";

@@ -59,6 +59,14 @@ TEST(HtmlText, AnsiSequencesLinksAndDigits) {
            {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-12345, "-12,345"}}) {
     EXPECT_EQ(grouped_digits(n), text);
   }
+  // A SIZE is grouped the same; what is no number stays as it is.
+  for (const auto& [size, text] : std::vector<std::pair<std::string, std::string>>{
+           {"7", "7"}, {"999", "999"}, {"1000", "1,000"}, {"1234567", "1,234,567"}, {"  12345 ", "12,345"},
+           {"", ""}, {"   ", "   "}, {"12a", "12a"}, {"-1000", "-1000"}, {"1 000", "1 000"}, {"<9>", "&lt;9&gt;"}}) {
+    std::string out = "x";
+    append_size(out, size);
+    EXPECT_EQ(out, "x" + text) << "[" << size << "]";
+  }
 }
 
 const std::string kA1 = "Tools & <\"Utils\"> \xB0\xB1\xB2";
@@ -145,20 +153,20 @@ TEST_F(WebListsTest, AreaPageListsEveryFileOnceInTheTextListsOrder) {
   // On line in name order, then the off-line files under the text lists' heading.
   EXPECT_EQ(pages["A1.html"].rows,
             (Rows{"Name\tSize\tDate\tDownloads\tDescription",
-                  "A&B.ZIP\t1000\t1994-06-15\t3\tTom & Jerry's \"best\" <game>",
+                  "A&B.ZIP\t1,000\t1994-06-15\t3\tTom & Jerry's \"best\" <game>",
                   "EDGE30.ZIP\t30\t2026-11-20\t0\tThirty days old",
                   "EDGE31.ZIP\t31\t2026-11-19\t0\tThirty-one days old",
                   "M<1>.TXT\t7\t1994-06-15\t0\t</td></tr><script>alert(1)</script>",
-                  "ZED.ZIP\t12345\t2026-12-18\t65535\t\u2554\u2550\u2550\u2557 box  / \u2591\u2592\u2593\u2588 shade  / "
+                  "ZED.ZIP\t12,345\t2026-12-18\t65535\t\u2554\u2550\u2550\u2557 box  / \u2591\u2592\u2593\u2588 shade  / "
                   "\u00FCber na\u00EFve",
                   "The following " + kA1Shown + " files are offline",
-                  "OLD.ZIP\t1000\t2026-12-15\t0\tGone to a floppy"}));
+                  "OLD.ZIP\t1,000\t2026-12-15\t0\tGone to a floppy"}));
   EXPECT_EQ(pages["A1.html"].title, "A1 " + kA1Shown + " - File lists");
   EXPECT_EQ(pages["A1.html"].texts, (Rows{"File lists", "A1 " + kA1Shown, "OnLine Files: 5 / OffLine Files: 1"}));
   EXPECT_EQ(pages["C3.html"].rows, Rows{});
   EXPECT_EQ(pages["C3.html"].texts, (Rows{"File lists", "C3 Empty area", "No files.", "OnLine Files: 0 / OffLine Files: 0"}));
   EXPECT_EQ(pages["uploads.html"].rows,
-            (Rows{"Name\tSize\tDate\tDownloads\tDescription", "NEW.ZIP\t2000\t2026-12-19\t0\tJust uploaded"}));
+            (Rows{"Name\tSize\tDate\tDownloads\tDescription", "NEW.ZIP\t2,000\t2026-12-19\t0\tJust uploaded"}));
 }
 
 TEST_F(WebListsTest, IndexHasTheAreasUpToTheLevelAndTheLast30Days) {
@@ -169,9 +177,9 @@ TEST_F(WebListsTest, IndexHasTheAreasUpToTheLevelAndTheLast30Days) {
   EXPECT_EQ(index.rows, (Rows{"Area\tDescription\tFiles\tBytes", "A1\t" + kA1Shown + "\t6\t14,413",
                               "C3\tEmpty area\t0\t0", "UP\tUploads\t1\t2,000", "All areas\t7\t16,413",
                               "Date\tName\tArea\tSize\tDescription",
-                              "2026-12-19\tNEW.ZIP\tUploads\t2000\tJust uploaded",
-                              "2026-12-18\tZED.ZIP\t" + kA1Shown + "\t12345\t\u2554\u2550\u2550\u2557 box ",
-                              "2026-12-15\tOLD.ZIP\t" + kA1Shown + "\t1000\tGone to a floppy",
+                              "2026-12-19\tNEW.ZIP\tUploads\t2,000\tJust uploaded",
+                              "2026-12-18\tZED.ZIP\t" + kA1Shown + "\t12,345\t\u2554\u2550\u2550\u2557 box ",
+                              "2026-12-15\tOLD.ZIP\t" + kA1Shown + "\t1,000\tGone to a floppy",
                               "2026-11-20\tEDGE30.ZIP\t" + kA1Shown + "\t30\tThirty days old"}));
   EXPECT_EQ(index.links, (Rows{"style.css", "A1.html", "A1.html", "C3.html", "C3.html", "uploads.html",
                                "uploads.html", "uploads.html", "A1.html", "A1.html", "A1.html"}));
@@ -260,7 +268,7 @@ TEST(WebListsDamagedChain, ADescriptionThatLinksBackIsWalkedAsTheTextListsWalkIt
   database::put_record(b.db().descs, first.NEXTDESCRECNUM, second);
   const std::vector<std::string> walked = database::description_texts(b.db().descs, f.DESCRECNUM);
   ASSERT_GT(walked.size(), 2u);
-  std::string expected = "LOOP.ZIP\t1000\t1994-06-15\t0\t";
+  std::string expected = "LOOP.ZIP\t1,000\t1994-06-15\t0\t";
   for (std::size_t i = 0; i < walked.size(); ++i) expected += (i > 0 ? " / " : "") + walked[i];
   b.close();
   stdfs::create_directory(b.path("Lists"));
@@ -304,7 +312,7 @@ TEST(WebListsBigArea, APageLongerThanOneWriteIsWhole) {
   ASSERT_EQ(pages[page].rows.size(), kFiles + 1u);
   for (int i = 0; i < kFiles; ++i) {
     EXPECT_EQ(pages[page].rows[static_cast<std::size_t>(i) + 1],
-              big_area_name(i) + "\t1000\t1994-06-15\t0\tA first line with <tags> & more text to be long  / a "
+              big_area_name(i) + "\t1,000\t1994-06-15\t0\tA first line with <tags> & more text to be long  / a "
                                   "second line \u2592\u2592\u2592  / and the third");
   }
 }
@@ -325,7 +333,7 @@ TEST(WebListsManyAreas, PagesMadeSideBySideListTheirFilesInOrderAndTheIndexAddsT
   const auto day = [](int i) { return 1 + i % 20; };
   const auto row = [&](int a, int i) {
     const std::string d = std::to_string(day(i));
-    return name(a, i) + "\t" + std::to_string(1000 + i) + "\t2026-12-" + (d.size() < 2 ? "0" : "") + d + "\t0\tFile " +
+    return name(a, i) + "\t" + grouped_digits(1000 + i) + "\t2026-12-" + (d.size() < 2 ? "0" : "") + d + "\t0\tFile " +
            std::to_string(i) + " of " + key(a) + " & co";
   };
   for (int a = 0; a < kAreas; ++a) b.add_area(key(a), 10);
@@ -380,7 +388,7 @@ TEST(WebListsManyAreas, PagesMadeSideBySideListTheirFilesInOrderAndTheIndexAddsT
         const std::string r = row(a, i);
         const std::size_t tab = r.find('\t');
         const std::string date = r.substr(r.find('\t', tab + 1) + 1, 10);
-        expected.push_back(date + "\t" + name(a, i) + "\tFiles of area " + key(a) + "\t" + std::to_string(1000 + i) +
+        expected.push_back(date + "\t" + name(a, i) + "\tFiles of area " + key(a) + "\t" + grouped_digits(1000 + i) +
                            "\tFile " + std::to_string(i) + " of " + key(a) + " & co");
       });
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -69,9 +70,9 @@ class KavobatWebTest : public ::testing::Test {
 };
 
 TEST_F(KavobatWebTest, ShownLikeTheOtherOptionsWithTheLevelReadAsForL) {
-  auto run = kavobat({"-W", "50", "-W"});
-  // The level is not shown; each area written is, as for -L. The last -W
-  // has no level: 0, which shows the uploads only.
+  auto run = kavobat({"-W", "50", "-W", "0"});
+  // The level is not shown; each area written is, as for -L. Level 0 shows
+  // the uploads only.
   EXPECT_EQ(run.lines(), (Lines{"Hold on, work in process", "-W", "Produce web lists", "Archives", "-W",
                                 "Produce web lists"}));
   const Files files = web_files();
@@ -105,13 +106,40 @@ TEST_F(KavobatWebTest, ChromiumShowsTheIndexAndAnAreaPage) {
   // The browser's own serialisation of the rows it built: escaped text
   // stayed text, code page 437 came through as Unicode.
   for (const std::string row : {
-           "<tr><td class=\"f\">ARJ.ZIP</td><td class=\"n\">1000</td><td class=\"t\">1994-06-15</td>"
+           "<tr><td class=\"f\">ARJ.ZIP</td><td class=\"n\">1,000</td><td class=\"t\">1994-06-15</td>"
            "<td class=\"n\">0</td><td class=\"d\">An archiver &amp; &lt;packer&gt;</td></tr>",
-           "<tr><td class=\"f\">PKZ.ZIP</td><td class=\"n\">4321</td><td class=\"t\">1994-06-15</td>"
+           "<tr><td class=\"f\">PKZ.ZIP</td><td class=\"n\">4,321</td><td class=\"t\">1994-06-15</td>"
            "<td class=\"n\">12</td><td class=\"d\">Zip \u2591\u2592\u2593 <br>second line</td></tr>",
            "<tbody class=\"off\">\n<tr><th colspan=\"5\">The following Archives files are offline</th></tr>\n"
            "<tr><td class=\"f\">TAPE.ZIP</td>"}) {
     EXPECT_NE(area.out.find(row), std::string::npos) << row << "\n" << area.out;
+  }
+}
+
+// On a phone (390 CSS pixels wide) the index and an area page fit the
+// screen: neither the page nor a table's box scrolls sideways, with the
+// widest texts a board holds in every column of the newest files.
+TEST_F(KavobatWebTest, OnAPhoneTheIndexAndAnAreaPageFitTheScreen) {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  b.reopen();
+  describe(1, "Archivers, packers & unpackers");  // as long as an area's description is
+  for (const std::string name : {"LONGNAME.ZIP", "WIDEST12.ARJ"}) {
+    b.add_file({.name = name, .area = "A1", .size = 9876543, .year = today.tm_year + 1900,
+                .month = today.tm_mon + 1, .day = today.tm_mday,
+                .description = {"A first description line fifty characters long...",
+                                "Unbroken_words_run_as_long_as_the_line_may_be_long"},
+                .downloads = 65535});
+  }
+  b.close();
+  kavobat({"-W", "50"});
+  ASSERT_NE(read_file(web("index.html")).find("WIDEST12.ARJ"), std::string::npos);  // among the newest
+  for (const std::string page : {"index.html", "A1.html"}) {
+    const testing_support::PageWidths widths = testing_support::page_widths(web(page), 390, 844);
+    EXPECT_GT(widths.document, 0) << page;
+    EXPECT_LE(widths.document, 390) << page;
+    EXPECT_EQ(widths.widest_overflow, 0) << page;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,49 @@ inline ProgramRun run_chromium(const std::vector<std::string>& args) {
   if (geteuid() == 0) all.push_back("--no-sandbox");  // the sandbox refuses to start as root
   all.insert(all.end(), args.begin(), args.end());
   return run_program("/usr/bin/chromium", profile.path(), {{"HOME", profile.path()}}, all);
+}
+
+// How a page lays out in headless Chromium on a screen `width` CSS pixels
+// wide and `height` high: the width of the page's document (its
+// documentElement's scrollWidth), and how far the widest box of the page
+// that scrolls sideways (overflow-x auto or scroll) runs past its own width;
+// -1 for each when the page could not be measured. The page is loaded as it
+// is into a frame of that size in a wrapper page of the test's own, whose
+// script reads the frame's document (the system's pages hold no script);
+// --allow-file-access-from-files lets one file page read another.
+struct PageWidths {
+  int document = -1;
+  int widest_overflow = -1;
+};
+inline PageWidths page_widths(const std::string& page_path, int width, int height) {
+  TempDir dir;
+  const std::string size = "width:" + std::to_string(width) + "px;height:" + std::to_string(height) + "px";
+  write_file(dir / "measure.html",
+             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">\n"
+             "<iframe id=\"page\" style=\"border:0;display:block;" + size + "\" src=\"file://" + page_path +
+             "\"></iframe>\n<pre id=\"widths\">not measured</pre>\n<script>\n"
+             "const frame = document.getElementById('page');\n"
+             "frame.addEventListener('load', () => {\n"
+             "  const doc = frame.contentDocument;\n"
+             "  let widest = 0;\n"
+             "  for (const e of doc.querySelectorAll('*')) {\n"
+             "    const x = frame.contentWindow.getComputedStyle(e).overflowX;\n"
+             "    if (x === 'auto' || x === 'scroll') widest = Math.max(widest, e.scrollWidth - e.clientWidth);\n"
+             "  }\n"
+             "  document.getElementById('widths').textContent =\n"
+             "      'WIDTHS ' + doc.documentElement.scrollWidth + ' ' + widest;\n"
+             "});\n</script>\n</body></html>\n");
+  ProgramRun run = run_chromium({"--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                                 "--allow-file-access-from-files", "--dump-dom", "file://" + (dir / "measure.html")});
+  PageWidths widths;
+  const std::string marker = "<pre id=\"widths\">";
+  const std::size_t at = run.out.find(marker);
+  if (run.exit_code != 0 || at == std::string::npos) return widths;
+  std::istringstream text(run.out.substr(at + marker.size(), run.out.find("</pre>", at) - at - marker.size()));
+  std::string word;
+  PageWidths read;
+  if (text >> word >> read.document >> read.widest_overflow && word == "WIDTHS") widths = read;
+  return widths;
 }
 
 }  // namespace testing_support
