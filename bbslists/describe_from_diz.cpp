@@ -1,15 +1,17 @@
 #include "bbslists/describe_from_diz.h"
 
 #include <cctype>
+#include <deque>
 #include <map>
 #include <optional>
 
 #include "bbslists/description_text.h"
 #include "bbslists/list_paths.h"
+#include "database/damaged_archives.h"
 #include "database/description_chain.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
-#include "platform/archive/member_reader.h"
+#include "platform/archive/member_queue.h"
 #include "platform/fs/dir_search.h"
 
 namespace bbslists {
@@ -18,28 +20,67 @@ namespace {
 namespace db = database;
 namespace archive = platform::archive;
 
+// A file whose archive is being read.
+struct Asked {
+  std::int32_t record = 0;
+  db::FILEDATATYPE file;
+  std::vector<std::int32_t> old_chain;
+  db::ArchiveId id;
+};
+
+archive::ReadBounds description_bounds() {
+  archive::ReadBounds b;
+  b.member = kMaxDescriptionMember;
+  return b;
+}
+
 class Describer {
  public:
-  explicit Describer(Session& s) : s_(s) {}
+  explicit Describer(Session& s)
+      : s_(s), queue_(kDescriptionMembers, description_bounds()), damaged_(s.program_dir) {}
 
-  std::optional<Described> describe(std::int32_t record) {
-    db::FILEDATATYPE f;
-    db::get_record(s_.db.files, record, f);
-    if (f.ONLINE != 'Y') return std::nullopt;
-    const std::vector<std::int32_t> old_chain = db::description_chain(s_.db.descs, f.DESCRECNUM);
-    if (!stand_in_description(db::description_texts(s_.db.descs, f.DESCRECNUM))) return std::nullopt;
-    const std::optional<std::string> dir = directory_of(f);
+  // Asks for the archive of the record's file when the file may take a
+  // description from it; false when it may not.
+  bool ask(std::int32_t record) {
+    for (const Asked& waiting : asked_) {
+      if (waiting.record == record) return false;  // one record, one new chain
+    }
+    Asked a{record, {}, {}, {}};
+    db::get_record(s_.db.files, record, a.file);
+    if (a.file.ONLINE != 'Y') return false;
+    if (!stand_in_description(db::description_texts(s_.db.descs, a.file.DESCRECNUM))) return false;
+    const std::optional<std::string> dir = directory_of(a.file);
     platform::fs::DirEntry found;
-    if (!dir || !find_listed_file(*dir, f.FILENAM, found) || found.link) return std::nullopt;
-    const archive::MemberText member =
-        archive::read_top_level_member(found.host_path, kDescriptionMembers, kMaxDescriptionMember);
+    if (!dir || !find_listed_file(*dir, a.file.FILENAM, found) || found.link) return false;
+    if (found.host_path.size() > archive::MemberQueue::kMaxPath) return false;
+    a.id = {a.file.FILENAM, found.size, found.stamp};
+    if (damaged_.known(a.id)) return false;
+    a.old_chain = db::description_chain(s_.db.descs, a.file.DESCRECNUM);
+    queue_.ask(found.host_path);
+    asked_.push_back(std::move(a));
+    return true;
+  }
+
+  std::size_t asked() const { return asked_.size(); }
+  bool full() const { return asked_.size() == archive::MemberQueue::kAhead; }
+
+  // The file asked for first, described from its archive's member (or
+  // passed over); nothing when neither.
+  std::optional<Described> finish_first() {
+    Asked a = std::move(asked_.front());
+    asked_.pop_front();
+    const archive::MemberText member = queue_.answer();
+    if (member.found == archive::Found::damaged) return passed_over(a, member.damage);
+    damaged_.forget(a.id.name);  // changed since, and read now
     if (member.found != archive::Found::member) return std::nullopt;
     const std::vector<std::string> lines = diz_description(member.bytes);
     if (lines.empty()) return std::nullopt;
-    replace_chain(record, f, lines);
-    old_lines_.insert(old_lines_.end(), old_chain.begin(), old_chain.end());
-    return Described{f.FILENAM, upper(member.name)};
+    replace_chain(a.record, a.file, lines);
+    old_lines_.insert(old_lines_.end(), a.old_chain.begin(), a.old_chain.end());
+    return Described{a.file.FILENAM, upper(member.name), {}};
   }
+
+  void save_damaged() { damaged_.save(); }
 
   // The old lines go once the switches that left them are on the disk.
   void free_old_lines() {
@@ -55,6 +96,14 @@ class Describer {
   static std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+  }
+
+  // Damaged or past a bound: remembered, unless no reader could be had
+  // (the system's trouble, not the archive's).
+  std::optional<Described> passed_over(const Asked& a, archive::Damage damage) {
+    const std::string why = archive::damage_text(damage, queue_.bounds());
+    if (damage != archive::Damage::not_read) damaged_.remember(a.id, why);
+    return Described{a.file.FILENAM, {}, why};
   }
 
   // New lines first, last line first so that each knows the next, every one
@@ -86,6 +135,9 @@ class Describer {
   }
 
   Session& s_;
+  archive::MemberQueue queue_;
+  db::DamagedArchives damaged_;
+  std::deque<Asked> asked_;  // in the order asked, as the answers come
   std::map<std::string, std::string> areas_;  // download area key -> PATH
   std::vector<std::int32_t> old_lines_;
 };
@@ -103,13 +155,18 @@ std::vector<Described> describe_from_diz(Session& s, const std::vector<std::int3
                                          const std::function<void(const Described&)>& each) {
   Describer describer(s);
   std::vector<Described> described;
-  for (std::int32_t r : records) {
-    std::optional<Described> d = describer.describe(r);
-    if (!d) continue;
+  const auto finish_first = [&] {
+    std::optional<Described> d = describer.finish_first();
+    if (!d) return;
     if (each) each(*d);
-    described.push_back(std::move(*d));
+    if (d->passed_over.empty()) described.push_back(std::move(*d));
+  };
+  for (std::int32_t r : records) {
+    if (describer.ask(r) && describer.full()) finish_first();
   }
+  while (describer.asked() > 0) finish_first();
   describer.free_old_lines();
+  describer.save_damaged();
   return described;
 }
 
@@ -123,6 +180,9 @@ std::vector<std::int32_t> files_on_line(Session& s) {
   return records;
 }
 
-std::string described_line(const Described& d) { return "Described " + d.name + " from " + d.member; }
+std::string described_line(const Described& d) {
+  if (!d.passed_over.empty()) return "Passed over " + d.name + ": " + d.passed_over;
+  return "Described " + d.name + " from " + d.member;
+}
 
 }  // namespace bbslists

@@ -5,6 +5,13 @@
 // cleaned as diz_description cleans it. KAVOBAT -Z runs it over every file
 // on line, the manager's upload selector over the current or tagged uploads.
 //
+// The archives are uploads, so reading one is bounded (bytes unpacked, time
+// and memory: platform/archive/member_reader.h), several read ahead in a
+// bounded child while the description of the one before is written. An
+// archive found damaged or past a bound is passed over and remembered in
+// KAVODAMG.LST (database/damaged_archives.h): later runs do not open it
+// again until its size or date changes.
+//
 // The new description replaces the old chain without a moment in which the
 // file has none: its lines are appended first, each naming the file, then
 // the file record is pointed at the new first line in one write, and only
@@ -39,15 +46,19 @@ inline constexpr std::size_t kMaxDescriptionMember = 64 * 1024;
 bool stand_in_description(const std::vector<std::string>& lines);
 
 struct Described {
-  std::string name;    // FILENAM
-  std::string member;  // "FILE_ID.DIZ" or "DESC.SDI"
+  std::string name;         // FILENAM
+  std::string member;       // "FILE_ID.DIZ" or "DESC.SDI"
+  std::string passed_over;  // why its archive was passed over as damaged; empty for a file described
 };
 
 // Describes each of `records` (file record numbers) whose file is on line,
 // whose description is a stand-in and whose archive holds a description
-// member with some text; `each` hears of every file described, in the order
-// given. An archive that is damaged, holds none, or holds one over the bound
-// leaves its file as it was. Commits the data files at the end.
+// member with some text; `each` hears, in the order given, of every file
+// described and of every archive newly found damaged or past a bound (one
+// remembered from an earlier run is not opened, and not heard of). The
+// list returned holds only the files described. An archive that is
+// damaged, holds none, or holds one over the bound leaves its file as it
+// was. Commits the data files at the end.
 // REQUIRES: every number names a record of KAVOFile.DAT.
 std::vector<Described> describe_from_diz(Session& s, const std::vector<std::int32_t>& records,
                                          const std::function<void(const Described&)>& each = {});
@@ -55,7 +66,8 @@ std::vector<Described> describe_from_diz(Session& s, const std::vector<std::int3
 // The record numbers of every file on line, in record order.
 std::vector<std::int32_t> files_on_line(Session& s);
 
-// The console line for a file described: "Described NAME from MEMBER".
+// The console line for a file described, "Described NAME from MEMBER", or
+// for an archive passed over: "Passed over NAME: over 32 MB unpacked".
 std::string described_line(const Described& d);
 
 }  // namespace bbslists

@@ -2,165 +2,246 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <memory>
-#include <optional>
-#include <sstream>
 
-#include "platform/shell/program.h"
+#include "platform/archive/arj_reader.h"
+#include "platform/archive/read_budget.h"
+#include "platform/archive/top_level_name.h"
 
 namespace platform::archive {
 namespace {
 
 // More members than any board's archive holds is a hostile one.
 constexpr int kMaxMembers = 20000;
-// What the ARJ listing of such an archive can take, and how long.
-constexpr std::size_t kMaxListing = 4 << 20;
-constexpr int kArjTimeoutMs = 10000;
+constexpr std::size_t kBlock = 64 * 1024;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+using Reader = std::unique_ptr<struct ::archive, int (*)(struct ::archive*)>;
+using Enable = int (*)(struct ::archive*);
+
+// Zip only by its central directory: a member passed over is then a seek,
+// never an unpacking (a zip without one is damaged anyway).
+constexpr Enable kFormats[] = {
+    archive_read_support_format_zip_seekable, archive_read_support_format_lha, archive_read_support_format_7zip,
+    archive_read_support_format_rar,          archive_read_support_format_rar5, archive_read_support_format_cab,
+    archive_read_support_format_tar,
+};
+constexpr Enable kFilters[] = {
+    archive_read_support_filter_gzip,
+    archive_read_support_filter_bzip2,
+    archive_read_support_filter_xz,
+    archive_read_support_filter_lzma,
+};
+
+// The filters of kFilters the library has built in. One it lacks it would
+// still enable, as an outside program run on the caller's bytes (its
+// support function then answers ARCHIVE_WARN): that one is never enabled.
+const std::vector<Enable>& built_in_filters() {
+  static const std::vector<Enable> filters = [] {
+    std::vector<Enable> built_in;
+    for (Enable enable : kFilters) {
+      const Reader probe(archive_read_new(), archive_read_free);
+      if (enable(probe.get()) == ARCHIVE_OK) built_in.push_back(enable);
+    }
+    return built_in;
+  }();
+  return filters;
 }
 
-// The index in `names` of the member's name, or -1; only names at the top
-// level ("FILE_ID.DIZ" or "./FILE_ID.DIZ") count.
-int wanted(std::string path, const std::vector<std::string>& names) {
-  if (path.rfind("./", 0) == 0) path.erase(0, 2);
-  if (path.find_first_of("/\\") != std::string::npos) return -1;
-  const std::string name = upper(path);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (name == upper(names[i])) return static_cast<int>(i);
+Reader new_reader() {
+  Reader a(archive_read_new(), archive_read_free);
+  for (Enable enable : built_in_filters()) enable(a.get());
+  for (Enable enable : kFormats) enable(a.get());
+  return a;
+}
+
+MemberText damaged(Damage d) { return {Found::damaged, {}, {}, d}; }
+
+// The archive's bytes as libarchive asks for them, from a regular file
+// opened never through a link; the time and the unpacked position are
+// looked at before each block, so that a reader unpacking on its own (a
+// compressed tar's member passed over) stops at the bounds.
+class Source {
+ public:
+  explicit Source(ReadBudget& budget) : budget_(budget), block_(new char[kBlock]) {}
+  ~Source() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  return -1;
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  bool open(const std::string& host_path) {
+    fd_ = ::open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  void attach(struct ::archive* a) {
+    archive_read_set_callback_data(a, this);
+    archive_read_set_read_callback(a, read);
+    archive_read_set_skip_callback(a, skip);
+    archive_read_set_seek_callback(a, seek);
+  }
+
+ private:
+  static la_ssize_t read(struct ::archive* a, void* data, const void** buffer) {
+    Source& s = *static_cast<Source*>(data);
+    if (!s.within_bounds(a)) return -1;
+    ssize_t got;
+    do {
+      got = ::read(s.fd_, s.block_.get(), kBlock);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) archive_set_error(a, errno, "read error");
+    *buffer = s.block_.get();
+    return got;
+  }
+  static la_int64_t skip(struct ::archive*, void* data, la_int64_t request) {
+    const Source& s = *static_cast<Source*>(data);
+    const off_t from = ::lseek(s.fd_, 0, SEEK_CUR);
+    const off_t to = from < 0 ? -1 : ::lseek(s.fd_, static_cast<off_t>(request), SEEK_CUR);
+    return to < 0 ? 0 : to - from;  // 0: libarchive reads its way instead
+  }
+  static la_int64_t seek(struct ::archive* a, void* data, la_int64_t offset, int whence) {
+    const Source& s = *static_cast<Source*>(data);
+    const off_t at = ::lseek(s.fd_, static_cast<off_t>(offset), whence);
+    if (at < 0) archive_set_error(a, errno, "seek error");
+    return at < 0 ? ARCHIVE_FATAL : at;
+  }
+
+  // A decompressor's position counts as unpacked (filter 0 is the last
+  // applied; a plain file has only the one that reads it).
+  bool within_bounds(struct ::archive* a) {
+    const bool unpacking = archive_filter_count(a) > 1;
+    if (unpacking ? budget_.reach(static_cast<std::uint64_t>(archive_filter_bytes(a, 0))) : budget_.in_time()) {
+      return true;
+    }
+    archive_set_error(a, ETIMEDOUT, "bound passed");
+    return false;
+  }
+
+  ReadBudget& budget_;
+  std::unique_ptr<char[]> block_;
+  int fd_ = -1;
+};
+
+bool out_of_memory(struct ::archive* a) {
+  if (errno == ENOMEM || archive_errno(a) == ENOMEM) return true;
+  const char* text = archive_error_string(a);
+  return text != nullptr && (std::strstr(text, "memory") != nullptr || std::strstr(text, "Memory") != nullptr);
 }
 
-bool is_arj(const std::string& host_path) {
-  std::FILE* f = std::fopen(host_path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char head[2] = {0, 0};
-  const bool read = std::fread(head, 1, 2, f) == 2;
-  std::fclose(f);
-  return read && head[0] == 0x60 && head[1] == 0xEA;
+// What a failure of libarchive means: a bound passed (its callbacks or our
+// loop stopped it), memory that could not be had, or a damaged archive.
+MemberText failed(struct ::archive* a, const ReadBudget& budget) {
+  if (budget.over() != Damage::none) return damaged(budget.over());
+  return damaged(out_of_memory(a) ? Damage::memory : Damage::unreadable);
 }
 
-// One member's data, or nullopt past the bound.
-std::optional<std::string> read_data(struct ::archive* a, std::size_t max_bytes) {
-  std::string bytes;
-  char buf[8192];
+// Where passing a member over is a seek: a zip, lha or tar read straight
+// from the file. Elsewhere (a compressed tar, a solid 7z or rar, a cab's
+// folder) it unpacks the member all the same, so the member is read
+// through, counted, instead.
+bool skips_by_seeking(struct ::archive* a) {
+  if (archive_filter_count(a) > 1) return false;
+  const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+  return format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA || format == ARCHIVE_FORMAT_TAR;
+}
+
+// False when the archive cannot be read on (a bound passed, or damage).
+bool pass_over(struct ::archive* a, struct archive_entry* entry, ReadBudget& budget) {
+  if (skips_by_seeking(a) || archive_entry_is_encrypted(entry)) return archive_read_data_skip(a) >= ARCHIVE_WARN;
+  std::unique_ptr<char[]> buf(new char[kBlock]);
   for (;;) {
-    const la_ssize_t got = archive_read_data(a, buf, sizeof buf);
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(buf, static_cast<std::size_t>(got));
-    if (bytes.size() > max_bytes) return std::nullopt;
+    const la_ssize_t got = archive_read_data(a, buf.get(), kBlock);
+    if (got == 0) return true;
+    if (got == ARCHIVE_FAILED) return budget.over() == Damage::none;  // this member only: the next may be read
+    if (got < 0 || !budget.spend(static_cast<std::uint64_t>(got))) return false;
   }
+}
+
+// The wanted member's bytes, every one counted as unpacked.
+MemberText read_member(struct ::archive* a, const char* path, std::size_t max, ReadBudget& budget) {
+  std::string bytes;
+  std::unique_ptr<char[]> buf(new char[kBlock]);
+  for (;;) {
+    const la_ssize_t got = archive_read_data(a, buf.get(), kBlock);
+    if (got < 0) return failed(a, budget);
+    if (got == 0) return {Found::member, std::move(bytes), path};
+    if (!budget.spend(static_cast<std::uint64_t>(got))) return damaged(budget.over());
+    bytes.append(buf.get(), static_cast<std::size_t>(got));
+    if (bytes.size() > max) return {Found::too_large, {}, path};
+  }
+}
+
+// The rank of an entry among the names wanted; -1 for one not wanted, or
+// not to be had (a directory, a link, an encrypted member).
+int rank_of(struct archive_entry* entry, const std::vector<std::string>& names) {
+  const char* path = archive_entry_pathname(entry);
+  if (path == nullptr || archive_entry_filetype(entry) != AE_IFREG || archive_entry_is_encrypted(entry)) return -1;
+  return top_level_rank(path, names);
 }
 
 MemberText read_with_libarchive(const std::string& host_path, const std::vector<std::string>& names,
-                                std::size_t max_bytes) {
-  std::unique_ptr<struct ::archive, int (*)(struct ::archive*)> a(archive_read_new(), archive_read_free);
-  archive_read_support_filter_all(a.get());
-  archive_read_support_format_all(a.get());
+                                std::size_t max_member, ReadBudget& budget) {
+  Source source(budget);
+  if (!source.open(host_path)) return damaged(Damage::unreadable);
+  const Reader a = new_reader();
+  source.attach(a.get());
+  if (archive_read_open1(a.get()) != ARCHIVE_OK) return failed(a.get(), budget);
   MemberText best;
   int best_rank = static_cast<int>(names.size());
-  if (archive_read_open_filename(a.get(), host_path.c_str(), 16384) != ARCHIVE_OK) return {Found::damaged, {}, {}};
   struct archive_entry* entry = nullptr;
-  int members = 0;
-  for (;;) {
+  for (int members = 1;; ++members) {
     const int r = archive_read_next_header(a.get(), &entry);
-    if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN || ++members > kMaxMembers) return {Found::damaged, {}, {}};
-    const char* path = archive_entry_pathname(entry);
-    const int rank = path && archive_entry_filetype(entry) == AE_IFREG ? wanted(path, names) : -1;
-    if (rank < 0 || rank >= best_rank) continue;
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(max_bytes)) {
-      best = {Found::too_large, {}, path};
-      best_rank = rank;
-      continue;
-    }
-    std::optional<std::string> bytes = read_data(a.get(), max_bytes);
-    best = bytes ? MemberText{Found::member, std::move(*bytes), path} : MemberText{Found::too_large, {}, path};
-    best_rank = rank;
-  }
-  return best;
-}
-
-// ARJ: `arj v` lists every member with its path ("001) SUB/FILE_ID.DIZ"),
-// then a line whose third word is its original size.
-struct ArjMember {
-  std::string path;
-  std::size_t size = 0;
-};
-
-bool arj_listing(const std::string& text, std::vector<ArjMember>& members) {
-  std::istringstream in(text);
-  std::string line;
-  bool awaiting_size = false;
-  while (std::getline(in, line)) {
-    if (line.size() > 5 && std::isdigit(static_cast<unsigned char>(line[0])) && line.compare(3, 2, ") ") == 0) {
-      members.push_back({line.substr(5), 0});
-      while (!members.back().path.empty() && members.back().path.back() == ' ') members.back().path.pop_back();
-      awaiting_size = true;
-      continue;
-    }
-    if (!awaiting_size) continue;
-    std::istringstream words(line);
-    std::string rev, host, size;
-    if (words >> rev >> host >> size && std::all_of(size.begin(), size.end(), ::isdigit) && size.size() < 12) {
-      members.back().size = static_cast<std::size_t>(std::stoull(size));
-      awaiting_size = false;
-    }
-  }
-  return !awaiting_size;
-}
-
-MemberText read_with_arj(const std::string& host_path, const std::vector<std::string>& names, std::size_t max_bytes) {
-  // The archive's name is a caller's: a relative one that starts with "-"
-  // must reach arj as a name, never as a switch.
-  const std::string archive = host_path.rfind('-', 0) == 0 ? "./" + host_path : host_path;
-  const shell::ProgramLimits limits{kMaxListing, kArjTimeoutMs};
-  const shell::ProgramOutput listed = shell::run_program({"arj", "v", "-y", archive}, {}, limits);
-  std::vector<ArjMember> members;
-  if (!listed.started || listed.cut_short || listed.exit_status != 0 || !arj_listing(listed.out, members)) {
-    return {Found::damaged, {}, {}};
-  }
-  int best_rank = static_cast<int>(names.size());
-  const ArjMember* best = nullptr;
-  for (const ArjMember& m : members) {
-    const int rank = wanted(m.path, names);
+    if (r == ARCHIVE_EOF) return best;
+    if (r < ARCHIVE_WARN) return failed(a.get(), budget);
+    if (members > kMaxMembers) return damaged(Damage::unreadable);
+    const int rank = rank_of(entry, names);
     if (rank >= 0 && rank < best_rank) {
+      const char* path = archive_entry_pathname(entry);
+      const bool big = archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(max_member);
+      best = big ? MemberText{Found::too_large, {}, path} : read_member(a.get(), path, max_member, budget);
       best_rank = rank;
-      best = &m;
+      // Nothing could be better than the first name; nothing can be read
+      // on past damage; a member read to its end needs no passing over.
+      if (rank == 0 || best.found == Found::damaged) return best;
+      if (best.found == Found::member) continue;
     }
+    if (!pass_over(a.get(), entry, budget)) return failed(a.get(), budget);
   }
-  if (!best) return {Found::none, {}, {}};
-  if (best->size > max_bytes) return {Found::too_large, {}, best->path};
-  // `arj p` prints every member of that name wherever it lies, each after
-  // "Extracting PATH ... to STDOUT  ": the wanted one is found by its path.
-  // The name passed is the archive's spelling of one of `names` (arj tells
-  // case apart here), so it is no option and no pattern.
-  const shell::ProgramOutput printed =
-      shell::run_program({"arj", "p", "-i", "-y", archive, best->path}, {}, {kMaxListing, kArjTimeoutMs});
-  if (!printed.started || printed.cut_short) return {Found::damaged, {}, {}};
-  const std::string marker = "Extracting " + best->path + " ";
-  std::size_t at = printed.out.find(marker);
-  if (at != std::string::npos) at = printed.out.find(" to STDOUT  ", at);
-  if (at == std::string::npos) return {Found::damaged, {}, {}};
-  at += std::string_view(" to STDOUT  ").size();
-  if (printed.out.size() < at + best->size) return {Found::damaged, {}, {}};
-  return {Found::member, printed.out.substr(at, best->size), best->path};
 }
 
 }  // namespace
 
+std::string damage_text(Damage d, const ReadBounds& bounds) {
+  switch (d) {
+    case Damage::walked:
+      return "over " + std::to_string(bounds.walked >> 20) + " MB unpacked";
+    case Damage::time:
+      return bounds.time_ms % 1000 == 0 ? "over " + std::to_string(bounds.time_ms / 1000) + " s"
+                                        : "over " + std::to_string(bounds.time_ms) + " ms";
+    case Damage::memory:
+      return "over " + std::to_string(bounds.memory >> 20) + " MB of memory";
+    case Damage::not_read:
+      return "not read";
+    case Damage::none:
+    case Damage::unreadable:
+      break;
+  }
+  return "damaged";
+}
+
 MemberText read_top_level_member(const std::string& host_path, const std::vector<std::string>& names,
-                                 std::size_t max_bytes) {
-  if (is_arj(host_path)) return read_with_arj(host_path, names, max_bytes);
-  return read_with_libarchive(host_path, names, max_bytes);
+                                 const ReadBounds& bounds) {
+  ReadBudget budget(bounds);
+  errno = 0;  // so that a failure's ENOMEM is this read's
+  if (is_arj(host_path)) return read_with_arj(host_path, names, bounds.member, budget);
+  return read_with_libarchive(host_path, names, bounds.member, budget);
 }
 
 }  // namespace platform::archive

@@ -17,8 +17,8 @@ namespace platform::shell {
 namespace {
 
 // Reads the child's output until it ends or a bound is reached; true when
-// one was.
-bool read_output(int fd, const ProgramLimits& limits, std::string& out) {
+// one was (`timed_out` when it was the time).
+bool read_output(int fd, const ProgramLimits& limits, std::string& out, bool& timed_out) {
   const auto start = std::chrono::steady_clock::now();
   char buf[4096];
   for (;;) {
@@ -26,13 +26,13 @@ bool read_output(int fd, const ProgramLimits& limits, std::string& out) {
     if (limits.timeout_ms > 0) {
       const auto spent =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-      if (spent >= limits.timeout_ms) return true;
+      if (spent >= limits.timeout_ms) return timed_out = true;
       wait_ms = static_cast<int>(limits.timeout_ms - spent);
     }
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return true;
+    if (ready == 0) return timed_out = true;
     const ssize_t got = read(fd, buf, sizeof buf);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
@@ -74,7 +74,7 @@ ProgramOutput run_program(const std::vector<std::string>& argv, const std::vecto
     _exit(127);
   }
   close(out[1]);
-  result.cut_short = read_output(out[0], limits, result.out);
+  result.cut_short = read_output(out[0], limits, result.out, result.timed_out);
   if (result.cut_short) kill(pid, SIGKILL);
   close(out[0]);
   int status = 0;

@@ -14,6 +14,7 @@ struct ProgramOutput {
   int exit_status = 0;
   std::string out;
   bool cut_short = false;  // a bound was reached: the program was killed
+  bool timed_out = false;  // the bound reached was the time
 };
 
 // Bounds for a program that reads outside input (a caller's archive): more

@@ -162,7 +162,7 @@ Worker::~Worker() { end_child(); }
 
 void Worker::send(std::string request) {
   assert(waiting_.size() < kMaxWaiting);
-  assert(request.size() <= kMaxMessage);
+  assert(request.size() <= kMaxRequest);
   waiting_.push_back({std::move(request), Clock::now()});
   // A child that is gone is found by receive(), which then gives the
   // requests it had not answered to a new one.

@@ -60,8 +60,11 @@ class Worker {
  public:
   // Requests sent and not yet received, at most.
   static constexpr std::size_t kMaxWaiting = 16;
-  // No request and no answer is longer.
+  // No answer is longer.
   static constexpr std::size_t kMaxMessage = 1 << 20;
+  // No request is longer: all those waiting fit the socket's buffer, so
+  // sending never waits for a child that is itself waiting to answer.
+  static constexpr std::size_t kMaxRequest = 8192;
 
   Worker(Serve serve, WorkerLimits limits);
   ~Worker();  // a child still running is killed and waited for
@@ -69,7 +72,7 @@ class Worker {
   Worker& operator=(const Worker&) = delete;
 
   // Sends a request (forking the child when there is none).
-  // REQUIRES: waiting() < kMaxWaiting, request.size() <= kMaxMessage.
+  // REQUIRES: waiting() < kMaxWaiting, request.size() <= kMaxRequest.
   void send(std::string request);
   // The reply to the oldest request not yet received; waits for it at most
   // until its time bound. REQUIRES: waiting() > 0.

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "bbslists/description_text.h"
 #include "bbslists/locate_file.h"
+#include "database/damaged_archives.h"
 #include "database/description_chain.h"
 #include "database/record_io.h"
 #include "tests/bbslists/session_fixture.h"
+#include "tests/platform/archive/hostile_archives.h"
 #include "tests/support/db_checker.h"
 #include "tests/support/storage_support.h"
 
@@ -102,6 +105,7 @@ void pack(const std::string& archive, const std::string& packer, const std::map<
   }
   stdfs::remove(archive);
   const std::string how = packer == "zip" ? "zip -q -X '" + archive + "'" + list
+                          : packer == "stored zip" ? "zip -q -X -0 '" + archive + "'" + list
                           : packer == "arj" ? "arj a -y '" + archive + "'" + list + " >/dev/null"
                           : packer == "lha" ? "jlha a '" + archive + "'" + list + " >/dev/null"
                                             : "7z a -bd -y '" + archive + "'" + list + " >/dev/null";
@@ -162,11 +166,11 @@ TEST_F(DescribeTest, StandInsTakeTheDizOfEachPackersArchive) {
     std::vector<std::int32_t> all = files_on_line(bs.session());
     const std::vector<Described> done =
         describe_from_diz(bs.session(), all, [&](const Described& d) { heard.push_back(described_line(d)); });
-    EXPECT_EQ(done.size(), heard.size());
+    EXPECT_EQ(done.size() + 1, heard.size());  // all but the one passed over
   }
   EXPECT_EQ(heard, Lines({"Described ZIPPED.ZIP from FILE_ID.DIZ", "Described ARJED.ARJ from FILE_ID.DIZ",
                           "Described LHAED.LZH from FILE_ID.DIZ", "Described SEVEN.7Z from DESC.SDI",
-                          "Described INAREA.ZIP from FILE_ID.DIZ"}));
+                          "Described INAREA.ZIP from FILE_ID.DIZ", "Passed over BROKEN.ZIP: damaged"}));
   for (const Put& p : puts) {
     const bool described = heard.end() != std::find_if(heard.begin(), heard.end(), [&](const std::string& l) {
                              return l.find(" " + p.name + " ") != std::string::npos;
@@ -228,6 +232,69 @@ TEST_F(DescribeTest, OfflineFilesLinksAndHostileArchivesAreLeftAlone) {
   for (std::int32_t r : {offline, link, bomb, climb}) EXPECT_EQ(description_of(r), Lines{"Not provided by user"}) << r;
   EXPECT_FALSE(stdfs::exists(b.upload_dir() + "/FILE_ID.DIZ"));
   EXPECT_FALSE(stdfs::exists(b.upload_dir() + "/ZEROS"));
+  b.close();
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
+
+// The lines of the program directory's list of damaged archives, with
+// "..." for the date and time (the test's clock).
+Lines remembered(const Board& b) {
+  const std::string path = b.path(std::string(db::kDamagedArchivesFile));
+  if (!stdfs::exists(path)) return {};
+  Lines out;
+  std::istringstream in(read_file(path));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string name, size, date, time, reason;
+    words >> name >> size >> date >> time;
+    std::getline(words, reason);
+    if (!reason.empty() && reason.back() == '\r') reason.pop_back();
+    out.push_back(name + " " + size + " ..." + reason);
+  }
+  return out;
+}
+
+// A tar.bz2 of a gigabyte of zeros named BOMB.ZIP, and a file that is no
+// archive: each passed over with its reason and remembered by name, size
+// and date. The next run does not open them: BOMB.ZIP, made a real zip with
+// a DIZ of the same size and date, is not described; once its date
+// changes, it is.
+TEST_F(DescribeTest, AnArchivePassedOverIsRememberedAndNotOpenedAgainUntilItChanges) {
+  const std::int32_t bomb = upload("BOMB.ZIP", {"Not provided by user"});
+  const std::int32_t text = upload("NOTARC.ZIP", {"Not provided by user"});
+  const std::string bomb_path = b.upload_dir() + "/BOMB.ZIP";
+  testing_support::hostile::bzip2_bomb(bomb_path, 100);
+  write_file(b.upload_dir() + "/NOTARC.ZIP", "a text file uploaded as a zip");
+  const auto run = [&] {
+    Lines heard;
+    BoardSession bs(b);
+    const std::vector<Described> done =
+        describe_from_diz(bs.session(), {bomb, text}, [&](const Described& d) { heard.push_back(described_line(d)); });
+    if (!done.empty()) heard.push_back(std::to_string(done.size()) + " described");
+    return heard;
+  };
+  EXPECT_EQ(run(), Lines({"Passed over BOMB.ZIP: over 32 MB unpacked", "Passed over NOTARC.ZIP: damaged"}));
+  const std::string bomb_size = std::to_string(stdfs::file_size(bomb_path));
+  EXPECT_EQ(remembered(b), Lines({"BOMB.ZIP " + bomb_size + " ... over 32 MB unpacked", "NOTARC.ZIP 29 ... damaged"}));
+
+  // The same size (a member stored unpacked fills it up) and the same date.
+  const auto date = stdfs::last_write_time(bomb_path);
+  const auto zip_with_pad = [&](std::uint64_t pad) {
+    pack(bomb_path, "stored zip", {{"FILE_ID.DIZ", "Now a real archive"}, {"PAD", std::string(pad, 'p')}});
+    return stdfs::file_size(bomb_path);
+  };
+  const std::uint64_t unpadded = zip_with_pad(0);
+  zip_with_pad(std::stoull(bomb_size) - unpadded);
+  ASSERT_EQ(std::to_string(stdfs::file_size(bomb_path)), bomb_size);
+  stdfs::last_write_time(bomb_path, date);
+  EXPECT_EQ(run(), Lines{});
+  EXPECT_EQ(description_of(bomb), Lines{"Not provided by user"});
+
+  stdfs::last_write_time(bomb_path, date + std::chrono::hours(1));
+  EXPECT_EQ(run(), Lines({"Described BOMB.ZIP from FILE_ID.DIZ", "1 described"}));
+  EXPECT_EQ(description_of(bomb), Lines{"Now a real archive"});
+  EXPECT_EQ(remembered(b), Lines({"NOTARC.ZIP 29 ... damaged"}));
   b.close();
   EXPECT_EQ(check_database(b.dir()), Lines{});
 }

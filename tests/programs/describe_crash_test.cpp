@@ -1,21 +1,25 @@
 // KAVOBAT -Z, which gives files with a stand-in description the FILE_ID.DIZ
-// of their archive: its console lines, and the run stopped at every write,
-// rename and unlink, then run again: whatever the moment, the second run
-// leaves a sound database holding what a run never stopped leaves.
+// of their archive: its console lines, hostile uploads passed over once and
+// never opened again, and the run stopped at every write, rename and
+// unlink, then run again: whatever the moment, the second run leaves a
+// sound database holding what a run never stopped leaves.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "database/damaged_archives.h"
 #include "database/description_chain.h"
 #include "database/record_files.h"
 #include "database/record_io.h"
 #include "database/records.h"
 #include "database/work_mark.h"
+#include "tests/platform/archive/hostile_archives.h"
 #include "tests/support/board.h"
 #include "tests/support/crash_support.h"
 #include "tests/support/db_checker.h"
@@ -88,10 +92,12 @@ TEST(DescribeFromDiz, KavobatZShowsOneLinePerFileAndMayStandAnywhere) {
   const std::string lines = "-Z\nDescribe files from FILE_ID.DIZ\n";
   EXPECT_NE(run.out.find(lines + "Described ONE.ZIP from FILE_ID.DIZ\n"
                                  "Described SEVEN.ZIP from FILE_ID.DIZ\n"
-                                 "Described INAREA.ZIP from FILE_ID.DIZ\n" + lines),
+                                 "Described INAREA.ZIP from FILE_ID.DIZ\n"
+                                 "Passed over NODIZ.ZIP: damaged\n" + lines),
             std::string::npos)
       << run.out;
-  // The second -Z finds nothing left to describe.
+  // The second -Z finds nothing left to describe, and does not open the
+  // file that is no archive again.
   EXPECT_TRUE(run.out.ends_with(lines)) << run.out;
   EXPECT_EQ(contents(b.dir()),
             (Lines{"INAREA.ZIP [A] by [] desc |  An area file |with \xB0\xB1\xB2 art",
@@ -133,6 +139,53 @@ TEST(DescribeFromDiz, KavobatZStoppedAnywhereEndsAsOneWholeRun) {
       EXPECT_GE(stops, 10);  // every new line, every switch, every freed line
     }
   }
+}
+
+
+// The uploads of a hostile caller, each the archive's only cost: a tar.bz2
+// of a gigabyte of zeros, a 7z whose header lists two million files, a file
+// with lzop's magic (with a program named lzop first on PATH) and an ARJ
+// whose member fails its CRC. Each is passed over with its reason; the
+// second run opens none of them (the list of damaged archives names each).
+TEST(DescribeFromDiz, HostileUploadsArePassedOverOnceAndNeverOpenedAgain) {
+  namespace hostile = testing_support::hostile;
+  Board b;
+  for (const char* name : {"BOMB.ZIP", "LIST.ZIP", "LZOP.ZIP", "BAD.ARJ"}) {
+    b.add_file({.name = name, .description = {"Not provided by user"}});
+  }
+  b.close();
+  hostile::bzip2_bomb(b.upload_dir() + "/BOMB.ZIP", 100);
+  hostile::big_table_7z(b.upload_dir() + "/LIST.ZIP", 2'000'000);
+  write_file(b.upload_dir() + "/LZOP.ZIP", hostile::kOutsideFilters[0].magic + " and the rest");
+  hostile::crc_damaged_arj(b.upload_dir() + "/BAD.ARJ", "XXXXXXXXXXXXXXX Garbled Garbled\r\n");
+  const std::string bin = b.bbs_dir() + "/bin";
+  stdfs::create_directories(bin);
+  write_file(bin + "/lzop", "#!/bin/sh\necho ran > '" + bin + "/ran'\ncat > /dev/null\n");
+  stdfs::permissions(bin + "/lzop", stdfs::perms::owner_all);
+  const std::map<std::string, std::string> env = {{"PATH", bin + ":" + std::getenv("PATH")}};
+
+  // The program's lines from its step on (what it says before is its own).
+  const auto step_lines = [](const testing_support::ProgramRun& run) {
+    const Lines all = run.lines();
+    return Lines(std::find(all.begin(), all.end(), "-Z"), all.end());
+  };
+  auto first = run_program(KAVOBAT_EXE, b.dir(), env, {"-Z"});
+  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  EXPECT_EQ(step_lines(first), (Lines{"-Z", "Describe files from FILE_ID.DIZ", "Passed over BOMB.ZIP: over 32 MB unpacked",
+                                  "Passed over LIST.ZIP: over 64 MB of memory", "Passed over LZOP.ZIP: damaged",
+                                  "Passed over BAD.ARJ: damaged"}))
+      << first.out;
+  EXPECT_FALSE(stdfs::exists(bin + "/ran"));
+  const Lines listed = testing_support::file_lines(b.path(std::string(db::kDamagedArchivesFile)));
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_TRUE(listed[0].starts_with("BOMB.ZIP " + std::to_string(stdfs::file_size(b.upload_dir() + "/BOMB.ZIP"))));
+
+  auto second = run_program(KAVOBAT_EXE, b.dir(), env, {"-Z"});
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_EQ(step_lines(second), (Lines{"-Z", "Describe files from FILE_ID.DIZ"}));
+  EXPECT_EQ(testing_support::file_lines(b.path(std::string(db::kDamagedArchivesFile))), listed);
+  for (const std::string& line : contents(b.dir())) EXPECT_TRUE(line.ends_with("desc |Not provided by user")) << line;
+  EXPECT_EQ(check_database(b.dir()), Lines{});
 }
 
 }  // namespace
