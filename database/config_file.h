@@ -23,9 +23,16 @@ void set_config_version(std::string_view path_text, std::uint8_t version);
 
 // Reads program directory + "\KAVO.Cfg" and applies the version check:
 // false, with the two-line message written to the console, when the
-// database is outdated and the program must end (exit code 0).
+// database is outdated and the program must end (with kConfigurationExit).
 // REQUIRES: the file exists.
 bool GETTHEFILESCFG(std::string_view program_dir, QCONFIG& cfg);
+
+// The exit code of a program that did nothing because its configuration is
+// missing or outdated (KAVO.Cfg; for the loaders also the BBS's own), so that
+// a nightly event does not take the refusal for success. It is the usual
+// "configuration error" code, and no DOS error code (which a failed read or
+// write exits with) is 78.
+inline constexpr int kConfigurationExit = 78;
 
 // The console lines of an outdated database.
 void write_outdated_message();

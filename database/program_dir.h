@@ -27,6 +27,12 @@ std::string find_program_dir(ProgramDirRule rule);
 // path for kCurrentDir, else the text as it is.
 std::string shown_program_dir(std::string_view program_dir);
 
+// A path text as a message names it: the host path it resolves to, else the
+// text as written (a drive without a mapping).
+std::string shown_path(std::string_view path_text);
+// Where a program looked for KAVO.Cfg, as its refusal names it.
+std::string shown_config_path(std::string_view program_dir);
+
 // True when `dir` (a path text) names the program directory itself,
 // however either is spelled. Its files are the database's: no upload
 // directory or download area may be that directory, or the database files

@@ -17,10 +17,14 @@ bool start_console_program(const StartUp& how, ProgramState& state) {
   storage::TASTATUS = 0;
   state.program_dir = find_program_dir(ProgramDirRule::current_or_environment);
   if (!FEXISTS(db_path(state.program_dir, kConfigFile))) {
-    platform::console::write_line("KAVO.CFG not found");
+    platform::console::write_line("KAVO.CFG not found: " + shown_config_path(state.program_dir));
+    state.exit_code = kConfigurationExit;
     return false;
   }
-  if (!GETTHEFILESCFG(state.program_dir, state.config)) return false;
+  if (!GETTHEFILESCFG(state.program_dir, state.config)) {
+    state.exit_code = kConfigurationExit;
+    return false;
+  }
   if (!how.changes_database.empty()) {
     const bool taken = how.clock ? state.lock.take(state.program_dir, how.changes_database, *how.clock)
                                  : state.lock.take(state.program_dir, how.changes_database);

@@ -2,7 +2,7 @@
 // The start-up shared by the console programs (KAVOBAT, KAVOSRCH, UPLDNAME,
 // DLCOUNTR and the doors), in this order: the storage layer is ready; the
 // program directory is found; a missing KAVO.Cfg ends the program with
-// "KAVO.CFG not found"; the configuration is read with its version check;
+// "KAVO.CFG not found" and the path looked at; the configuration is read with its version check;
 // a program that changes the database takes its lock (waiting while another
 // writer holds it); the record files are opened; such a program marks the
 // database as in work (rebuilding first after an unclean stop); the area
@@ -45,8 +45,10 @@ struct StartUp {
   platform::Clock* clock = nullptr;
 };
 
-// False when the program must end now with state.exit_code (0, or
-// kDatabaseBusyExit when another writer kept the lock); what it has to say
+// False when the program must end now with state.exit_code
+// (kConfigurationExit when KAVO.Cfg is missing, the line naming where it was
+// looked for, or outdated; kDatabaseBusyExit when another writer kept the
+// lock); what it has to say
 // is written already. A record file that cannot be opened is the fatal
 // report of the storage layer (code 2 with its name), as for any file the
 // database cannot do without.

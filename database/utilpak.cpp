@@ -78,22 +78,24 @@ bool FEXISTS(std::string_view file_name) { return platform::fs::file_exists(file
 
 std::string INT2ASTR(std::int32_t value) { return std::to_string(value); }
 
-std::int32_t ASTR2INT(std::string_view text) {
+std::int32_t ASTR2INT(std::string_view text) { return whole_number_of(text).value_or(0); }
+
+std::optional<std::int32_t> whole_number_of(std::string_view text) {
   std::string_view digits = text;
   bool negative = false;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
     negative = digits[0] == '-';
     digits.remove_prefix(1);
   }
-  if (digits.empty()) return 0;
+  if (digits.empty()) return std::nullopt;
   for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
+    if (c < '0' || c > '9') return std::nullopt;
   }
   std::int64_t v = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return 0;  // not a longint: no number at all
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;  // not a longint: no number at all
   return static_cast<std::int32_t>(v);
 }
 

@@ -4,6 +4,7 @@
 // longer argument is cut to its first 80 characters on entry.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ bool FEXISTS(std::string_view file_name);            // a directory search finds
 std::string INT2ASTR(std::int32_t value);
 // A whole number (optional sign, then digits) yields its value, any other text 0.
 std::int32_t ASTR2INT(std::string_view text);
+// The same number, and nothing for a text that is none (so that a caller can
+// tell "0" from a mistake).
+std::optional<std::int32_t> whole_number_of(std::string_view text);
 // Word n (from 0) of a text cut as a command line is cut into parameters:
 // words are separated by blanks and control characters. "" when there is none.
 std::string nth_word(std::string_view text, int n);

@@ -416,14 +416,14 @@ struct Audit {
   int run() {
     storage::OK = true;
     storage::TASTATUS = 0;
+    dir = db::find_program_dir(db::ProgramDirRule::current_directory);
     if (!db::FEXISTS(db::kConfigFile)) {
       platform::console::clear_screen();
       write_line("");
       write_line("");
-      write_line("   KAVO.CFG not Found");
-      return 0;
+      write_line("   KAVO.CFG not Found: " + db::shown_config_path(dir));
+      return db::kConfigurationExit;
     }
-    dir = db::find_program_dir(db::ProgramDirRule::current_directory);
     db::DatabaseLock lock;
     if (!lock.take(dir, "DbAudit")) return db::kDatabaseBusyExit;
     db::read_config(db::db_path(dir, db::kConfigFile), cfg);

@@ -13,6 +13,7 @@
 #include "database/records.h"
 #include "database/utilpak.h"
 #include "database/work_mark.h"
+#include "platform/console/console.h"
 #include "storage/result.h"
 
 namespace maintenance {
@@ -25,8 +26,11 @@ namespace db = database;
 int run_keybuild() {
   storage::OK = true;
   storage::TASTATUS = 0;
-  if (!db::FEXISTS(db::kConfigFile)) return 0;
   const std::string dir = db::find_program_dir(db::ProgramDirRule::current_directory);
+  if (!db::FEXISTS(db::kConfigFile)) {
+    platform::console::write_line("KAVO.CFG not found: " + db::shown_config_path(dir));
+    return db::kConfigurationExit;
+  }
   db::DatabaseLock lock;
   if (!lock.take(dir, "KeyBuild")) return db::kDatabaseBusyExit;
   // The version byte is set before any index is touched, so it is current

@@ -1,4 +1,4 @@
-// DbAudit: reconciles the database with the files on disk. No arguments.
+// DbAudit: reconciles the database with the files on disk. No parameters.
 
 #include "maintenance/dbaudit.h"
 #include "platform/clock/clock_object.h"
@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   if (usage::answered(usage::Program::DbAudit, argc, argv)) return 0;
+  if (usage::refused_any_parameter(usage::Program::DbAudit, argc, argv)) return usage::kUsageExit;
   platform::HostClock clock;
   return maintenance::run_dbaudit(clock);
 }

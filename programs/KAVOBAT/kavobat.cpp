@@ -1,7 +1,5 @@
 #include "programs/KAVOBAT/kavobat.h"
 
-#include <cctype>
-
 #include "bbslists/area_lists.h"
 #include "bbslists/describe_from_diz.h"
 #include "bbslists/download_count.h"
@@ -30,46 +28,38 @@ class Batch {
     s_.cache = &cache_;
   }
 
-  void run(const std::vector<std::string>& args) {
-    for (std::size_t i = 0; i < args.size();) {
-      const std::string& p = args[i++];
-      write_line(p);
-      if (p.size() < 2 || p[0] != '-') continue;  // shown, and nothing more
-      auto next = [&]() { return i < args.size() ? args[i++] : std::string(); };
-      switch (std::toupper(static_cast<unsigned char>(p[1]))) {
-        case 'F': transfers(true); break;
-        case 'O': transfers(false); break;
-        case 'L': {
-          const std::string level = next();
-          write_line("Produce AllFiles List");
-          bl::WRITEALLFILES(s_, level);
-          break;
-        }
-        case 'D': {
-          const std::string prefix = next();
-          write_line("Produce .DIR files");
-          bl::WRITEDIRFILES(s_, prefix);
-          break;
-        }
-        case 'S':
-          special(args, i);
-          i = args.size();  // -S takes every remaining parameter
-          break;
-        case 'R': bl::WRITEREFLISTS(s_); break;
-        case 'W': {
-          const std::string level = next();  // as -L reads its level
-          write_line("Produce web lists");
-          bl::write_web_lists(s_, level, db::today_packed());
-          break;
-        }
-        case 'I': import(next()); break;
-        case 'Z': describe(); break;
-        default: break;  // an unknown option is only shown
-      }
+  void run(const std::vector<kavobat::Step>& steps) {
+    for (const kavobat::Step& step : steps) {
+      write_line(step.shown);
+      run(step);
     }
   }
 
  private:
+  void run(const kavobat::Step& step) {
+    switch (step.option) {
+      case 'F': transfers(true); break;
+      case 'O': transfers(false); break;
+      case 'L':
+        write_line("Produce AllFiles List");
+        bl::WRITEALLFILES(s_, step.value);
+        break;
+      case 'D':
+        write_line("Produce .DIR files");
+        bl::WRITEDIRFILES(s_, step.value);
+        break;
+      case 'S': special(step); break;
+      case 'R': bl::WRITEREFLISTS(s_); break;
+      case 'W':
+        write_line("Produce web lists");
+        bl::write_web_lists(s_, step.value, db::today_packed());
+        break;
+      case 'I': import(step.value); break;
+      case 'Z': describe(); break;
+      default: break;  // a parameter that is no option is only shown
+    }
+  }
+
   // -F (XferDn.Dat and XferUp.Dat) and -O (DnLoads.Log after the bookmark).
   void transfers(bool transfer_files) {
     write_line("Loading new Upload area files info");
@@ -90,19 +80,18 @@ class Batch {
     bl::write_download_lists(s_);
   }
 
-  void special(const std::vector<std::string>& args, std::size_t i) {
-    const std::string name = i < args.size() ? args[i++] : std::string();
+  void special(const kavobat::Step& step) {
     bl::SpecialAreaList list;
-    for (; i < args.size(); ++i) {
+    for (const std::string& key : step.keys) {
       for (std::int32_t a = 0; a <= state_.areas.DIRCOUNT; ++a) {
         const auto at = static_cast<std::size_t>(a);
-        if (state_.areas.KEY2AREAARRAY[at] == args[i] && list.records.size() < bl::kSpecialAreas) {
+        if (state_.areas.KEY2AREAARRAY[at] == key && list.records.size() < bl::kSpecialAreas) {
           list.records.push_back(state_.areas.AREAARRAY[at]);
         }
       }
     }
     write_line("Produce Special Files Lists");
-    bl::WRITESPECIALLIST(s_, name, list);
+    bl::WRITESPECIALLIST(s_, step.value, list);
   }
 
   // -I: an addition for boards that move here without the manager.
@@ -137,7 +126,7 @@ class Batch {
 
 }  // namespace
 
-int run_kavobat(const std::vector<std::string>& args) {
+int run_kavobat(const std::vector<kavobat::Step>& steps) {
   const db::StartUp how{.record_files = db::kAllRecords,
                         .areas = db::AreaLoad::every_area(),
                         .changes_database = "KAVOBAT",
@@ -146,7 +135,7 @@ int run_kavobat(const std::vector<std::string>& args) {
   if (!db::start_console_program(how, state)) return state.exit_code;
   platform::HostClock clock;
   db::GroupCommit commit(clock);
-  Batch(state, commit).run(args);
+  Batch(state, commit).run(steps);
   commit.sync_all();
   db::end_console_program(how, state);
   return 0;

@@ -1,13 +1,16 @@
 // KAVOBAT: batch work from the event schedule. Options: -F, -O, -L level,
-// -D prefix, -S name keys..., -R, and -I key (an addition: imports FILES.BBS).
+// -D prefix, -S name keys..., -R, and the additions -I key, -W level, -Z.
 
 #include <string>
 #include <vector>
 
+#include "programs/KAVOBAT/command_line.h"
 #include "programs/KAVOBAT/kavobat.h"
 #include "programs/usage/usage.h"
 
 int main(int argc, char** argv) {
   if (usage::answered(usage::Program::KAVOBAT, argc, argv)) return 0;
-  return run_kavobat(std::vector<std::string>(argv + 1, argv + argc));
+  const kavobat::CommandLine line = kavobat::read_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.mistake.empty()) return usage::refuse(usage::Program::KAVOBAT, line.mistake);
+  return run_kavobat(line.steps);
 }

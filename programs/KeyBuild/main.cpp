@@ -1,9 +1,10 @@
-// KeyBuild: rebuilds every index from the record files. No arguments.
+// KeyBuild: rebuilds every index from the record files. No parameters.
 
 #include "maintenance/keybuild.h"
 #include "programs/usage/usage.h"
 
 int main(int argc, char** argv) {
   if (usage::answered(usage::Program::KeyBuild, argc, argv)) return 0;
+  if (usage::refused_any_parameter(usage::Program::KeyBuild, argc, argv)) return usage::kUsageExit;
   return maintenance::run_keybuild();
 }

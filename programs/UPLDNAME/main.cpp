@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
   if (usage::answered(usage::Program::UPLDNAME, argc, argv)) return 0;
+  if (usage::refused_any_parameter(usage::Program::UPLDNAME, argc, argv)) return usage::kUsageExit;
   return loaders::run_loader(loaders::Log::uploads);
 }

@@ -30,6 +30,12 @@ using platform::console::write_line;
 constexpr std::size_t kTextColumn = 17, kTextColumns = 80;  // columns 17 to 96
 constexpr std::size_t kUploaderColumns = 30;
 
+// The two files GETCONFIG looks for, as the refusal names them:
+// "/srv/bbs/QuickCfg.DAT or Config.RA".
+std::string bbs_config_names(const std::string& sysdir) {
+  return db::shown_path(sysdir + std::string(db::kQuickCfgFile)) + " or " + std::string(db::kConfigRaFile);
+}
+
 class Loader {
  public:
   Loader(std::string dir, std::string sysdir, const db::AreaTable& areas)
@@ -119,18 +125,18 @@ int run_loader(Log log) {
   const std::string dir = db::find_program_dir(db::ProgramDirRule::current_or_environment);
   if (uploads) write_line("KAVO Dir=" + db::shown_program_dir(dir));
   if (!db::FEXISTS(db::db_path(dir, db::kConfigFile))) {
-    write_line("KAVO.CFG not found");
-    return 0;
+    write_line("KAVO.CFG not found: " + db::shown_config_path(dir));
+    return db::kConfigurationExit;
   }
   db::QCONFIG cfg;
-  if (!db::GETTHEFILESCFG(dir, cfg)) return 0;
+  if (!db::GETTHEFILESCFG(dir, cfg)) return db::kConfigurationExit;
   if (uploads) write_line("Hold On");
   const std::string sysdir = cfg.DIRREC.BBSDIR + "\\";
   write_line("Sysdir=" + sysdir);
   db::BbsConfig bbs;
   if (!db::GETCONFIG(sysdir, bbs)) {
-    write_line(" Unable to load BBS Config, IO Error=" + db::INT2ASTR(bbs.io_error));
-    return 0;
+    write_line(" Unable to load BBS Config " + bbs_config_names(sysdir) + ", IO Error=" + db::INT2ASTR(bbs.io_error));
+    return db::kConfigurationExit;
   }
   db::DatabaseLock lock;
   if (!lock.take(dir, uploads ? "UPLDNAME" : "DLCOUNTR")) return db::kDatabaseBusyExit;

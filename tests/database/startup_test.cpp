@@ -99,7 +99,8 @@ TEST_F(StartUpTest, MissingConfigurationEndsWithItsLine) {
   ScopedCwd cwd(elsewhere.path());
   ScopedEnv kavo("KAVO", elsewhere.path());
   EXPECT_FALSE(start({}));
-  EXPECT_EQ(out, "KAVO.CFG not found\n");
+  EXPECT_EQ(out, "KAVO.CFG not found: " + elsewhere.path() + "/KAVO.Cfg\n");
+  EXPECT_EQ(state.exit_code, kConfigurationExit);
 }
 
 TEST_F(StartUpTest, OutdatedDatabaseOpensNothing) {
@@ -110,6 +111,7 @@ TEST_F(StartUpTest, OutdatedDatabaseOpensNothing) {
   EXPECT_FALSE(start({.record_files = kAllRecords, .areas = AreaLoad::every_area()}));
   EXPECT_NE(out.find("KAVO Version 2.0 requires that the utility KeyBuild be run \n"), std::string::npos);
   EXPECT_EQ(state.db.open_set, 0u);
+  EXPECT_EQ(state.exit_code, kConfigurationExit);
 }
 
 TEST_F(StartUpTest, MissingRecordFileIsFatalWithItsName) {

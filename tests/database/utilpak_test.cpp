@@ -49,12 +49,19 @@ TEST(UtilPak, NumberTexts) {
   EXPECT_EQ(INT2ASTR(0), "0");
   EXPECT_EQ(INT2ASTR(-42), "-42");
   EXPECT_EQ(INT2ASTR(2147483647), "2147483647");
+  // A text that is no number reads as 0, and whole_number_of tells it from "0".
   struct Case {
     const char* text;
     std::int32_t value;
-  } cases[] = {{"12", 12},  {"-12", -12}, {"+7", 7},   {"12A", 0},         {"", 0},         {" 12", 0},
-               {"12 ", 0},  {"-", 0},     {"007", 7},  {"2147483648", 0},  {"-2147483648", INT32_MIN}};
-  for (const Case& c : cases) EXPECT_EQ(ASTR2INT(c.text), c.value) << c.text;
+    bool number;
+  } cases[] = {{"12", 12, true},  {"-12", -12, true}, {"+7", 7, true},   {"12A", 0, false},
+               {"", 0, false},    {" 12", 0, false},  {"12 ", 0, false}, {"-", 0, false},
+               {"007", 7, true},  {"0", 0, true},     {"-0", 0, true},   {"2147483648", 0, false},
+               {"99999999999999999999", 0, false},    {"-2147483648", INT32_MIN, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ASTR2INT(c.text), c.value) << c.text;
+    EXPECT_EQ(whole_number_of(c.text), c.number ? std::optional<std::int32_t>(c.value) : std::nullopt) << c.text;
+  }
 }
 
 TEST(UtilPak, FileExistenceAndErase) {

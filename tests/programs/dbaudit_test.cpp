@@ -195,8 +195,9 @@ TEST(DbAudit, DosPathsInRecordsResolveThroughTheDriveMapping) {
 TEST(DbAudit, MissingConfiguration) {
   testing_support::TempDir dir;
   auto run = run_program(DBAUDIT_EXE, dir.path());
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "\n\n   KAVO.CFG not Found\n");
+  EXPECT_EQ(run.exit_code, 78);
+  EXPECT_EQ(run.out, "\n\n   KAVO.CFG not Found: " + dir.path() + "/KAVO.Cfg\n");
+  EXPECT_TRUE(stdfs::is_empty(dir.path()));
 }
 
 TEST(DbAudit, MissingRecordFileIsTheFatalReportNamingIt) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "database/db_lock.h"
 #include "database/record_io.h"
 #include "tests/support/board.h"
 #include "tests/support/db_checker.h"
@@ -71,8 +72,9 @@ TEST_F(KavobatTest, OptionArgumentsAndTheirAbsence) {
   } cases[] = {
       {{}, {"Hold on, work in process"}, {}},
       {{"-D"}, {"Hold on, work in process", "-D", "Produce .DIR files", "Archives", "Games"}, {"Lists/A1.DIR", "Lists/B2.DIR"}},
-      {{"-l"}, {"Hold on, work in process", "-l", "Produce AllFiles List"}, {"Lists/AllFiles.Lst"}},  // level 0
-      {{"plain", "-Q"}, {"Hold on, work in process", "plain", "-Q"}, {}},
+      {{"-l", "0"}, {"Hold on, work in process", "-l", "Produce AllFiles List"}, {"Lists/AllFiles.Lst"}},
+      {{"plain", "-Rest", ""}, {"Hold on, work in process", "plain", "-Rest", "Cross-reference X", ""},
+       {"Lists/XFiles.ASC"}},
       {{"-R", "-R"}, {"Hold on, work in process", "-R", "Cross-reference X", "-R", "Cross-reference X"},
        {"Lists/XFiles.ASC", "Lists/XFiles.ANS"}},
       {{"-s", "NEW", "A1", "B2"}, {"Hold on, work in process", "-s", "Produce Special Files Lists", "Archives", "Games"},
@@ -90,11 +92,76 @@ TEST_F(KavobatTest, OptionArgumentsAndTheirAbsence) {
   EXPECT_EQ(read_file(b.path("Lists/AllFiles.Lst")).find("A1  "), std::string::npos);  // level 0: no area
 }
 
-TEST_F(KavobatTest, WithoutAConfigurationItSaysSo) {
+// The board's whole tree: program directory, areas, uploads, BBS directory.
+testing_support::TreeFiles tree(const Board& b) { return testing_support::tree_files(stdfs::path(b.dir()).parent_path()); }
+
+// A mistake anywhere in the command line is found before any work: one line
+// naming it and the usage on standard error, exit code 2, and nothing done:
+// no list replaced, the lock not asked for (another writer holds it here, and
+// asking would have said so and ended with 75), the database as it was.
+TEST_F(KavobatTest, AMistakeInTheCommandLineDoesNothing) {
+  write_file(b.path("Lists/AllFiles.Lst"), "the list before\r\n");
+  b.put_disk_file(b.upload_dir(), "NEW.ZIP", 10);
+  database::DatabaseLock other;
+  ASSERT_TRUE(other.take(b.dir(), "KAVO"));
+  const auto before = tree(b);
+  const std::string usage = "Usage: KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level] "
+                            "[-S name [key ...]]\n       KAVOBAT --help|--version\n";
+  struct Case {
+    Lines args;
+    std::string mistake;
+  } cases[] = {
+      {{"-L", "abc"}, "-L abc: the level is not a whole number"},
+      {{"-F", "-L"}, "-L needs a level, a whole number"},
+      {{"-l", "50x", "-R"}, "-l 50x: the level is not a whole number"},
+      {{"-L", "2147483648"}, "-L 2147483648: the level is not a whole number"},
+      {{"-L", ""}, "-L : the level is not a whole number"},
+      {{"-L", "-R"}, "-L -R: the level is not a whole number"},
+      {{"-W", "abc"}, "-W abc: the level is not a whole number"},
+      {{"-F", "-w"}, "-w needs a level, a whole number"},
+      {{"-F", "-Q", "-L", "50"}, "unknown option -Q"},
+      {{"-R", "--help"}, "unknown option --help"},
+      {{"-help"}, "unknown option -help"},
+      {{"-"}, "unknown option -"},
+      {{"-O", "-I"}, "-I needs an area key or *"},
+      {{"-F", "-S"}, "-S needs a list name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto run = run_program(KAVOBAT_EXE, b.dir(), {{"KAVO_LOCK_WAIT", "0"}}, c.args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "KAVOBAT: " + c.mistake + "\n" + usage);
+    EXPECT_EQ(testing_support::changed_files(before, tree(b)), Lines{});
+  }
+  other.release();
+  // The same board takes a sound line: the mistakes above left nothing that stops it.
+  kavobat({"-L", "-5", "-S", "NEW", "A1"});
+  EXPECT_NE(read_file(b.path("Lists/AllFiles.Lst")), "the list before\r\n");
+}
+
+// Without KAVO.Cfg nothing is done, and the exit code says so: 78, with the
+// path looked at (KAVO unset: the root of the current drive).
+TEST_F(KavobatTest, WithoutAConfigurationItSaysWhereItLooked) {
   testing_support::TempDir elsewhere;
-  auto run = run_program(KAVOBAT_EXE, elsewhere.path(), {{"KAVO", ""}}, {"-F"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "KAVO.CFG not found\n");
+  auto run = run_program(KAVOBAT_EXE, elsewhere.path(), {{"KAVO", elsewhere.path()}}, {"-F"});
+  EXPECT_EQ(run.exit_code, 78);
+  EXPECT_EQ(run.out, "KAVO.CFG not found: " + elsewhere.path() + "/KAVO.Cfg\n");
+  run = run_program("/usr/bin/env", elsewhere.path(), {}, {"-u", "KAVO", KAVOBAT_EXE, "-F"});
+  EXPECT_EQ(run.exit_code, 78);
+  EXPECT_EQ(run.out, "KAVO.CFG not found: /KAVO.Cfg\n");
+  EXPECT_TRUE(stdfs::is_empty(elsewhere.path()));
+}
+
+// A database KeyBuild has to convert first: the two lines, nothing opened, 78.
+TEST_F(KavobatTest, AnOutdatedDatabaseIsARefusalToo) {
+  b.config().set_version(19);
+  b.save_config();
+  const auto before = tree(b);
+  auto run = run_program(KAVOBAT_EXE, b.dir(), {}, {"-F"});
+  EXPECT_EQ(run.exit_code, 78);
+  EXPECT_NE(run.out.find("KAVO Version 2.0 requires that the utility KeyBuild be run \n"), std::string::npos);
+  EXPECT_EQ(testing_support::changed_files(before, tree(b)), Lines{});
 }
 
 TEST_F(KavobatTest, ImportsFilesBbsListsWithMinusI) {

@@ -287,12 +287,13 @@ TEST(KeyBuild, OnATerminalTheFatalReportIsTheBoxAndAKeyEndsIt) {
   EXPECT_NE(run.out.find("\x1b[24;1H"), std::string::npos);
 }
 
-TEST(KeyBuild, WithoutConfigurationItEndsSilently) {
+// Nothing is done, and the exit code (78) and the line say why.
+TEST(KeyBuild, WithoutConfigurationItDoesNothingAndSaysWhereItLooked) {
   testing_support::TempDir dir;
   testing_support::write_file(dir / "KAVOFile.DAT", "untouched");
   auto run = run_program(KEYBUILD_EXE, dir.path());
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exit_code, 78);
+  EXPECT_EQ(run.out, "KAVO.CFG not found: " + dir.path() + "/KAVO.Cfg\n");
   EXPECT_EQ(read_file(dir / "KAVOFile.DAT"), "untouched");
   EXPECT_FALSE(stdfs::exists(dir / "KAVOArea.IDX"));
 }

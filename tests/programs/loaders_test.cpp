@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "database/bbs_config.h"
+#include "database/db_lock.h"
 #include "database/record_io.h"
 #include "tests/support/board.h"
 #include "tests/support/db_checker.h"
@@ -90,16 +91,29 @@ TEST_F(LoadersTest, ACountAtItsMaximumStaysThere) {
   EXPECT_EQ(record(game).NUMOFDL, 65535);
 }
 
+// A missing log is no mistake (the BBS has written none yet): exit code 0.
+// A missing configuration, the board's or the BBS's, is: nothing is done,
+// the line names where it was looked for, and the exit code is 78.
 TEST_F(LoadersTest, MissingLogsAndConfigurations) {
   EXPECT_EQ(run(UPLDNAME_EXE).line(-1), "Uploads.Log not Found");
-  EXPECT_EQ(run(DLCOUNTR_EXE).line(-1), "Dnloads.Log not Found");
+  auto r = run(DLCOUNTR_EXE);
+  EXPECT_EQ(r.line(-1), "Dnloads.Log not Found");
+  EXPECT_EQ(r.exit_code, 0);
   stdfs::remove(b.bbs_dir() + "/QuickCfg.DAT");
-  EXPECT_EQ(run(DLCOUNTR_EXE).lines(), (Lines{"Sysdir=" + sysdir(), " Unable to load BBS Config, IO Error=2"}));
+  write_file(b.bbs_dir() + "/DnLoads.Log", log_line("GAME.ZIP - Joe"));
+  for (const char* exe : {DLCOUNTR_EXE, UPLDNAME_EXE}) {
+    r = run(exe);
+    EXPECT_EQ(r.line(-1), " Unable to load BBS Config " + b.bbs_dir() + "/QuickCfg.DAT or Config.RA, IO Error=2");
+    EXPECT_EQ(r.exit_code, 78);
+  }
+  EXPECT_EQ(record(game).NUMOFDL, 0);
+  EXPECT_FALSE(stdfs::exists(b.path("LastDn.Log")));
   write_file(b.bbs_dir() + "/Config.RA", std::string(db::kConfigRaLength, '\0'));
+  stdfs::remove(b.bbs_dir() + "/DnLoads.Log");
   EXPECT_EQ(run(DLCOUNTR_EXE).line(-1), "Dnloads.Log not Found");  // RemoteAccess will do
   // A configuration shorter than its record is the run-time error report.
   write_file(b.bbs_dir() + "/QuickCfg.DAT", "short");
-  auto r = run_program(DLCOUNTR_EXE, b.dir());
+  r = run_program(DLCOUNTR_EXE, b.dir());
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("QuickCfg.DAT"), std::string::npos) << r.err;
   stdfs::remove(b.path("KAVO.RUN"));
@@ -108,6 +122,46 @@ TEST_F(LoadersTest, MissingLogsAndConfigurations) {
   testing_support::TempDir elsewhere;
   EXPECT_EQ(run_program(UPLDNAME_EXE, elsewhere.path(), {{"KAVO", b.dir()}}).lines(),
             (Lines{"KAVO Dir=" + b.dir(), "Hold On", "Sysdir=" + sysdir(), "Uploads.Log not Found"}));
+  // And with KAVO naming a directory without KAVO.Cfg.
+  r = run_program(UPLDNAME_EXE, b.bbs_dir(), {{"KAVO", elsewhere.path()}});
+  EXPECT_EQ(r.lines(), (Lines{"KAVO Dir=" + elsewhere.path(), "KAVO.CFG not found: " + elsewhere.path() + "/KAVO.Cfg"}));
+  EXPECT_EQ(r.exit_code, 78);
+  r = run_program(DLCOUNTR_EXE, b.bbs_dir(), {{"KAVO", elsewhere.path()}});
+  EXPECT_EQ(r.lines(), (Lines{"KAVO.CFG not found: " + elsewhere.path() + "/KAVO.Cfg"}));
+  EXPECT_EQ(r.exit_code, 78);
+  EXPECT_TRUE(stdfs::is_empty(elsewhere.path()));
+}
+
+// The programs that take no parameters refuse one before any work: the
+// usage error on standard error, exit code 2, and the board's tree as it was
+// (here a log waits that a run would count, and another writer holds the
+// lock, which a run would ask for and say so).
+TEST_F(LoadersTest, AProgramWithoutParametersRefusesOneAndDoesNothing) {
+  write_file(b.bbs_dir() + "/DnLoads.Log", log_line("GAME.ZIP - Joe"));
+  write_file(b.bbs_dir() + "/UpLoads.Log", log_line("GAME.ZIP - Joe"));
+  db::DatabaseLock other;
+  ASSERT_TRUE(other.take(b.dir(), "KAVO"));
+  const auto before = testing_support::tree_files(stdfs::path(b.dir()).parent_path());
+  struct Case {
+    const char* exe;
+    std::string name;
+    std::string parameter;
+    std::string mistake;
+  } cases[] = {
+      {DLCOUNTR_EXE, "DLCOUNTR", "-x", "unknown option -x"},
+      {UPLDNAME_EXE, "UPLDNAME", "NOW", "takes no parameters: NOW"},
+      {KEYBUILD_EXE, "KeyBuild", "--versions", "unknown option --versions"},
+      {DBAUDIT_EXE, "DbAudit", "-F", "unknown option -F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.parameter);
+    auto r = run_program(c.exe, b.dir(), {{"KAVO_LOCK_WAIT", "0"}}, {c.parameter});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.name + ": " + c.mistake + "\nUsage: " + c.name + "\n       " + c.name + " --help|--version\n");
+    EXPECT_EQ(testing_support::changed_files(before, testing_support::tree_files(stdfs::path(b.dir()).parent_path())),
+              Lines{});
+  }
 }
 
 // Each line alone in a log: which record both loaders take it for, and

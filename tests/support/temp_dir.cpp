@@ -52,6 +52,26 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
+TreeFiles tree_files(const std::string& root) {
+  TreeFiles files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    files[e.path().string()] = e.is_regular_file() ? read_file(e.path().string()) : "(directory)";
+  }
+  return files;
+}
+
+std::vector<std::string> changed_files(const TreeFiles& before, const TreeFiles& after) {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : after) {
+    auto was = before.find(path);
+    if (was == before.end() || was->second != bytes) paths.push_back(path);
+  }
+  for (const auto& [path, bytes] : before) {
+    if (!after.contains(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;

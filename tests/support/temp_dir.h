@@ -3,8 +3,10 @@
 // everything in it when the test ends; plus small helpers to lay out files.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs/run_time_error.h"
 
@@ -28,6 +30,12 @@ class TempDir {
 // Writes `bytes` to the host file `path`, creating parent directories.
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
+// Every file and directory below `root`, a file with its bytes (a
+// directory with "(directory)"); and the paths made, removed or changed
+// between two such trees: what a run that must do nothing did.
+using TreeFiles = std::map<std::string, std::string>;
+TreeFiles tree_files(const std::string& root);
+std::vector<std::string> changed_files(const TreeFiles& before, const TreeFiles& after);
 // Sets the host file's modification time (local time).
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 
