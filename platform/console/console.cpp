@@ -28,6 +28,7 @@ void write(std::string_view cp437_text) {
 void write_line(std::string_view cp437_text) {
   write(cp437_text);
   put("\n");
+  std::fflush(stdout);
 }
 
 void write_error_line(std::string_view text) {

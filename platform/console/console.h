@@ -12,7 +12,9 @@ namespace platform::console {
 bool output_is_terminal();
 bool input_is_terminal();
 
-// Plain output on standard output.
+// Plain output on standard output. Each line goes out as it is ended, also
+// into a pipe or a file, so that a nightly event's log or the journal shows
+// a program's progress (a wait for the lock) as it happens, not at its end.
 void write(std::string_view cp437_text);
 void write_line(std::string_view cp437_text);
 // One line on standard error, bytes as they stand.

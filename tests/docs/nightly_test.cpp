@@ -1,11 +1,14 @@
-// The nightly-event example script on a demo board whose lists have been
-// imported, with the programs of the build tree: a run does the whole
-// night's work; with another writer holding the database it stops with
-// exit code 75 and changes nothing; a real failure is not taken for a busy
-// database.
+// The nightly-event script on a demo board whose lists have been imported,
+// with the programs of the build tree: a run does the whole night's work;
+// with another writer holding the database it stops with exit code 75 and
+// changes nothing; a real failure is not taken for a busy database, nor a
+// missing configuration or a wrong level; its lines come as they are
+// written.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,12 +110,56 @@ TEST_F(NightlyEvent, AFailureIsNotTakenForABusyDatabase) {
   EXPECT_EQ(run.err.find("in use by another writer"), std::string::npos) << run.err;
 }
 
-TEST_F(NightlyEvent, ADirectoryWithoutKavoCfgIsAFailure) {
+// A directory without KAVO.Cfg is refused with 78 and the path, also when
+// KAVO names a real board: only the directory given is ever used.
+TEST_F(NightlyEvent, ADirectoryWithoutKavoCfgIsRefusedAndNoOtherBoardTaken) {
   fs::create_directory(board_ + "/EMPTY");
-  auto run = run_program("/bin/sh", board_, env_, {KAVO_SOURCE_DIR "/doc/examples/kavo-nightly", board_ + "/EMPTY"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("holds no KAVO.Cfg"), std::string::npos) << run.err;
-  EXPECT_TRUE(fs::is_empty(board_ + "/EMPTY"));
+  const auto before = snapshot(board_);
+  std::map<std::string, std::string> env = env_;
+  env["KAVO"] = kavo_;
+  auto run = run_program("/bin/sh", board_, env, {KAVO_SOURCE_DIR "/doc/examples/kavo-nightly", board_ + "/EMPTY"});
+  EXPECT_EQ(run.exit_code, 78);
+  EXPECT_NE(run.out.find("KAVO.CFG not found: " + board_ + "/EMPTY/KAVO.Cfg"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("no usable KAVO.Cfg"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(board_), before);
+}
+
+// A level KAVOBAT does not take is its usage error: 2, nothing done.
+TEST_F(NightlyEvent, ALevelThatIsNoNumberDoesNothing) {
+  const auto before = snapshot(board_);
+  auto run = nightly({{"KAVO_LIST_LEVEL", "fifty"}});
+  EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
+  EXPECT_NE(run.err.find("KAVOBAT: -L fifty: the level is not a whole number"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("KAVO_LIST_LEVEL (fifty) is not a whole number"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(board_), before);
+}
+
+// KAVOBAT's lines come out of the script as they are written, into a pipe:
+// the line of the wait for the lock is read while the other writer still
+// holds it, and once it lets go the run finishes the whole job. (Held back
+// to the end, the line would come only after the wait had run out, with
+// exit code 75.)
+TEST_F(NightlyEvent, ItsLinesComeOutAsTheyAreWritten) {
+  database::DatabaseLock manager;
+  ASSERT_TRUE(manager.take(kavo_, "KAVO"));
+  std::string command = "cd '" + board_ + "' && exec env";
+  std::map<std::string, std::string> env = env_;
+  env["KAVO_LOCK_WAIT"] = "60";
+  for (const auto& [name, value] : env) command += " '" + name + "=" + value + "'";
+  command += " /bin/sh '" KAVO_SOURCE_DIR "/doc/examples/kavo-nightly' '" + kavo_ + "' 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string seen;
+  char line[4096];
+  while (seen.find("waiting up to 60 seconds") == std::string::npos && std::fgets(line, sizeof line, out) != nullptr) {
+    seen += line;
+  }
+  EXPECT_NE(seen.find("The database is in use by KAVO"), std::string::npos) << seen;
+  manager.release();
+  while (std::fgets(line, sizeof line, out) != nullptr) seen += line;
+  const int status = pclose(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
+  EXPECT_TRUE(fs::exists(kavo_ + "/Lists/AllFiles.Lst"));
 }
 
 }  // namespace
