@@ -85,6 +85,7 @@ class Counter final : public doors::SearchOutput {
   bool ASKUSER() override { return false; }
   bool ASKPRESS() override { return false; }
   bool stopping() const override { return false; }
+  bool wait_for_writer(bool) override { return false; }  // nothing writes beside this bench
   long lines = 0;
 };
 

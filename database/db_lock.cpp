@@ -3,12 +3,11 @@
 #include <string>
 
 #include "database/db_files.h"
+#include "database/program_dir.h"
 #include "database/utilpak.h"
 #include "database/work_mark.h"
 #include "platform/console/console.h"
 #include "platform/fs/run_time_error.h"
-#include "database/program_dir.h"
-#include "platform/fs/directory_lock.h"
 #include "platform/sys/environment.h"
 
 namespace database {
@@ -63,6 +62,7 @@ bool DatabaseLock::take(std::string_view program_dir, std::string_view program, 
       return false;
     }
   }
+  writer_ = std::make_unique<storage::change_window::Writer>(db_path(program_dir, kFileDat));
   // Only a help for whoever waits: a note lost to a kill or a full disk
   // costs nothing but the holder's name in their line.
   (void)lock_.write_note(db_path(program_dir, kLockFile), work_started_text(program));

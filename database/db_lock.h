@@ -10,14 +10,18 @@
 // and no file stands for it; the in-work mark KAVO.RUN found by a program
 // that holds the lock is therefore always the mark of a run that is gone.
 // KAVO.LCK only tells a waiter who holds the lock: the holder makes it anew
-// once it has the lock, and deleting it changes nothing. The searches only
+// once it has the lock, and deleting it changes nothing. The holder writes
+// only inside change windows (storage/change_window.h). The searches only
 // read and take no lock.
 
 #include <string>
 #include <string_view>
 
 #include "platform/clock/clock_object.h"
+#include <memory>
+
 #include "platform/fs/directory_lock.h"
+#include "storage/change_window.h"
 
 namespace database {
 
@@ -42,10 +46,16 @@ class DatabaseLock {
   // The same by the host's clock.
   bool take(std::string_view program_dir, std::string_view program);
   bool held() const { return lock_.held(); }
-  void release() { lock_.release(); }
+  void release() {
+    writer_.reset();
+    lock_.release();
+  }
 
  private:
   platform::fs::DirectoryLock lock_;
+  // While the lock is held this process writes the shared files only
+  // inside change windows, so that the searches beside it see whole states.
+  std::unique_ptr<storage::change_window::Writer> writer_;
 };
 
 // The seconds a writer waits, from kLockWaitVariable (a number of seconds,

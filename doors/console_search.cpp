@@ -24,8 +24,17 @@ class ConsoleOutput final : public SearchOutput {
   bool ASKUSER() override { return ask(kPagePrompt); }
   bool ASKPRESS() override { return ask(kEndPrompt); }
   bool stopping() const override { return false; }
+  bool wait_for_writer(bool first) override {
+    if (!wait_.next(first, [](std::string_view text) { con::write_line(text); })) return false;
+    clock_.sleep_ms(kWaitSliceMs);
+    return true;
+  }
 
  private:
+  static constexpr std::int64_t kWaitSliceMs = 5;
+  platform::HostClock clock_;
+  WriterWait wait_{clock_};
+
   static bool ask(std::string_view prompt) {
     con::write(prompt);
     std::optional<char> k = con::read_key();

@@ -87,6 +87,20 @@ bool DoorSearchOutput::ASKUSER() {
   return false;
 }
 
+// The caller's line is served while the search waits: a hang-up, the end
+// of the caller's time or of the idle limit ends the wait as it ends the
+// door.
+bool DoorSearchOutput::wait_for_writer(bool first) {
+  const bool go_on = wait_.next(first, [this](std::string_view text) { door_.WRITELNCOLOR(CYELLOW, text); });
+  if (!go_on) return false;
+  door_.CHECKCARRIER();
+  door_.CHECKCALLTIME();
+  door_.CHECKINPUTTIME();
+  if (door_.v.DUMP_USER) return false;
+  door_.GIVESLICE();
+  return true;
+}
+
 bool DoorSearchOutput::ASKPRESS() {
   door_.WRITECOLOR(CCYAN, kEndPrompt);
   return is_quit(door_.INPUTLINE(0));

@@ -10,15 +10,17 @@ namespace doors {
 // The searches' page prompts and colours on the caller's line.
 class DoorSearchOutput final : public SearchOutput {
  public:
-  explicit DoorSearchOutput(Door& door) : door_(door) {}
+  explicit DoorSearchOutput(Door& door) : door_(door), wait_(door.clock()) {}
   void write(int colour, std::string_view text) override { door_.WRITECOLOR(colour, text); }
   void new_line() override { door_.NEWLINE(); }
   bool ASKUSER() override;
   bool ASKPRESS() override;
   bool stopping() const override { return door_.v.DUMP_USER; }
+  bool wait_for_writer(bool first) override;
 
  private:
   Door& door_;
+  WriterWait wait_;
 };
 
 // Which new-files menu: DOORSRCH's, with the search since the last call, or

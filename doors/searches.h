@@ -8,15 +8,26 @@
 #include <string>
 #include <string_view>
 
+#include <functional>
+#include <vector>
+
 #include "database/area_table.h"
 #include "database/records.h"
 #include "database/record_files.h"
+#include "platform/clock/clock_object.h"
+#include "storage/change_window.h"
 
 namespace doors {
 
 inline constexpr int MAXLINES = 20;
 inline constexpr std::string_view kPagePrompt = "Press (Q) to quit or Return to continue :";
 inline constexpr std::string_view kEndPrompt = "That`s it, Press Return to continue :";
+// What a caller is told while a search waits for a writer, and when it gives
+// up waiting; how long it waits before it says so, and at most.
+inline constexpr std::string_view kWaitNotice = "Please wait, the file base is being updated";
+inline constexpr std::string_view kWaitGivenUp = "Sorry, the file base is busy: please try again later";
+inline constexpr std::int64_t kWaitNoticeMs = 1000;
+inline constexpr std::int64_t kWaitMostMs = 30000;
 
 // Where the searches write, and how they ask: the door (colours, the
 // caller's line) or the plain console of KAVOSRCH.
@@ -30,6 +41,11 @@ class SearchOutput {
   virtual bool ASKPRESS() = 0;
   // The door is ending: every loop stops.
   virtual bool stopping() const = 0;
+  // A writer is changing the database: waits a moment (the caller's time
+  // and the idle limit run on), telling the caller once when the wait grows
+  // long; false when it is given up (its bound passed, or the caller is
+  // gone), after telling why. `first` begins a wait.
+  virtual bool wait_for_writer(bool first) = 0;
 
   void line(int colour, std::string_view text) {
     write(colour, text);
@@ -37,10 +53,30 @@ class SearchOutput {
   }
 };
 
+// The waits of a search for a writer, on a clock: the notice once it has
+// waited kWaitNoticeMs, the end at kWaitMostMs. The outputs share it.
+class WriterWait {
+ public:
+  explicit WriterWait(platform::Clock& clock) : clock_(clock) {}
+  // REQUIRES of `say`: it writes one line to the caller.
+  bool next(bool first, const std::function<void(std::string_view)>& say);
+
+ private:
+  platform::Clock& clock_;
+  std::int64_t since_ = 0;
+  bool told_ = false;
+};
+
+// Readers beside a writer see whole states: a search reads the database in
+// batches of a few files, each inside the reader's side of the change
+// window (storage/change_window.h), and writes nothing to the caller and
+// waits for no key while it holds one. A batch after another starts again
+// from where the one before ended, by key, in indexes and record files
+// opened afresh: a file that is there before and after a writer's change is
+// found once, whatever the writer did between two batches.
 class Searches {
  public:
-  Searches(SearchOutput& out, database::RecordFiles& db, const database::AreaTable& areas, std::string program_dir)
-      : out_(out), db_(db), areas_(areas), program_dir_(std::move(program_dir)) {}
+  Searches(SearchOutput& out, database::RecordFiles& db, const database::AreaTable& areas, std::string program_dir);
 
   void FINDFILE(std::string_view text);
   void NEWFILES(std::uint16_t packed_date);
@@ -49,18 +85,42 @@ class Searches {
   int LIN = 0;
   bool DONE = false, NONEFOUND = true;
 
+  // A file found, as one batch read it.
+  struct Hit {
+    database::FILEDATATYPE rec;
+    std::vector<std::string> lines;  // its description, one empty line when it lost it
+  };
+  // Where a walk over an index stands between two batches.
+  struct Walk {
+    bool started = false;  // `key` and `ref` name the last item seen
+    std::string key;
+    std::int32_t ref = 0;
+    bool ended = false;
+    bool matched = false;  // some key of the walk matched
+  };
+
  private:
-  void PRINTREC(char mode);
-  bool OKTOPRINT() const;
+  void PRINTREC(const Hit& hit, char mode);
+  bool OKTOPRINT(const database::FILEDATATYPE& rec) const;
   void page_if_full();
   bool halted() const { return DONE || out_.stopping(); }
   void walk_area(std::int32_t k, const std::string& name, const database::AREADATATYPE& area);
+  // Runs `read` inside the reader's side of the window, the record files'
+  // lengths learnt again; false (and the search done) when the wait for a
+  // writer was given up.
+  bool in_batch(const std::function<void()>& read);
+  void finish(std::string_view none_found);
+  Hit hit(const database::FILEDATATYPE& rec);
+  void area_batch(std::string_view index, const std::string& name, int trip, Walk& w, std::vector<Hit>& hits);
+  void date_batch(const std::string& start, Walk& w, std::vector<Hit>& hits);
+  void word_batch(const std::string& word, std::int32_t first, std::int32_t& listed_last, std::vector<Hit>& hits);
 
   SearchOutput& out_;
   database::RecordFiles& db_;
   const database::AreaTable& areas_;
   std::string program_dir_;
-  database::FILEDATATYPE rec_;  // the current file record
+  storage::change_window::Reader window_;
+  bool gave_up_ = false;  // the wait for a writer was given up
 };
 
 }  // namespace doors

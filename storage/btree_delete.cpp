@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "storage/change_window.h"
 #include "storage/btree.h"
 #include "storage/page_cache.h"
 
@@ -156,6 +157,7 @@ bool remove(Deletion& d, std::int32_t ref, int depth) {
 }  // namespace
 
 void DELETEKEY(INDEXFILE& f, std::int32_t& data_ref, std::string& key) {
+  const change_window::Operation op;
   btree::cut_key(f, key);
   Deletion d{f, key, data_ref, false, 0};
   if (remove(d, f.RR, 1)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "storage/change_window.h"
 #include "storage/btree.h"
 #include "storage/page_cache.h"
 
@@ -75,6 +76,7 @@ bool insert(Insertion& in, std::int32_t ref, int depth) {
 }  // namespace
 
 void ADDKEY(INDEXFILE& f, std::int32_t data_ref, std::string& key) {
+  const change_window::Operation op;
   btree::cut_key(f, key);
   Insertion in{f, key, data_ref, false, TAITEM{}};
   if (insert(in, f.RR, 1)) {

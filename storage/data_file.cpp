@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "storage/change_window.h"
 #include "storage/coding.h"
 #include "storage/fatal_report.h"
 #include "storage/io_counters.h"
@@ -41,7 +42,10 @@ std::uint64_t offset_of(const DATAFILE& f, std::int32_t r) {
   return static_cast<std::uint64_t>(r) * f.ITEMSIZE;
 }
 
+void before_write(const DATAFILE& f) { change_window::before_write({f.aside, f.read_only}); }
+
 void write_header(DATAFILE& f) {
+  before_write(f);
   std::uint8_t* p = g_scratch.data();
   std::memset(p, 0, f.ITEMSIZE);
   coding::put_i32(p + 0, f.FIRSTFREE);
@@ -56,11 +60,15 @@ void write_header(DATAFILE& f) {
   f.STOREDINT1 = f.INT1;
 }
 
-void write_header_if_changed(DATAFILE& f) {
+}  // namespace
+
+void detail::write_header_if_changed(DATAFILE& f) {
   if (f.FIRSTFREE != f.STOREDFIRSTFREE || f.NUMBERFREE != f.STOREDNUMBERFREE || f.INT1 != f.STOREDINT1) {
     write_header(f);
   }
 }
+
+namespace {
 
 void read_header(DATAFILE& f) {
   std::uint8_t* p = g_scratch.data();
@@ -80,6 +88,7 @@ void read_header(DATAFILE& f) {
 
 void write_record(DATAFILE& f, std::int32_t r, const void* buffer) {
   if (r < 0 || r > f.NUMREC) fail(f, kWriteFailed, r);
+  before_write(f);
   Status s = f.F.write_at(offset_of(f, r), buffer, f.ITEMSIZE);
   if (!s.ok()) fail_io(f, s, r);
   ++io_counters().record_writes;
@@ -92,6 +101,8 @@ namespace detail {
 
 int make_record_file(DATAFILE& f, std::string_view name, int record_length) {
   f.NAME = name;
+  f.read_only = false;
+  before_write(f);  // the creation empties a file readers may have open
   platform::Result<File> made = File::create(name);
   if (!made.ok()) return made.status().dos_code();
   f.F = std::move(made).value();
@@ -155,17 +166,19 @@ void OPENFILE(DATAFILE& f, std::string_view name, int record_length, Access acce
 
 void CLOSEFILE(DATAFILE& f) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
-  if (!f.read_only) write_header_if_changed(f);
+  if (!f.read_only) detail::write_header_if_changed(f);
   Status s = f.F.close();
   if (!s.ok()) fail_io(f, s, 0);
+  change_window::after_settling();
 }
 
 void FLUSHFILE(DATAFILE& f) {
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
   if (f.read_only) return;
-  write_header_if_changed(f);
+  detail::write_header_if_changed(f);
   Status s = f.F.sync();
   if (!s.ok()) fail_io(f, s, 0);
+  change_window::after_settling();
 }
 
 // A record taken from the free chain must look free (bytes 14 on zero): a
@@ -186,6 +199,7 @@ void check_free(DATAFILE& f, std::int32_t r) {
 // between two writes: taking writes the header before the record, freeing
 // the freed record before the header. A chain then never names a live record.
 void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer) {
+  const change_window::Operation op;
   if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
   const std::int32_t appended = f.NUMREC;
   r = detail::take_record_number(f);
@@ -197,6 +211,7 @@ void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer) {
 }
 
 void DELETEREC(DATAFILE& f, std::int32_t r) {
+  const change_window::Operation op;
   if (!f.F.is_open()) fail(f, kFileNotOpen, r);
   if (r < 1 || r >= f.NUMREC) fail(f, kWriteFailed, r);
   std::uint8_t* p = g_scratch.data();
@@ -243,8 +258,16 @@ platform::fs::ReadMap map_records(DATAFILE& f, platform::fs::MapPages pages) {
 }
 
 void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer) {
+  const change_window::Operation op;
   if (!f.F.is_open()) fail(f, kFileNotOpen, r);
   write_record(f, r, buffer);
+}
+
+void refresh_length(DATAFILE& f) {
+  if (!f.F.is_open() || f.ITEMSIZE == 0) return;
+  platform::Result<std::uint64_t> size = f.F.size();
+  if (!size.ok()) fail_io(f, size.status(), 0);
+  f.NUMREC = static_cast<std::int32_t>(size.value() / f.ITEMSIZE);
 }
 
 std::int32_t next_record_number(const DATAFILE& f) {

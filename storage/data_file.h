@@ -38,6 +38,9 @@ struct DATAFILE {
   std::uint16_t ITEMSIZE = 0;
   std::int32_t NUMREC = 0;
   bool read_only = false;  // opened with Access::read_only: the header is never written
+  // A file no reader opens (made under a temporary name): its writes need
+  // no change window (change_window.h).
+  bool aside = false;
   // The header fields as the file holds them (last read or written), so
   // that a close or flush writes the header only when it changed: a program
   // that only reads a file it opened for writing leaves it untouched.
@@ -81,7 +84,13 @@ std::int32_t next_record_number(const DATAFILE& f);
 std::int32_t FILELEN(const DATAFILE& f);   // NUMREC, the header included
 std::int32_t USEDRECS(const DATAFILE& f);  // NUMREC - NUMBERFREE - 1
 
+// The number of records as the file holds them now, for a reader beside a
+// writer that added records since the file was opened.
+void refresh_length(DATAFILE& f);
+
 namespace detail {
+// Writes the header where its fields changed since they were last stored.
+void write_header_if_changed(DATAFILE& f);
 // Record files without the data-file limits on R, for index files.
 // Returns 0, or the DOS code of the failure to create the file.
 int make_record_file(DATAFILE& f, std::string_view name, int record_length);

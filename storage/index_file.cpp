@@ -1,5 +1,9 @@
 #include "storage/index_file.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "storage/change_window.h"
 #include "storage/fatal_report.h"
 #include "storage/page_cache.h"
 
@@ -13,16 +17,35 @@ void check_key_length(std::string_view name, int key_length) {
   }
 }
 
+// The indexes open for writing, whose roots the change window may have to
+// write before a reader comes in.
+std::vector<INDEXFILE*>& open_for_writing() {
+  static std::vector<INDEXFILE*> open;
+  return open;
+}
+
+void forget(INDEXFILE& f) {
+  std::vector<INDEXFILE*>& open = open_for_writing();
+  open.erase(std::remove(open.begin(), open.end(), &f), open.end());
+}
+
+bool root_pending(const INDEXFILE* f) { return !f->DATAF.aside && f->RR != f->DATAF.STOREDINT1; }
+
 void start(INDEXFILE& f, int key_length, bool duplicates) {
   f.KEYL = key_length;
   f.ALLOWDUPLKEYS = duplicates;
   f.RR = f.DATAF.INT1;
   f.PP = 0;
+  forget(f);
+  if (!f.DATAF.read_only) open_for_writing().push_back(&f);
 }
 
 }  // namespace
 
-INDEXFILE::~INDEXFILE() { page_cache::drop_index(*this); }
+INDEXFILE::~INDEXFILE() {
+  page_cache::drop_index(*this);
+  forget(*this);
+}
 
 void MAKEINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplicates) {
   check_key_length(name, key_length);
@@ -48,10 +71,28 @@ void OPENINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplica
 }
 
 void CLOSEINDEX(INDEXFILE& f) {
-  page_cache::write_index(f);
-  f.DATAF.INT1 = f.RR;
-  CLOSEFILE(f.DATAF);
-  f.PP = 0;
+  {
+    const change_window::Operation op;
+    page_cache::write_index(f);
+    f.DATAF.INT1 = f.RR;
+    forget(f);
+    CLOSEFILE(f.DATAF);
+    f.PP = 0;
+  }
+  change_window::after_settling();
+}
+
+bool detail::roots_pending() {
+  const std::vector<INDEXFILE*>& open = open_for_writing();
+  return std::any_of(open.begin(), open.end(), root_pending);
+}
+
+void detail::write_roots() {
+  for (INDEXFILE* f : open_for_writing()) {
+    if (!root_pending(f)) continue;
+    f->DATAF.INT1 = f->RR;
+    detail::write_header_if_changed(f->DATAF);
+  }
 }
 
 void CLEARKEY(INDEXFILE& f) { f.PP = 0; }

@@ -94,4 +94,11 @@ void SEARCHKEY(INDEXFILE& f, std::int32_t& data_ref, std::string& key);
 void NEXTKEY(INDEXFILE& f, std::int32_t& data_ref, std::string& key);
 void CLEARKEY(INDEXFILE& f);
 
+namespace detail {
+// Whether an index open for writing that readers open (not `aside`) has a
+// root on disk other than its own; writing those roots.
+bool roots_pending();
+void write_roots();
+}  // namespace detail
+
 }  // namespace storage

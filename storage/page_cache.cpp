@@ -318,6 +318,28 @@ void drop_index(INDEXFILE& f) {
   for (int n : buffers_of(f)) release(n);
 }
 
+namespace {
+bool shared(const INDEXFILE* f) { return f != nullptr && !f->DATAF.aside && !f->DATAF.read_only; }
+}  // namespace
+
+bool shared_pages_pending() {
+  Cache& c = cache();
+  if (c.holds > 0) {
+    return std::any_of(c.held.begin(), c.held.end(), [](const auto& h) { return shared(h.first) && h.second.count > 0; });
+  }
+  for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) {
+    if (buffer(n).UPDATED && shared(buffer(n).INDEXFPTR)) return true;
+  }
+  return false;
+}
+
+void write_shared_pages() {
+  Cache& c = cache();
+  for (int n = 0; n < static_cast<int>(c.buffers.size()); ++n) {
+    if (buffer(n).UPDATED && shared(buffer(n).INDEXFPTR)) write_buffer(buffer(n));
+  }
+}
+
 std::size_t buffer_count() { return cache().buffers.size(); }
 
 HoldPages::HoldPages() {

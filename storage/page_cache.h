@@ -40,6 +40,14 @@ void write_index(INDEXFILE& f);
 // Releases the index's buffers without writing them.
 void drop_index(INDEXFILE& f);
 
+// Whether a page of an index that readers open (not `aside`) waits modified
+// in the cache; while pages are held, whether any such index has pages in
+// it at all (an index filled under a hold is whole only when it closes).
+bool shared_pages_pending();
+// Writes every modified page of such indexes, keeping the buffers: what a
+// reader finds on disk is then what the cache holds.
+void write_shared_pages();
+
 // Buffers in use or free (for tests and benchmarks).
 std::size_t buffer_count();
 

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/dateunit.h"
 #include "database/utilpak.h"
+#include "database/key_edits.h"
+#include "storage/change_window.h"
 #include "storage/data_file.h"
 #include "tests/support/board.h"
 
@@ -28,6 +31,7 @@ class Recorder final : public SearchOutput {
     current.clear();
   }
   bool ASKUSER() override {
+    if (at_page) at_page();
     pages.push_back(lines.size());
     if (answers.empty()) return false;
     const bool quit = answers.front();
@@ -39,12 +43,19 @@ class Recorder final : public SearchOutput {
     return false;
   }
   bool stopping() const override { return false; }
+  bool wait_for_writer(bool first) override {
+    waits += first ? 1 : 0;
+    return wait_allowed-- > 0;
+  }
 
   std::vector<std::string> lines;
   std::string current;
   std::vector<std::size_t> pages;  // lines written when each page prompt came
   std::deque<bool> answers;        // Q or not, prompt by prompt
   int end_prompts = 0;
+  std::function<void()> at_page;  // what happens while the caller reads a page
+  int waits = 0;          // waits for a writer begun
+  int wait_allowed = 0;   // slices a wait may take before it gives up
 };
 
 std::string entry_s(const std::string& name, const std::string& size_or_offline, const std::string& desc) {
@@ -98,6 +109,76 @@ TEST_F(SearchBoard, ANameSearchListsOnLineThenOffLineUnderOneHeaderPerArea) {
     EXPECT_EQ(out.lines, want);  // never FOOL.ZIP of the level-100 area, nor the upload
     EXPECT_EQ(out.end_prompts, 1);
   }
+}
+
+// While a writer's window is open a search waits; given up, it lists
+// nothing and says nothing was found, and the caller may read why. Once
+// the writer rests, the same search finds its files.
+TEST_F(SearchBoard, ASearchWaitsForAnOpenWindowAndGivesUpAtItsBound) {
+  storage::change_window::Writer writer(board.path(std::string(db::kFileDat)));
+  storage::INDEXFILE scratch;  // a modified page in the cache: no rest until it closes
+  storage::MAKEINDEX(scratch, board.path("SCRATCH.IDX"), 12, false);
+  std::string key = "KEY";
+  storage::ADDKEY(scratch, 1, key);
+  ASSERT_TRUE(storage::change_window::window_open());
+  const std::vector<std::function<void(Searches&)>> runs = {
+      [](Searches& s) { s.FINDFILE("FOO"); },
+      [](Searches& s) { s.NEWFILES(db::PACKEDDATE(1994, 1, 1)); },
+      [](Searches& s) { s.WORDSEARCH("foo"); },
+  };
+  for (const auto& run : runs) {
+    out = Recorder{};
+    out.wait_allowed = 3;
+    run(searches(50));
+    EXPECT_EQ(out.waits, 1);
+    EXPECT_EQ(out.lines, std::vector<std::string>{});
+    EXPECT_EQ(out.end_prompts, 1);
+  }
+  storage::CLOSEINDEX(scratch);  // a rest
+  out = Recorder{};
+  searches(50).FINDFILE("FOO");
+  EXPECT_EQ(out.waits, 0);
+  EXPECT_EQ(out.lines.size(), 7u);
+}
+
+// A writer's change between two batches of one search (while the caller
+// reads a page): the files there before and after are listed once each,
+// in order, whatever the change did to the tree.
+TEST(SearchBatches, AChangeBetweenBatchesListsEveryFileOfBothStatesOnce) {
+  Board board;
+  board.add_area("A1", 10);
+  for (int i = 0; i < 45; ++i) board.add_file({.name = "MA" + std::to_string(100 + i) + ".ZIP", .area = "A1"});
+  board.close();
+  board.reopen();
+  db::AreaTable areas;
+  db::LOADDIRLIST(areas, board.db().areas, board.dir(), db::AreaLoad::doors(50));
+  Recorder out;
+  bool changed = false;
+  out.at_page = [&] {
+    if (changed) return;
+    changed = true;
+    // One file before the position, one after, one gone that was not yet
+    // listed, and enough others to split pages.
+    board.add_file({.name = "MA000.ZIP", .area = "A1"});
+    board.add_file({.name = "MA999.ZIP", .area = "A1"});
+    for (int i = 0; i < 200; ++i) board.add_file({.name = "N" + std::to_string(1000 + i) + ".ZIP", .area = "A1"});
+    std::string gone = "MA140.ZIP";
+    db::delete_one_key(board.dir(), db::area_index_name("A1"), db::IndexKind::area_files, gone, 41);
+  };
+  Searches s(out, board.db(), areas, board.dir());
+  s.FINDFILE("MA");
+  ASSERT_TRUE(changed);
+  std::vector<std::string> listed;
+  for (const std::string& line : out.lines) {
+    if (line.size() > 13 && line[0] == ' ') listed.push_back(db::TRIMR(line.substr(0, 13)));
+  }
+  std::vector<std::string> want;
+  for (int i = 0; i < 45; ++i) {
+    if (i != 40) want.push_back("MA" + std::to_string(100 + i) + ".ZIP");
+  }
+  want.push_back("MA999.ZIP");
+  for (std::string& l : listed) l = l.substr(l.find_first_not_of(' '));
+  EXPECT_EQ(listed, want);
 }
 
 TEST_F(SearchBoard, NamesTooShortAndNamesNotThere) {
