@@ -152,8 +152,8 @@ TEST_F(ListDialectsTest, ContinuationsJoinTheirFileAndFollowAMissingOneOffline) 
   // Only the missing files' lines, their continuations and rules with them.
   EXPECT_EQ(file_lines(b.area_dir("A") + "/OffLine.BBS"),
             (Lines{"GONE.ZIP Not on disk", "+its continuation", "                               <Uploaded by: Somebody>",
-                   "GONE2.ZIP    missing, with a rule", "             =================",
-                   "             under its rule", "             ------------------"}));
+                   "GONE2.ZIP    missing, with a rule", "             =================", "             under its rule",
+                   "             ------------------"}));
 }
 
 // What the system writes it reads back: the same words in the same order,
