@@ -151,7 +151,8 @@ TEST_F(ListDialectsTest, ContinuationsJoinTheirFileAndFollowAMissingOneOffline) 
   EXPECT_EQ(file("UP.ZIP").uploader, "Ann Caller");
   // Only the missing files' lines, their continuations and rules with them.
   EXPECT_EQ(file_lines(b.area_dir("A") + "/OffLine.BBS"),
-            (Lines{"GONE.ZIP Not on disk", "+its continuation", "                               <Uploaded by: Somebody>",
+            (Lines{"GONE.ZIP Not on disk", "+its continuation",
+                   "                               <Uploaded by: Somebody>",
                    "GONE2.ZIP    missing, with a rule", "             =================", "             under its rule",
                    "             ------------------"}));
 }
