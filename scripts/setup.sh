@@ -16,7 +16,7 @@ packages=(
   libncurses-dev
   tmux
   man-db groff-base
-  dpkg-dev file lintian
+  dpkg-dev file lintian systemd
   chromium python3-html5lib
 )
 
