@@ -124,9 +124,13 @@ int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p
     db::end_console_program(how, state);
     return 0;
   }
-  db::LOADDIRLIST(state.areas, state.db.areas, state.program_dir, db::AreaLoad::doors(door.v.USERLEVEL));
-  door.SHOWSTATUS();
   DoorSearchOutput out(door);
+  if (!load_areas(out, state.areas, state.db, state.program_dir, db::AreaLoad::doors(door.v.USERLEVEL))) {
+    door.CLOSEPORT();
+    db::end_console_program(how, state);
+    return 0;
+  }
+  door.SHOWSTATUS();
   Searches searches(out, state.db, state.areas, state.program_dir);
   if (cmd.kind == 'N') {
     NEWFILESMENU(door, searches,

@@ -78,6 +78,21 @@ bool WriterWait::next(bool first, const std::function<void(std::string_view)>& s
   return true;
 }
 
+bool load_areas(SearchOutput& out, db::AreaTable& areas, db::RecordFiles& db, const std::string& program_dir,
+                const db::AreaLoad& load) {
+  storage::change_window::Reader window(db::db_path(program_dir, db::kFileDat));
+  bool first = true;
+  const bool entered = window.enter([&] {
+    const bool go_on = out.wait_for_writer(first);
+    first = false;
+    return go_on;
+  });
+  if (!entered) return false;
+  storage::refresh_length(db.areas);
+  db::LOADDIRLIST(areas, db.areas, program_dir, load);
+  return true;
+}
+
 Searches::Searches(SearchOutput& out, database::RecordFiles& db, const database::AreaTable& areas,
                    std::string program_dir)
     : out_(out),

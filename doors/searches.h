@@ -74,6 +74,12 @@ class WriterWait {
 // from where the one before ended, by key, in indexes and record files
 // opened afresh: a file that is there before and after a writer's change is
 // found once, whatever the writer did between two batches.
+// The areas a caller may see, read as a search reads: inside the reader's
+// side of the change window, so that a change of the areas beside it is
+// seen whole or not at all. False when the wait for a writer was given up.
+bool load_areas(SearchOutput& out, database::AreaTable& areas, database::RecordFiles& db,
+                const std::string& program_dir, const database::AreaLoad& load);
+
 class Searches {
  public:
   Searches(SearchOutput& out, database::RecordFiles& db, const database::AreaTable& areas, std::string program_dir);
