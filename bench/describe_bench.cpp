@@ -4,12 +4,21 @@
 // nothing with them. The board is made once (build/bench-cache) and copied
 // afresh for each run, since -Z changes it.
 //
+// Then what hostile uploads cost: a tar.bz2 of 1 MB named BOMB.ZIP whose
+// first member is 210 GB of zeros (unbounded, about an hour of unpacking),
+// and a 7z whose header lists ten million files (unbounded, about a
+// gigabyte of table), each alone on a board: the wall time and peak
+// resident memory (of KAVOBAT and its reader, by GNU time) of a first -Z,
+// which passes the archive over at a bound, and of a second, which does
+// not open it again.
+//
 //   describe_bench [--quick]     (--quick: 1,000 uploads)
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -20,6 +29,7 @@
 #include "database/new_database.h"
 #include "database/record_files.h"
 #include "database/record_io.h"
+#include "tests/platform/archive/hostile_archives.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,39 +45,104 @@ void sh(const std::string& command) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
+// An empty board in `root`: its program directory, BBS and upload
+// directory.
+void make_empty_board(const std::string& root) {
+  stdfs::remove_all(root);
+  for (const char* d : {"KAVO", "KAVO/Lists", "BBS", "UPLOAD", "src"}) stdfs::create_directories(root + "/" + d);
+  db::QCONFIG cfg;
+  cfg.DIRREC.BBSDIR = "D:\\BBS";
+  cfg.DIRREC.UPLOADDIR = "D:\\UPLOAD";
+  cfg.set_version(db::QCONFIG::kCurrentVersion);
+  db::create_database(root + "/KAVO", cfg, db::ExistingFiles::replace);
+}
+
+// An upload record for `name`, described "Not provided by user", and its
+// key; the file itself is the caller's.
+void add_upload(db::RecordFiles& rf, const std::string& dir, const std::string& name) {
+  db::FILEDATATYPE f;
+  f.FILENAM = name;
+  f.SIZE = "20300";
+  f.ONLINE = 'Y';
+  f.DATEKEY = 34000;
+  f.BACKUPDISK = -1;
+  const std::int32_t n = storage::next_record_number(rf.files);
+  f.DESCRECNUM = db::add_record(rf.descs, db::DESCDATATYPE{"Not provided by user", -1, n});
+  db::add_record(rf.files, f);
+  db::add_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, f.FILENAM, n);
+}
+
 // The board: upload records made here, their index by KeyBuild, and one zip
 // (a DIZ of six lines and a program) copied under every upload's name.
 void make_board(const std::string& root, int files) {
-  stdfs::remove_all(root);
+  make_empty_board(root);
   const std::string dir = root + "/KAVO";
-  for (const char* d : {"KAVO", "KAVO/Lists", "BBS", "UPLOAD", "src"}) stdfs::create_directories(root + "/" + d);
   testing_support::write_file(root + "/src/FILE_ID.DIZ",
                               "Best Game v1.0 - a puzzle game of skill\r\n  for DOS and Windows\r\n"
                               "\r\nNew in this version:\r\n - faster\r\n - more levels\r\n\x1A");
   testing_support::write_file(root + "/src/GAME.EXE", std::string(20000, 'M'));
   sh("cd '" + root + "/src' && zip -q -X ../ONE.ZIP FILE_ID.DIZ GAME.EXE");
-  db::QCONFIG cfg;
-  cfg.DIRREC.BBSDIR = "D:\\BBS";
-  cfg.DIRREC.UPLOADDIR = "D:\\UPLOAD";
-  cfg.set_version(db::QCONFIG::kCurrentVersion);
-  db::create_database(dir, cfg, db::ExistingFiles::replace);
   db::RecordFiles rf;
   rf.open(dir);
   for (int i = 0; i < files; ++i) {
-    db::FILEDATATYPE f;
-    f.FILENAM = name_of(i);
-    f.SIZE = "20300";
-    f.ONLINE = 'Y';
-    f.DATEKEY = 34000;
-    f.BACKUPDISK = -1;
-    const std::int32_t n = storage::next_record_number(rf.files);
-    f.DESCRECNUM = db::add_record(rf.descs, db::DESCDATATYPE{"Not provided by user", -1, n});
-    db::add_record(rf.files, f);
-    db::add_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, f.FILENAM, n);
-    stdfs::copy_file(root + "/ONE.ZIP", root + "/UPLOAD/" + f.FILENAM);
+    add_upload(rf, dir, name_of(i));
+    stdfs::copy_file(root + "/ONE.ZIP", root + "/UPLOAD/" + name_of(i));
   }
   rf.close();
   testing_support::write_file(dir + "/.complete", "");
+}
+
+struct Cost {
+  double seconds = 0;
+  double peak_mb = 0;
+  std::string out;
+};
+
+// KAVOBAT -Z on the board in `root`, under GNU time.
+Cost describe_run(const std::string& root) {
+  const std::string times = root + "/time.txt", out = root + "/out.txt";
+  sh("cd '" + root + "/KAVO' && KAVO_DRIVE_D='" + root + "' /usr/bin/time -f '%e %M' -o '" + times + "' " + KAVOBAT_EXE +
+     " -Z > '" + out + "' 2>&1");
+  Cost c;
+  long kb = 0;
+  if (std::sscanf(testing_support::read_file(times).c_str(), "%lf %ld", &c.seconds, &kb) != 2) {
+    std::fprintf(stderr, "no times in %s\n", times.c_str());
+  }
+  c.peak_mb = static_cast<double>(kb) / 1024;
+  c.out = testing_support::read_file(out);
+  return c;
+}
+
+// One hostile upload alone on a board, described twice.
+void hostile_upload(const std::string& what, const std::string& name,
+                    const std::function<void(const std::string&)>& make) {
+  testing_support::TempDir work;
+  const std::string root = work.path() + "/board";
+  make_empty_board(root);
+  {
+    db::RecordFiles rf;
+    rf.open(root + "/KAVO");
+    add_upload(rf, root + "/KAVO", name);
+    rf.close();
+  }
+  make(root + "/UPLOAD/" + name);
+  const auto size = stdfs::file_size(root + "/UPLOAD/" + name);
+  const Cost first = describe_run(root);
+  const Cost second = describe_run(root);
+  const bool passed_over = first.out.find("Passed over " + name) != std::string::npos;
+  const bool opened_again = second.out.find("Passed over " + name) != std::string::npos;
+  std::printf("%s (%llu bytes): first -Z %.2f s, peak %.1f MB (%s); second -Z %.2f s, peak %.1f MB (%s)\n",
+              what.c_str(), static_cast<unsigned long long>(size), first.seconds, first.peak_mb,
+              passed_over ? "passed over" : "NOT passed over", second.seconds, second.peak_mb,
+              opened_again ? "OPENED AGAIN" : "not opened");
+}
+
+void hostile_uploads() {
+  namespace hostile = testing_support::hostile;
+  hostile_upload("a tar.bz2 of 1 MB, its first member 210 GB of zeros", "BOMB.ZIP",
+                 [](const std::string& path) { hostile::bzip2_bomb(path, 21000); });
+  hostile_upload("a 7z whose header lists 10,000,000 files", "LIST.ZIP",
+                 [](const std::string& path) { hostile::big_table_7z(path, 10'000'000); });
 }
 
 }  // namespace
@@ -97,5 +172,6 @@ int main(int argc, char** argv) {
   std::printf("KAVOBAT -Z, %d uploads with a FILE_ID.DIZ (%d described): %.3f s; unzip -p of the same members in a "
               "script: %.3f s; ratio %.2f\n",
               files, described, z_s, unzip_s, z_s / unzip_s);
+  hostile_uploads();
   return described == files ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "platform/shell/worker.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -47,55 +48,92 @@ bool send_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool read_exactly(int fd, char* buf, std::size_t n) {
-  while (n > 0) {
-    const ssize_t got = ::read(fd, buf, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    buf += got;
-    n -= static_cast<std::size_t>(got);
+// Takes the first whole message off the front of `buf`; false while none
+// is whole.
+bool take_message(std::string& buf, std::string& out) {
+  if (buf.size() < 4) return false;
+  const std::uint32_t n = length_of(buf);
+  if (buf.size() < 4 + static_cast<std::size_t>(n)) return false;
+  out.assign(buf, 4, n);
+  buf.erase(0, 4 + static_cast<std::size_t>(n));
+  return true;
+}
+
+// The child's requests, read as they come (several at once when the
+// parent sent them ahead).
+class Inbox {
+ public:
+  explicit Inbox(int fd) : fd_(fd) {}
+  // False when the parent is done (or sent what no request is).
+  bool next(std::string& request) {
+    while (!take_message(buf_, request)) {
+      if (buf_.size() >= 4 && length_of(buf_) > Worker::kMaxRequest) return false;
+      char chunk[16384];
+      const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      buf_.append(chunk, static_cast<std::size_t>(got));
+    }
+    return true;
   }
-  return true;
-}
 
-bool read_message(int fd, std::string& out) {
-  char head[4];
-  if (!read_exactly(fd, head, sizeof head)) return false;
-  const std::uint32_t n = length_of(std::string_view(head, sizeof head));
-  if (n > Worker::kMaxMessage) return false;
-  out.assign(n, '\0');
-  return read_exactly(fd, out.data(), n);
-}
+ private:
+  int fd_;
+  std::string buf_;
+};
 
-// The address space now mapped, from /proc/self/statm (its first number,
-// in pages).
-bool mapped_bytes(std::uint64_t& bytes) {
-  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[128];
-  const ssize_t got = ::read(fd, buf, sizeof buf - 1);
-  ::close(fd);
-  if (got <= 0) return false;
-  std::uint64_t pages = 0;
-  ssize_t i = 0;
-  for (; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) pages = pages * 10 + static_cast<std::uint64_t>(buf[i] - '0');
-  if (i == 0) return false;
-  bytes = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-  return true;
-}
+// The soft RLIMIT_AS, set before each request to what is mapped then (the
+// first number of /proc/self/statm, in pages) plus the bound; the hard
+// limit is kept, so that the next request can be given its own.
+class MemoryBound {
+ public:
+  explicit MemoryBound(std::size_t memory) : memory_(memory) {}
+  ~MemoryBound() {
+    if (statm_ >= 0) ::close(statm_);
+  }
+  MemoryBound(const MemoryBound&) = delete;
+  MemoryBound& operator=(const MemoryBound&) = delete;
 
-// The soft RLIMIT_AS set to what is mapped now plus `memory` (the hard
-// limit kept, so that the next request can be given its own bound).
-bool bound_memory(std::size_t memory) {
-  if (memory == 0) return true;
-  std::uint64_t now = 0;
-  if (!mapped_bytes(now)) return false;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0) return false;
-  const std::uint64_t wanted = now + memory;
-  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<std::uint64_t>(wanted, limit.rlim_max);
-  return ::setrlimit(RLIMIT_AS, &limit) == 0;
-}
+  bool renew() {
+    if (memory_ == 0) return true;
+    if (statm_ < 0 && !open()) return false;
+    std::uint64_t now = 0;
+    if (!mapped_bytes(now)) return false;
+    if (now == mapped_) return true;  // the bound set last is still this one
+    rlimit limit{};
+    const std::uint64_t wanted = now + memory_;
+    limit.rlim_cur = hard_ == RLIM_INFINITY ? wanted : std::min<std::uint64_t>(wanted, hard_);
+    limit.rlim_max = hard_;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
+    mapped_ = now;
+    return true;
+  }
+
+ private:
+  bool open() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) return false;
+    hard_ = limit.rlim_max;
+    statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    return statm_ >= 0;
+  }
+  // The file is made afresh for each read from its start.
+  bool mapped_bytes(std::uint64_t& bytes) const {
+    char buf[128];
+    const ssize_t got = ::pread(statm_, buf, sizeof buf - 1, 0);
+    std::uint64_t pages = 0;
+    ssize_t i = 0;
+    for (; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) pages = pages * 10 + static_cast<std::uint64_t>(buf[i] - '0');
+    if (i == 0) return false;
+    bytes = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return true;
+  }
+
+  std::size_t memory_;
+  int statm_ = -1;
+  rlim_t hard_ = RLIM_INFINITY;
+  std::uint64_t mapped_ = 0;
+};
 
 void set_signal(int sig, void (*handler)(int)) {
   struct sigaction act {};
@@ -140,10 +178,15 @@ void close_inherited(int keep) {
   if (fd < 0) ::_exit(0);
   reset_signals();
   close_inherited(fd);
-  for (;;) {
-    std::string request;
-    if (!read_message(fd, request)) ::_exit(0);  // the parent is done
-    if (!bound_memory(limits.memory)) ::_exit(kNoBound);
+  // Memory given back at once would be asked for again by the next request:
+  // the buffers a request needs (up to a few MB) come from the heap and stay
+  // there (what stays counts in the address space each bound starts from).
+  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  Inbox inbox(fd);
+  MemoryBound bound(limits.memory);
+  for (std::string request; inbox.next(request);) {
+    if (!bound.renew()) ::_exit(kNoBound);
     std::string answer;
     try {
       answer = serve(request);
@@ -152,6 +195,7 @@ void close_inherited(int keep) {
     }
     if (answer.size() > Worker::kMaxMessage || !send_all(fd, framed(answer))) ::_exit(0);
   }
+  ::_exit(0);  // the parent is done
 }
 
 }  // namespace
@@ -230,6 +274,13 @@ Reply Worker::first_reply() {
       last_answer_ = Clock::now();
       return {Outcome::answered, std::move(answer)};
     }
+    const Input got = receive_some();
+    if (got == Input::some) continue;
+    if (got == Input::lost) {
+      end_child();
+      return lost_reply(Outcome::ended);
+    }
+    // Nothing yet: waited for, within the time bound.
     int wait_ms = -1;
     if (limits_.time_ms > 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline() - Clock::now()).count();
@@ -240,28 +291,23 @@ Reply Worker::first_reply() {
       wait_ms = static_cast<int>(left);
     }
     pollfd p{socket_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, wait_ms);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;  // the deadline is looked at again
-    char buf[65536];
-    const ssize_t got = ready > 0 ? ::recv(socket_, buf, sizeof buf, 0) : -1;
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || in_.size() > kMaxMessage + 4) {
-      end_child();
-      return lost_reply(Outcome::ended);
-    }
-    in_.append(buf, static_cast<std::size_t>(got));
+    (void)::poll(&p, 1, wait_ms);  // whatever it says, the socket is looked at again
   }
 }
 
-bool Worker::answer_in_buffer(std::string& answer) {
-  if (in_.size() < 4) return false;
-  const std::uint32_t n = length_of(in_);
-  if (in_.size() < 4 + static_cast<std::size_t>(n)) return false;
-  answer = in_.substr(4, n);
-  in_.erase(0, 4 + static_cast<std::size_t>(n));
-  return true;
+// What the child sent and no answer took yet, without waiting for more.
+Worker::Input Worker::receive_some() {
+  char buf[65536];
+  const ssize_t got = ::recv(socket_, buf, sizeof buf, MSG_DONTWAIT);
+  if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Input::none : Input::lost;
+  if (got == 0) return Input::lost;
+  in_.append(buf, static_cast<std::size_t>(got));
+  // The first answer not yet taken is not whole: its length must be one an
+  // answer can have.
+  return in_.size() >= 4 && length_of(in_) > kMaxMessage ? Input::lost : Input::some;
 }
+
+bool Worker::answer_in_buffer(std::string& answer) { return take_message(in_, answer); }
 
 Reply Worker::lost_reply(Outcome outcome) {
   waiting_.pop_front();

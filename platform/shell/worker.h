@@ -90,6 +90,8 @@ class Worker {
   void end_child();           // killed and waited for
   bool send_to_child(const std::string& request);
   Reply first_reply();        // REQUIRES: a child is running
+  enum class Input { some, none, lost };
+  Input receive_some();
   Reply lost_reply(Outcome outcome);
   bool answer_in_buffer(std::string& answer);
   Clock::time_point deadline() const;

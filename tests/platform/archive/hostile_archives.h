@@ -56,14 +56,16 @@ inline std::string big_endian(std::uint64_t v, int bytes) {
 }
 
 // The tar.bz2: a member ZEROS.BIN declared 4 GB, then `streams` streams of
-// ten MB of zeros each (the first one begun by the tar header).
+// ten MB of zeros each (the first one begun by the tar header), the same
+// stream doubled up to as many as wanted and cut at a whole number of them.
 inline void bzip2_bomb(const std::string& path, int streams) {
   const std::string work = path + ".work";
   std::filesystem::create_directories(work);
   shell("cd '" + work + "' && truncate -s 4G ZEROS.BIN && { tar cf - ZEROS.BIN 2>/dev/null | head -c 512 > head; } "
         "&& rm ZEROS.BIN && { cat head; head -c 10000000 /dev/zero; } | bzip2 -9 > '" + path + "' "
-        "&& head -c 10000000 /dev/zero | bzip2 -9 > zeros.bz2 "
-        "&& for i in $(seq 2 " + std::to_string(streams) + "); do cat zeros.bz2; done >> '" + path + "'");
+        "&& head -c 10000000 /dev/zero | bzip2 -9 > more && n=1 && while [ $n -lt " + std::to_string(streams) +
+        " ]; do cat more more > twice && mv twice more && n=$((n * 2)); done "
+        "&& head -c $(( $(stat -c %s more) / n * (" + std::to_string(streams) + " - 1) )) more >> '" + path + "'");
   std::filesystem::remove_all(work);
 }
 
