@@ -12,6 +12,8 @@ namespace {
 using platform::fs::LockKind;
 using platform::fs::RangeLock;
 
+constexpr int kOpsPerClockRead = 32;
+
 struct WriterState {
   bool installed = false;
   std::string lock_file;
@@ -21,6 +23,7 @@ struct WriterState {
   int depth = 0;
   bool writing_back = false;  // the pages a waiting reader needs are being written
   std::int64_t next_look_ms = 0;
+  int ops_until_clock = 0;  // operations before the clock is read again
   platform::HostClock clock;
 };
 
@@ -108,6 +111,10 @@ void before_write(const DataFileFacts& f) {
 void between_operations() {
   WriterState& w = writer();
   if (!w.open || w.writing_back || w.depth > 0) return;
+  // An operation takes a microsecond or so: the clock is read only every
+  // so many, which still looks well within the interval.
+  if (--w.ops_until_clock > 0) return;
+  w.ops_until_clock = kOpsPerClockRead;
   const std::int64_t now = w.clock.tick_ms();
   if (now < w.next_look_ms) return;
   w.next_look_ms = now + kLookEveryMs;

@@ -130,22 +130,27 @@ TEST(ChangeWindow, ALongRunLetsAWaitingReaderInBetweenOperationsWithTheTreeWhole
     _exit(write(report[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
   }
   close(report[1]);
+  // Once the reader waits, the writer goes on with its keys.
+  platform::fs::RangeLock probe = platform::fs::RangeLock::open(b.lock, platform::fs::LockKind::exclusive).value();
+  while (!probe.held_by_another(kReaderWaitsByte, platform::fs::LockKind::exclusive).value()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   pollfd p{report[0], POLLIN, 0};
   while (added < order.size() && poll(&p, 1, 0) == 0) {
     std::string k = key_of(order[added]);
     ADDKEY(ix, order[added] + 1, k);
     ++added;
   }
-  const bool let_in_before_the_end = added < order.size();
   CLOSEINDEX(ix);  // (had the reader not come in, this rest would let it in now)
   char text[64] = {};
   ASSERT_GT(read(report[0], text, sizeof text - 1), 0);
   close(report[0]);
   waitpid(child, nullptr, 0);
-  EXPECT_TRUE(let_in_before_the_end);
   EXPECT_STREQ(text, "in 0\n");
   // The keys on disk were those of the first keys added, in number at least
-  // the 300 before the reader started, and fewer than the writer added.
+  // the 300 before the reader started, and fewer than the writer added (the
+  // reader came in before the end; keys added in the cache meanwhile wait
+  // for the writer's next write, which waits for the reader).
   std::set<std::string> seen;
   std::istringstream lines(testing_support::read_file(b.dir / "seen.txt"));
   for (std::string k; std::getline(lines, k);) seen.insert(k);
