@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "database/aside_indexes.h"
 #include "database/db_files.h"
 #include "database/held_indexes.h"
-#include "database/key_edits.h"
 #include "database/record_io.h"
 #include "database/record_scan.h"
 #include "database/records.h"
@@ -32,9 +32,11 @@ class Rebuild {
       : dir(program_dir), files(file_records), areas(area_records), uploads_(upload_rule), progress_(progress) {}
 
   void run() {
+    remove_leftovers();
     directory_keys();
     file_keys();
     disk_keys();
+    aside.put_in_place(written);
     write_line("Key construction complete");
   }
 
@@ -45,12 +47,46 @@ class Rebuild {
   Uploads uploads_;
   Progress progress_;
   std::array<bool, kGroups + 1> group_done{};  // 1..99
+  // Every index is made aside and put in place at the end (aside_indexes.h).
+  AsideIndexes aside{dir};
+  // Host paths of the record files written in place (uploads dropped,
+  // catalogues made or corrected), synced before the first index is put in place.
+  std::vector<std::string> written;
 
   void write_line(std::string_view line) const {
     if (progress_ == Progress::console) platform::console::write_line(line);
   }
 
-  void make_empty(std::string_view name, IndexKind kind) { make_empty_index(dir, name, kind); }
+  void make_empty(std::string_view name, IndexKind kind) { aside.make_empty(name, kind); }
+
+  void wrote(const storage::DATAFILE& f) {
+    const std::string& host = f.F.host_path();
+    if (std::find(written.begin(), written.end(), host) == written.end()) written.push_back(host);
+  }
+
+  // A rebuild that stops on a fatal report of its own leaves the indexes
+  // in use as they are (one written where it is, written back whole), and
+  // no temporary file.
+  [[noreturn]] void fail(std::uint16_t code, const std::string& name) {
+    area_indexes.close_all();
+    aside.discard();
+    storage::fatal_error(code, name, 0);
+  }
+
+  // Whatever a rebuild killed part way left at the temporary name of any
+  // index this one could make: the fixed ones, every group's, and the
+  // index of every area record's key.
+  void remove_leftovers() {
+    std::vector<std::string> names = {std::string(kAreaIdx), std::string(kUploadIdx), std::string(kDateIdx),
+                                      std::string(kNotBackedIdx)};
+    for (int g = 1; g <= kGroups; ++g) names.push_back(backup_index_name(g));
+    AREADATATYPE a;
+    for (std::int32_t r = 1; r < storage::FILELEN(areas); ++r) {
+      get_record(areas, r, a);
+      if (!a.AREAKEY.empty()) names.push_back(area_index_name(a.AREAKEY));
+    }
+    aside.remove_leftovers(names);
+  }
 
   enum class Catalogue { missing, cut_short, usable };
 
@@ -75,9 +111,8 @@ class Rebuild {
     storage::MAKEFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::kRecordLength);
     // A catalogue that cannot be made is reported here, naming it, rather
     // than as a file not open when its disks are keyed.
-    if (!storage::OK) {
-      storage::fatal_error(storage::kFileNotOpen, cat.NAME, 0);
-    }
+    if (!storage::OK) fail(storage::kFileNotOpen, cat.NAME);
+    wrote(cat);
     storage::CLOSEFILE(cat);
   }
 
@@ -85,7 +120,7 @@ class Rebuild {
     write_line("Make Directory Keys");
     group_done.fill(false);
     storage::INDEXFILE area_index;
-    make_index(area_index, dir, kAreaIdx, IndexKind::areas);
+    aside.make(area_index, kAreaIdx, IndexKind::areas);
     std::vector<bool> is_free = free_records(areas);
     AREADATATYPE a;
     for (std::int32_t r = 1; r < storage::FILELEN(areas); ++r) {
@@ -100,13 +135,17 @@ class Rebuild {
     storage::CLOSEINDEX(area_index);
   }
 
-  // Each area index stays open from its first key to the end of the phase
-  // (held_indexes.h); memory stays bounded by the number of areas.
+  // Each area index stays open from its first key to the end of the phase;
+  // memory stays bounded by the number of areas. An index the directory
+  // phase did not make (a key naming no area, whose file is still there)
+  // is written where it is (held_indexes.h).
   HeldIndexes area_indexes{dir};
 
   storage::INDEXFILE& area_index(std::string_view area) {
-    storage::INDEXFILE* ix = area_indexes.get(area_index_name(area), IndexKind::area_files);
-    if (ix == nullptr) missing_area_index(db_path(dir, area_index_name(area)));
+    const std::string name = area_index_name(area);
+    if (storage::INDEXFILE* ix = aside.held(name, IndexKind::area_files)) return *ix;
+    storage::INDEXFILE* ix = area_indexes.get(name, IndexKind::area_files);
+    if (ix == nullptr) missing_area_index(db_path(dir, name));
     return *ix;
   }
 
@@ -115,17 +154,14 @@ class Rebuild {
   }
 
   // A key for an index that does not open is the fatal report (103, file
-  // not open) naming that index. The indexes rebuilt so far are written
-  // back first, so that they stay readable.
-  [[noreturn]] void missing_area_index(const std::string& name) {
-    close_file_phase_indexes();
-    storage::fatal_error(storage::kFileNotOpen, name, 0);
-  }
+  // not open) naming that index; the indexes in use stay as they were.
+  [[noreturn]] void missing_area_index(const std::string& name) { fail(storage::kFileNotOpen, name); }
 
   // The three global indexes of the file phase, open for the whole phase.
   storage::INDEXFILE uploads, dates, not_backed;
 
   void close_file_phase_indexes() {
+    aside.close_held();
     area_indexes.close_all();
     storage::CLOSEINDEX(uploads);
     storage::CLOSEINDEX(dates);
@@ -139,12 +175,12 @@ class Rebuild {
     // instead of being written and read again as ten buffers take turns
     // among two hundred indexes. The pages get the numbers they get with
     // ten buffers, so the files are the same. A kill before the close
-    // leaves them empty or short, as a kill in the middle always did: the
+    // leaves temporary files empty or short, which no reader opens: the
     // in-work mark stays and the next run builds them again.
     storage::page_cache::HoldPages hold;
-    make_index(uploads, dir, kUploadIdx, IndexKind::uploads);
-    make_index(dates, dir, kDateIdx, IndexKind::dates);
-    make_index(not_backed, dir, kNotBackedIdx, IndexKind::not_backed);
+    aside.make(uploads, kUploadIdx, IndexKind::uploads);
+    aside.make(dates, kDateIdx, IndexKind::dates);
+    aside.make(not_backed, kNotBackedIdx, IndexKind::not_backed);
     FILEDATATYPE f;
     const std::int32_t records = storage::FILELEN(files);
     RecordScan<FILEDATATYPE> scan(files);
@@ -176,6 +212,7 @@ class Rebuild {
       // its file again. It keeps no key anywhere, cross-references included.
       f.ONLINE = 'X';
       put_record(files, i, f);
+      wrote(files);
       return;
     }
     std::string k = file_key(f);
@@ -205,13 +242,16 @@ class Rebuild {
     storage::DATAFILE cat;
     storage::OPENFILE(cat, db_path(dir, backup_data_name(g)), BACKUPDISKTYPE::kRecordLength);
     storage::INDEXFILE ix;
-    open_index(ix, dir, backup_index_name(g), IndexKind::backup_disks);
+    aside.open(ix, backup_index_name(g), IndexKind::backup_disks);
     const std::vector<bool> is_free = free_records(cat);
     BACKUPDISKTYPE disk;
     for (std::int32_t j = 1; j < storage::FILELEN(cat); ++j) {
       if (is_free[static_cast<std::size_t>(j)]) continue;  // a released disk has no key
       get_record(cat, j, disk);
-      if (keep_files_on_disk(disk, g, j)) put_record(cat, j, disk);
+      if (keep_files_on_disk(disk, g, j)) {
+        put_record(cat, j, disk);
+        wrote(cat);
+      }
       storage::ADDKEY(ix, j, disk.SPACEFREE);
     }
     storage::CLOSEFILE(cat);

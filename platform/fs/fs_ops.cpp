@@ -97,6 +97,18 @@ Status remove_file(std::string_view path_text) {
   return from_call(::unlink(host.value().c_str()));
 }
 
+Status sync_directory(std::string_view path_text) {
+  if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
+  Result<std::string> host = resolve(path_text.empty() ? std::string_view("\\") : path_text);
+  if (!host.ok()) return host.status();
+  const int fd = ::open(host.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::from_errno(errno);
+  Status s;
+  if (::fsync(fd) != 0 && errno != EINVAL) s = Status::dos_error(errno, dos::kDiskWriteError);
+  ::close(fd);
+  return s;
+}
+
 Status remove_at(const std::string& host_path) { return from_call(::unlink(host_path.c_str())); }
 
 Status make_dir(std::string_view path_text) {

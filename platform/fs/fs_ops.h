@@ -18,6 +18,11 @@ bool file_exists(std::string_view path_text);
 // exists already (a change of case only is no change at all).
 Status rename_file(std::string_view from_text, std::string_view to_text);
 Status remove_file(std::string_view path_text);
+// Makes the directory's entries current on disk (an fsync of the
+// directory itself): the files created, renamed and removed in it survive a
+// power cut, which on a strict POSIX file system nothing in a directory
+// does before its directory is synced. An empty text is the root.
+Status sync_directory(std::string_view path_text);
 // Removes the file at exactly this host path (File::host_path, a name made
 // beside a resolved one), without looking for its spelling: it touches no
 // state of the process, so any thread may call it.

@@ -1,15 +1,20 @@
 // The rebuild of every index on a board too big for ten page buffers: the
 // files it writes are the ones a key-by-key build gives, byte for byte,
-// and it reads no page of them back while it fills them.
+// and it reads no page of them back while it fills them. And the rebuild
+// beside a reader: each index changes in one step, from one whole tree to
+// the other.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "database/index_rebuild.h"
+#include "database/db_files.h"
+#include "storage/index_file.h"
 #include "storage/io_counters.h"
 #include "storage/kit_constants.h"
 #include "storage/page_cache.h"
@@ -70,6 +75,54 @@ TEST(IndexRebuild, ManyAreasComeOutAsKeyByKeyAndNoPageIsReadBack) {
   EXPECT_EQ(after.page_writes - before.page_writes, pages);  // each page written once
   // The pages held for the rebuild are given back.
   EXPECT_EQ(storage::page_cache::buffer_count(), static_cast<std::size_t>(storage::PAGESTACKSIZE));
+}
+
+// Every key of the index from its position on, through the page cache, as
+// the searches walk it.
+std::vector<std::string> rest_of(storage::INDEXFILE& ix) {
+  std::vector<std::string> keys;
+  std::int32_t ref = 0;
+  std::string key;
+  for (storage::NEXTKEY(ix, ref, key); storage::OK; storage::NEXTKEY(ix, ref, key)) keys.push_back(key);
+  return keys;
+}
+
+TEST(IndexRebuild, AReaderHalfWayThroughAnIndexReadsTheWholeOldOneAndALaterOneTheNew) {
+  Board b;
+  b.add_area("A");
+  // Dozens of pages under the reader; the rebuild adds as many keys again
+  // (records entered without them), so that every page changes.
+  std::vector<std::string> old_keys, new_keys;
+  for (int i = 0; i < 6000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", (i * 7919) % 10007);
+    b.add_file({.name = name, .area = "A", .on_disk = false, .keys = i % 2 == 0});
+    (i % 2 == 0 ? old_keys : new_keys).push_back(name);
+  }
+  std::sort(old_keys.begin(), old_keys.end());
+  new_keys.insert(new_keys.end(), old_keys.begin(), old_keys.end());
+  std::sort(new_keys.begin(), new_keys.end());
+
+  storage::INDEXFILE reader;
+  open_index(reader, b.dir(), "KAVOFLA.IDX", IndexKind::area_files, storage::Access::read_only);
+  std::int32_t ref = 0;
+  std::string first;
+  storage::NEXTKEY(reader, ref, first);
+  ASSERT_EQ(first, old_keys.front());
+
+  rebuild_indexes(b.dir(), b.db().files, b.db().areas, Uploads::drop, Progress::quiet);
+
+  std::vector<std::string> rest = rest_of(reader);
+  rest.insert(rest.begin(), first);
+  EXPECT_TRUE(rest == old_keys) << rest.size() << " keys, not the " << old_keys.size() << " of the old index";
+  storage::CLOSEINDEX(reader);
+  storage::INDEXFILE later;
+  open_index(later, b.dir(), "KAVOFLA.IDX", IndexKind::area_files, storage::Access::read_only);
+  EXPECT_TRUE(rest_of(later) == new_keys);
+  storage::CLOSEINDEX(later);
+  for (const auto& e : stdfs::directory_iterator(b.dir())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".kavo-keys-")) << e.path() << " left behind";
+  }
 }
 
 }  // namespace

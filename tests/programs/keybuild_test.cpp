@@ -32,6 +32,25 @@ std::vector<std::string> keys_of(const Board& b, const std::string& index, int k
   return testing_support::index_keys(b.path(index), key_length, dups);
 }
 
+// The bytes of every index in the program directory, by name.
+std::map<std::string, std::string> index_images(const Board& b) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : stdfs::directory_iterator(b.dir())) {
+    if (e.path().extension() == ".IDX") out[e.path().filename()] = read_file(e.path());
+  }
+  return out;
+}
+
+// The names of the files a rebuild makes its indexes under before it puts
+// them in place.
+Lines temporary_files(const Board& b) {
+  Lines out;
+  for (const auto& e : stdfs::directory_iterator(b.dir())) {
+    if (e.path().filename().string().starts_with(".kavo-keys-")) out.push_back(e.path().filename());
+  }
+  return out;
+}
+
 TEST(KeyBuild, TwoDownloadAreasAndACrossReference) {
   Board b;
   b.add_area("A", 10, 1);
@@ -150,13 +169,7 @@ class Rebuild : public ::testing::Test {
     }
     b.close();
   }
-  std::map<std::string, std::string> index_images() {
-    std::map<std::string, std::string> out;
-    for (const auto& e : stdfs::directory_iterator(b.dir())) {
-      if (e.path().extension() == ".IDX") out[e.path().filename()] = read_file(e.path());
-    }
-    return out;
-  }
+  std::map<std::string, std::string> index_images() const { return ::index_images(b); }
   Board b;
 };
 
@@ -167,6 +180,7 @@ TEST_F(Rebuild, IndexesDeletedByHandComeBackByteForByte) {
   for (const auto& [name, bytes] : originals) stdfs::remove(b.path(name));
   ASSERT_EQ(keybuild(b).exit_code, 0);
   EXPECT_EQ(index_images(), originals);
+  EXPECT_EQ(temporary_files(b), Lines{});
   EXPECT_EQ(check_database(b.dir()), Lines{});
 }
 
@@ -180,7 +194,7 @@ TEST_F(Rebuild, ADamagedBoardIsRepairedByOneRun) {
   EXPECT_EQ(check_database(b.dir()), Lines{});
 }
 
-TEST(KeyBuild, AKeyForAMissingAreaIndexIsTheFatalReportAndWhatWasRebuiltStaysReadable) {
+TEST(KeyBuild, AKeyForAMissingAreaIndexIsTheFatalReportAndTheIndexesInUseStayAsTheyWere) {
   Board b;
   b.add_area("A");
   for (int i = 0; i < 200; ++i) {
@@ -188,18 +202,19 @@ TEST(KeyBuild, AKeyForAMissingAreaIndexIsTheFatalReportAndWhatWasRebuiltStaysRea
   }
   b.add_file({.name = "LOST.ZIP", .area = "A", .xrefs = {"Q"}, .on_disk = false, .keys = false});
   b.close();
+  const std::map<std::string, std::string> before = index_images(b);
   auto run = keybuild(b);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("103: Run TABuild"), std::string::npos);
   // Started in the program directory, it names the index as it opened it.
   EXPECT_NE(read_file(b.path("TACCESS.ERR")).find("\r\nFile: KAVOFLQ.IDX\r\nRecord: 0\r\n"), std::string::npos);
-  // The area's index was written back before the report: a sound tree
-  // holding every key added before the stop (LOST.ZIP's own included).
-  testing_support::TreeReport area = check_index_file(b.path("KAVOFLA.IDX"), 12, false);
-  EXPECT_EQ(area.errors, Lines{});
-  EXPECT_EQ(area.items.size(), 201u);
-  EXPECT_EQ(area.height, 2);
-  EXPECT_EQ(keys_of(b, "KAVODate.IDX", 5, true).size(), 201u);
+  // The indexes built so far were never put in place: readers go on with
+  // the whole old ones (the area's still empty), and the temporary files
+  // are gone. The mark stays for the next start to rebuild.
+  EXPECT_TRUE(index_images(b) == before);
+  EXPECT_EQ(check_index_file(b.path("KAVOFLA.IDX"), 12, false).items.size(), 0u);
+  EXPECT_EQ(temporary_files(b), Lines{});
+  EXPECT_TRUE(stdfs::exists(b.path("KAVO.RUN")));
 }
 
 TEST(KeyBuild, SlotKeysDifferingInCaseShareTheirAreasIndex) {
