@@ -49,10 +49,13 @@ $fence"
 expect nothing-marked fail "$fence sh
 true
 $fence"
+# grep reads KAVOBAT's lines to the end: with -q it would leave at the first
+# match, and the next line, which KAVOBAT lets out at once, would meet a
+# closed pipe.
 expect board-and-programs pass "<!-- run: build/demo-board/KAVO -->
 $fence sh
 test -f KAVO.Cfg
-KAVOBAT -R | grep -q 'Hold on, work in process'
+KAVOBAT -R | grep 'Hold on, work in process' >/dev/null
 touch left-by-block-1
 $fence
 <!-- run -->
