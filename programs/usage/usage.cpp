@@ -38,7 +38,7 @@ const Entry kPrograms[] = {
       {"-Z", "describe files from the FILE_ID.DIZ of their archives"},
       {"-I key|*", "import the FILES.BBS of that download area, or of all"},
       {"-L level", "write Lists/AllFiles.Lst of the areas up to that level"},
-      {"-D prefix", "write Lists/<prefix><key>.DIR of every download area"},
+      {"-D prefix", "write Lists/<c><key>.DIR per area, c the prefix's first letter"},
       {"-R", "write the lists of every reference area"},
       {"-W level", "write the web lists of the areas up to that level"},
       {"-S name key...", "write the special list of those areas (comes last)"},
