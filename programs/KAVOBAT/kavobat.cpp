@@ -31,12 +31,12 @@ class Batch {
   void run(const std::vector<kavobat::Step>& steps) {
     for (const kavobat::Step& step : steps) {
       write_line(step.shown);
-      run(step);
+      carry_out(step);
     }
   }
 
  private:
-  void run(const kavobat::Step& step) {
+  void carry_out(const kavobat::Step& step) {
     switch (step.option) {
       case 'F': transfers(true); break;
       case 'O': transfers(false); break;
