@@ -73,17 +73,25 @@ class Rebuild {
     storage::fatal_error(code, name, 0);
   }
 
-  // Whatever a rebuild killed part way left at the temporary name of any
-  // index this one could make: the fixed ones, every group's, and the
-  // index of every area record's key.
+  // Whatever a rebuild stopped part way left at the temporary name of an
+  // index it could make: the fixed ones, the index of every area record's
+  // key, and the index of every group an area names or whose catalogue is
+  // there. (A rebuild changes no area record and removes no catalogue, and
+  // every writer that could starts with a rebuild when one was stopped.)
   void remove_leftovers() {
     std::vector<std::string> names = {std::string(kAreaIdx), std::string(kUploadIdx), std::string(kDateIdx),
                                       std::string(kNotBackedIdx)};
-    for (int g = 1; g <= kGroups; ++g) names.push_back(backup_index_name(g));
+    std::array<bool, kGroups + 1> named{};
     AREADATATYPE a;
     for (std::int32_t r = 1; r < storage::FILELEN(areas); ++r) {
       get_record(areas, r, a);
       if (!a.AREAKEY.empty()) names.push_back(area_index_name(a.AREAKEY));
+      if (a.BKGRP >= 1 && a.BKGRP <= kGroups) named[a.BKGRP] = true;
+    }
+    for (int g = 1; g <= kGroups; ++g) {
+      if (named[static_cast<std::size_t>(g)] || catalogue_state(g) != Catalogue::missing) {
+        names.push_back(backup_index_name(g));
+      }
     }
     aside.remove_leftovers(names);
   }

@@ -184,6 +184,23 @@ TEST_F(Rebuild, IndexesDeletedByHandComeBackByteForByte) {
   EXPECT_EQ(check_database(b.dir()), Lines{});
 }
 
+// What a stopped rebuild leaves at the temporary names goes, and a link
+// planted there is removed, never written through.
+TEST_F(Rebuild, WhatStandsAtATemporaryNameIsRemovedAndNeverWrittenThrough) {
+  ASSERT_EQ(keybuild(b).exit_code, 0);
+  const auto originals = index_images();
+  testing_support::TempDir elsewhere;
+  const std::string target = elsewhere / "precious";
+  testing_support::write_file(target, "untouched");
+  stdfs::create_symlink(target, b.path(".kavo-keys-KAVODate.IDX"));
+  testing_support::write_file(b.path(".kavo-keys-KAVOFLB.IDX"), std::string(3000, 'x'));  // a part of an index
+  testing_support::write_file(b.path(".kavo-keys-KAVOBk02.IDX"), "");
+  ASSERT_EQ(keybuild(b).exit_code, 0);
+  EXPECT_EQ(read_file(target), "untouched");
+  EXPECT_EQ(temporary_files(b), Lines{});
+  EXPECT_EQ(index_images(), originals);
+}
+
 TEST_F(Rebuild, ADamagedBoardIsRepairedByOneRun) {
   stdfs::remove(b.path("KAVOFLA.IDX"));
   stdfs::remove(b.path("KAVODate.IDX"));
