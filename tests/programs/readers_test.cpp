@@ -94,6 +94,21 @@ TEST(ReadersBesideWriters, DbAuditAddingAndRemovingFiles) {
   EXPECT_EQ(testing_support::check_database(bb.b.dir()), std::vector<std::string>{});
 }
 
+// KeyBuild again and again, as a nightly event runs it once: each index is
+// made aside and put in place whole.
+TEST(ReadersBesideWriters, KeyBuildInALoop) {
+  BusyBoard bb;
+  bb.orphans('G', 3000);
+  ASSERT_EQ(run_program(KAVOBAT_EXE, bb.b.dir(), {}, {"-I", "*"}).exit_code, 0);
+  searches_beside(bb.b, [&] {
+    for (int i = 0; i < 8; ++i) {
+      ProgramRun rebuilt = run_program(KEYBUILD_EXE, bb.b.dir());
+      EXPECT_EQ(rebuilt.exit_code, 0) << rebuilt.out << rebuilt.err;
+    }
+  });
+  EXPECT_EQ(testing_support::check_database(bb.b.dir()), std::vector<std::string>{});
+}
+
 TEST(ReadersBesideWriters, AnImportOfManyFiles) {
   BusyBoard bb;
   bb.orphans('G', 5000);
