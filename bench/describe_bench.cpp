@@ -6,8 +6,8 @@
 //
 // Then what hostile uploads cost: a tar.bz2 of 1 MB named BOMB.ZIP whose
 // first member is 210 GB of zeros (unbounded, about an hour of unpacking),
-// and a 7z whose header lists ten million files (unbounded, about a
-// gigabyte of table), each alone on a board: the wall time and peak
+// and 7z archives whose header lists two and twenty million files
+// (unbounded, about 190 MB and 1.8 GB of table), each alone on a board: the wall time and peak
 // resident memory (of KAVOBAT and its reader, by GNU time) of a first -Z,
 // which passes the archive over at a bound, and of a second, which does
 // not open it again.
@@ -141,8 +141,10 @@ void hostile_uploads() {
   namespace hostile = testing_support::hostile;
   hostile_upload("a tar.bz2 of 1 MB, its first member 210 GB of zeros", "BOMB.ZIP",
                  [](const std::string& path) { hostile::bzip2_bomb(path, 21000); });
-  hostile_upload("a 7z whose header lists 10,000,000 files", "LIST.ZIP",
-                 [](const std::string& path) { hostile::big_table_7z(path, 10'000'000); });
+  hostile_upload("a 7z whose header lists 2,000,000 files", "LIST.ZIP",
+                 [](const std::string& path) { hostile::big_table_7z(path, 2'000'000); });
+  hostile_upload("a 7z whose header lists 20,000,000 files", "LIST.ZIP",
+                 [](const std::string& path) { hostile::big_table_7z(path, 20'000'000); });
 }
 
 }  // namespace

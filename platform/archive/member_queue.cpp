@@ -10,6 +10,10 @@ namespace {
 // The child answers at its own look at the clock; the parent kills it only
 // when it is stuck past that.
 constexpr int kKillGraceMs = 250;
+// The address space a reading may add, in units of the resident memory it
+// may add: a decompressor reserves its whole dictionary (64 MB for 7-Zip's
+// and xz's strongest settings) but fills it only as it unpacks.
+constexpr std::size_t kAddressSpacePerMemory = 4;
 
 // An answer as the child sends it:
 //
@@ -60,7 +64,9 @@ shell::Serve reading(std::vector<std::string> names, ReadBounds bounds) {
 }  // namespace
 
 MemberQueue::MemberQueue(std::vector<std::string> names, const ReadBounds& bounds)
-    : bounds_(bounds), worker_(reading(std::move(names), bounds), {bounds.memory, bounds.time_ms + kKillGraceMs}) {}
+    : bounds_(bounds),
+      worker_(reading(std::move(names), bounds),
+              {bounds.memory, bounds.memory * kAddressSpacePerMemory, bounds.time_ms + kKillGraceMs}) {}
 
 void MemberQueue::ask(const std::string& host_path) {
   assert(host_path.size() <= kMaxPath);

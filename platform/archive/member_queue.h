@@ -1,9 +1,11 @@
 #pragma once
 // Members read out of archives in a child process (shell::Worker), so that
-// every bound of ReadBounds holds, memory included: the child may map
-// `memory` bytes more for each archive, and is killed when one takes longer
-// than `time_ms` (a reader stuck where its own look at the clock does not
-// reach). An archive whose reader is killed, or ends without an answer,
+// every bound of ReadBounds holds, memory included: for each archive the
+// child may hold `memory` bytes more of resident memory, and map four
+// times that (a decompressor reserves its whole dictionary, 64 MB for
+// 7-Zip's strongest setting, but fills it only as it unpacks); it is killed
+// when one takes longer than `time_ms` (a reader stuck where its own look
+// at the clock does not reach). An archive whose reader is killed, or ends without an answer,
 // is damaged (Damage::time, Damage::memory); the archives asked for after
 // it are read by a new child.
 //

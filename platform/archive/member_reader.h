@@ -9,10 +9,10 @@
 //     produces on the way counts, the member's own included;
 //   - wall time (`time_ms`), looked at while the archive's bytes are read
 //     and unpacked;
-//   - memory (`memory`): held by MemberReader (member_queue.h), which does
-//     the reading in a child process with an address-space bound; a reader
-//     that must hold a whole table (a 7z header listing millions of files)
-//     gets no more.
+//   - memory (`memory`): held by MemberQueue (member_queue.h), which does
+//     the reading in a child process whose resident memory is watched and
+//     whose address space is bounded; a reader that must hold a whole table
+//     (a 7z header listing millions of files) gets no more.
 // Past `walked`, `time_ms` or `memory` the archive counts as damaged, with
 // the bound it passed named.
 //

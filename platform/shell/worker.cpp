@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -22,6 +25,7 @@ namespace {
 // ended; they tell a person reading a trace which).
 constexpr int kNoBound = 3;
 constexpr int kServeThrew = 4;
+constexpr int kOverMemory = 5;
 
 // A message is its length (4 bytes, least significant first) and its bytes.
 std::string framed(std::string_view bytes) {
@@ -82,31 +86,72 @@ class Inbox {
   std::string buf_;
 };
 
-// The soft RLIMIT_AS, set before each request to what is mapped then (the
-// first number of /proc/self/statm, in pages) plus the bound; the hard
-// limit is kept, so that the next request can be given its own.
+// /proc/self/statm: "size resident shared ...", in pages. It is made afresh
+// for each read from its start, and read by pread alone, so that a signal
+// handler may read it.
+bool statm_pages(int fd, std::uint64_t& size, std::uint64_t& resident) {
+  char buf[128];
+  const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
+  std::uint64_t numbers[2] = {0, 0};
+  ssize_t i = 0;
+  for (std::uint64_t& n : numbers) {
+    const ssize_t first = i;
+    for (; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) n = n * 10 + static_cast<std::uint64_t>(buf[i] - '0');
+    if (i == first || i >= got) return false;
+    ++i;  // the blank
+  }
+  size = numbers[0];
+  resident = numbers[1];
+  return true;
+}
+
+// What the watch of resident memory reads in its signal handler, set
+// before each request (in the child alone, which has no other thread).
+std::atomic<int> watched_statm{-1};
+std::atomic<std::uint64_t> resident_limit{0};  // pages; 0: no watch
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
+void watch_resident(int) {
+  const std::uint64_t limit = resident_limit.load(std::memory_order_relaxed);
+  std::uint64_t size = 0, resident = 0;
+  if (limit != 0 && statm_pages(watched_statm.load(std::memory_order_relaxed), size, resident) && resident > limit) {
+    ::_exit(kOverMemory);
+  }
+}
+
+// The bounds of one request's memory: its resident memory may grow by
+// `memory`, watched every kWatchMs by a timer signal, and its address space
+// by `address_space` (the soft RLIMIT_AS; the hard limit is kept, so that
+// the next request can be given its own). Both count from what the child
+// has when the request begins.
 class MemoryBound {
  public:
-  explicit MemoryBound(std::size_t memory) : memory_(memory) {}
+  static constexpr int kWatchMs = 5;
+
+  MemoryBound(std::size_t memory, std::size_t address_space) : memory_(memory), address_space_(address_space) {}
   ~MemoryBound() {
     if (statm_ >= 0) ::close(statm_);
   }
   MemoryBound(const MemoryBound&) = delete;
   MemoryBound& operator=(const MemoryBound&) = delete;
 
-  bool renew() {
-    if (memory_ == 0) return true;
+  bool begin() {
+    if (memory_ == 0 && address_space_ == 0) return true;
     if (statm_ < 0 && !open()) return false;
-    std::uint64_t now = 0;
-    if (!mapped_bytes(now)) return false;
-    if (now == mapped_) return true;  // the bound set last is still this one
-    rlimit limit{};
-    const std::uint64_t wanted = now + memory_;
-    limit.rlim_cur = hard_ == RLIM_INFINITY ? wanted : std::min<std::uint64_t>(wanted, hard_);
-    limit.rlim_max = hard_;
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
-    mapped_ = now;
-    return true;
+    std::uint64_t size = 0, resident = 0;
+    if (!statm_pages(statm_, size, resident)) return false;
+    if (address_space_ > 0 && !bound_address_space(size)) return false;
+    if (memory_ == 0) return true;
+    resident_limit.store(resident + memory_ / page_, std::memory_order_relaxed);
+    const itimerval every{{0, kWatchMs * 1000}, {0, kWatchMs * 1000}};
+    return ::setitimer(ITIMER_REAL, &every, nullptr) == 0;
+  }
+
+  void end() {
+    if (memory_ == 0) return;
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    resident_limit.store(0, std::memory_order_relaxed);
   }
 
  private:
@@ -114,23 +159,32 @@ class MemoryBound {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0) return false;
     hard_ = limit.rlim_max;
+    page_ = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    return statm_ >= 0;
+    if (statm_ < 0) return false;
+    watched_statm.store(statm_, std::memory_order_relaxed);
+    struct sigaction act {};
+    act.sa_handler = watch_resident;
+    act.sa_flags = SA_RESTART;
+    sigemptyset(&act.sa_mask);
+    return ::sigaction(SIGALRM, &act, nullptr) == 0;
   }
-  // The file is made afresh for each read from its start.
-  bool mapped_bytes(std::uint64_t& bytes) const {
-    char buf[128];
-    const ssize_t got = ::pread(statm_, buf, sizeof buf - 1, 0);
-    std::uint64_t pages = 0;
-    ssize_t i = 0;
-    for (; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) pages = pages * 10 + static_cast<std::uint64_t>(buf[i] - '0');
-    if (i == 0) return false;
-    bytes = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+
+  bool bound_address_space(std::uint64_t size_pages) {
+    if (size_pages == mapped_) return true;  // the bound set last is still this one
+    const std::uint64_t wanted = size_pages * page_ + address_space_;
+    rlimit limit{};
+    limit.rlim_cur = hard_ == RLIM_INFINITY ? wanted : std::min<std::uint64_t>(wanted, hard_);
+    limit.rlim_max = hard_;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
+    mapped_ = size_pages;
     return true;
   }
 
   std::size_t memory_;
+  std::size_t address_space_;
   int statm_ = -1;
+  std::uint64_t page_ = 4096;
   rlim_t hard_ = RLIM_INFINITY;
   std::uint64_t mapped_ = 0;
 };
@@ -184,15 +238,16 @@ void close_inherited(int keep) {
   ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   Inbox inbox(fd);
-  MemoryBound bound(limits.memory);
+  MemoryBound bound(limits.memory, limits.address_space);
   for (std::string request; inbox.next(request);) {
-    if (!bound.renew()) ::_exit(kNoBound);
+    if (!bound.begin()) ::_exit(kNoBound);
     std::string answer;
     try {
       answer = serve(request);
     } catch (...) {
       ::_exit(kServeThrew);
     }
+    bound.end();
     if (answer.size() > Worker::kMaxMessage || !send_all(fd, framed(answer))) ::_exit(0);
   }
   ::_exit(0);  // the parent is done

@@ -6,10 +6,14 @@
 // The child is forked (no exec: it runs `serve`, the caller's own code) the
 // first time a request is sent, and serves requests in the order sent; the
 // parent reads the answers in that order, so it may send several before
-// reading the first. For each request the child
-//   - may map at most `memory` bytes more than it had mapped when the
-//     request began (RLIMIT_AS, set afresh for each): an allocation past it
-//     fails;
+// reading the first. For each request, counting from what the child has
+// when the request begins, the child
+//   - may hold at most `memory` bytes more of resident memory: a timer
+//     signal looks every few milliseconds, and past it the child ends;
+//   - may map at most `address_space` bytes more (RLIMIT_AS, set afresh for
+//     each request): an allocation past it fails, so a reservation far
+//     beyond what could ever be filled is refused at once, while one that
+//     is filled only as it is used (a decompressor's dictionary) is had;
 //   - is killed by the parent when the request takes longer than `time_ms`
 //     of wall time, counted from when the child could begin it (the later
 //     of its sending and the parent's taking of the answer before it).
@@ -20,7 +24,9 @@
 // The child dies with its parent (PR_SET_PDEATHSIG), holds no descriptor of
 // the parent's but its own socket and standard error, reads and writes
 // nothing else (standard input and output are /dev/null), ignores the
-// terminal's interrupt and quit keys and ends with _exit, so that it never
+// terminal's interrupt and quit keys, has SIGALRM for its watch (serve
+// must leave it alone, and see EINTR where a system call is not
+// restarted) and ends with _exit, so that it never
 // flushes the parent's buffered output or runs its exit handlers. It is
 // forked from the calling thread: make it where no other thread holds a
 // lock `serve` needs (the programs' threads live only inside the list
@@ -39,8 +45,9 @@ namespace platform::shell {
 using Serve = std::function<std::string(std::string_view request)>;
 
 struct WorkerLimits {
-  std::size_t memory = 0;  // bytes of address space a request may add; 0: no bound
-  int time_ms = 0;         // wall time of one request; 0: no bound
+  std::size_t memory = 0;         // resident bytes a request may add; 0: no bound
+  std::size_t address_space = 0;  // bytes of address space a request may add; 0: no bound
+  int time_ms = 0;                // wall time of one request; 0: no bound
 };
 
 enum class Outcome {

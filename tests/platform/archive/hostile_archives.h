@@ -85,7 +85,7 @@ inline void big_table_7z(const std::string& path, std::uint64_t files) {
   const std::string work = path + ".work";
   std::filesystem::create_directories(work);
   write_file(work + "/header", header);
-  shell("xz --format=lzma -9 -c '" + work + "/header' > '" + work + "/header.lzma'");
+  shell("xz --format=lzma -6 -c '" + work + "/header' > '" + work + "/header.lzma'");
   const std::string lzma = read_file(work + "/header.lzma");
   std::filesystem::remove_all(work);
   const std::string props = lzma.substr(0, 5), packed = lzma.substr(13);  // .lzma: props, size, stream

@@ -167,6 +167,19 @@ TEST(MemberReader, AReaderThatWouldHoldAHugeTableStopsAtTheMemoryBound) {
   EXPECT_EQ(queue.answer().bytes, kDiz);
 }
 
+// xz's strongest setting reserves a dictionary of 64 MB, which the reader
+// fills only as far as it unpacks: a tar.xz made so reads within the bounds.
+TEST(MemberReader, AStrongestSettingsDictionaryIsNoMemoryBound) {
+  TempDir dir;
+  const std::string src = dir / "src";
+  stdfs::create_directories(src);
+  write_file(src + "/FILE_ID.DIZ", kDiz);
+  sh("cd " + src + " && head -c 100000 /dev/urandom > GAME.EXE && tar cf - GAME.EXE FILE_ID.DIZ | xz -9 > ../ULTRA.ZIP");
+  const MemberText m = read_diz(dir / "ULTRA.ZIP");
+  EXPECT_EQ(m.found, Found::member) << outcome(m);
+  EXPECT_EQ(m.bytes, kDiz);
+}
+
 // Formats a board does not use are not read: an xar of 64 KB whose table
 // lists half a million files is no archive here.
 TEST(MemberReader, AnXarIsNoArchiveHere) {

@@ -20,8 +20,9 @@ namespace platform::shell {
 namespace {
 
 // "pid" answers the child's process id, "echo X" answers X, "spin" never
-// ends, "abort" crashes, "alloc N" asks for N MB and answers whether it got
-// them, "fd N" answers whether descriptor N is open in the child.
+// ends, "abort" crashes, "alloc N" asks for N MB and uses them, "reserve N"
+// asks for N MB and leaves them untouched (each answering whether it got
+// them), "fd N" answers whether descriptor N is open in the child.
 std::string serve(std::string_view request) {
   const std::string r(request);
   if (r == "pid") return std::to_string(getpid());
@@ -31,11 +32,12 @@ std::string serve(std::string_view request) {
     for (;;) turns = turns + 1;
   }
   if (r == "abort") std::abort();
-  if (r.rfind("alloc ", 0) == 0) {
-    const std::size_t bytes = std::stoul(r.substr(6)) << 20;
+  if (r.rfind("alloc ", 0) == 0 || r.rfind("reserve ", 0) == 0) {
+    const bool use = r[0] == 'a';
+    const std::size_t bytes = std::stoul(r.substr(r.find(' ') + 1)) << 20;
     try {
       std::unique_ptr<char[]> block(new char[bytes]);
-      for (std::size_t i = 0; i < bytes; i += 4096) block[i] = 1;  // really used
+      for (std::size_t i = 0; use && i < bytes; i += 4096) block[i] = 1;
       return "allocated";
     } catch (const std::bad_alloc&) {
       return "refused";
@@ -45,7 +47,7 @@ std::string serve(std::string_view request) {
   return "?";
 }
 
-constexpr WorkerLimits kLimits{64 << 20, 300};
+constexpr WorkerLimits kLimits{64 << 20, 256 << 20, 300};
 
 TEST(Worker, AnswersComeInTheOrderAskedFromOneChild) {
   Worker w(serve, kLimits);
@@ -84,19 +86,29 @@ TEST(Worker, ARequestPastItsTimeOrOneThatKillsTheChildLosesOnlyItsOwnAnswer) {
   }
 }
 
-// The bound is on what a request adds: a modest table is had every time,
-// one past the bound never (the allocation fails, or the child ends of it
-// where an allocator cannot return a failure).
+// The bounds are on what a request adds: a modest table is had every time,
+// and so is a reservation it leaves untouched (a dictionary filled only as
+// it is used); memory used past the bound never is (the child ends), nor an
+// address space past its own bound (the allocation fails, or the child ends
+// of it where an allocator cannot return a failure).
 TEST(Worker, ARequestGetsItsMemoryBoundAndNoMore) {
   Worker w(serve, kLimits);
-  for (int round = 0; round < 3; ++round) {
-    w.send("alloc 16");
-    const Reply modest = w.receive();
-    EXPECT_EQ(modest.outcome, Outcome::answered);
-    EXPECT_EQ(modest.bytes, "allocated") << round;
-    w.send("alloc 200");
-    const Reply big = w.receive();
-    EXPECT_TRUE(big.outcome == Outcome::ended || big.bytes == "refused") << round << ": " << big.bytes;
+  struct Case {
+    const char* request;
+    bool had;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : {Case{"alloc 16", true}, Case{"reserve 128", true}, Case{"alloc 200", false},
+                          Case{"reserve 1024", false}}) {
+      w.send(c.request);
+      const Reply r = w.receive();
+      if (c.had) {
+        EXPECT_EQ(r.outcome, Outcome::answered) << c.request;
+        EXPECT_EQ(r.bytes, "allocated") << c.request;
+      } else {
+        EXPECT_TRUE(r.outcome == Outcome::ended || r.bytes == "refused") << c.request << ": " << r.bytes;
+      }
+    }
   }
 }
 
