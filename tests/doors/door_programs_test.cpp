@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/utilpak.h"
@@ -239,6 +241,53 @@ std::string search_session(int fd, const Session& s) {
   all += read_socket_until(fd, "Input :");
   send(fd, "q");
   return all + read_socket_to_end(fd);
+}
+
+// A caller searching again and again while DbAudit adds files to the
+// caller's area (records past the end the door knew when it started, keys
+// going into the index it reads): every answer lists the files that were
+// there all along, and the door ends normally.
+TEST_F(DoorPrograms, ACallerSearchesWhileDbAuditAddsFilesToTheArea) {
+  remote_access_caller(board.bbs_dir(), false);
+  for (int i = 0; i < 400; ++i) {
+    board.put_disk_file(board.area_dir("A1"), "FOOX" + std::to_string(1000 + i) + ".ZIP", 100);
+  }
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  DoorRun door("DOORSRCH", board.bbs_dir(), {{"KAVO", board.dir()}, {"KAVO_COM2", "stdio"}}, {"S"}, sv[1]);
+  ::close(sv[1]);
+  read_socket_until(sv[0], "Input :");
+  std::atomic<bool> done{false};
+  std::thread audit([&] {
+    testing_support::ProgramRun r = testing_support::run_program(kBin + "/DbAudit", board.dir());
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    done = true;
+  });
+  int searches = 0;
+  for (bool last = false; !last; ++searches) {
+    last = done;
+    send(sv[0], "1");
+    read_socket_until(sv[0], "FileName :");
+    send(sv[0], "foo\r");
+    std::string answer;
+    for (;;) {
+      const std::string page = read_socket_until(sv[0], "continue :");
+      answer += page;
+      if (page.find("continue :") == std::string::npos) break;
+      send(sv[0], "\r");
+      if (page.find("That`s it") != std::string::npos) break;
+    }
+    answer += read_socket_until(sv[0], "Input :");
+    for (const char* name : {" FOO.ZIP ", " FOO.ARJ ", " FOOD.ZIP "}) {
+      EXPECT_NE(answer.find(name), std::string::npos) << name << " in search " << searches;
+    }
+    EXPECT_EQ(answer.find("TACCESS"), std::string::npos) << answer;
+  }
+  audit.join();
+  send(sv[0], "q");
+  EXPECT_EQ(door.wait(), 0);
+  ::close(sv[0]);
+  EXPECT_GE(searches, 2);
 }
 
 TEST_F(DoorPrograms, ATelnetCallerOnTheSocketTheBoardHandsDownGetsWhatAStdioCallerGets) {
