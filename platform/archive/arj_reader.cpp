@@ -1,8 +1,11 @@
 #include "platform/archive/arj_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <sstream>
 #include <string_view>
 
@@ -85,11 +88,14 @@ MemberText printed_member(const std::string& out, const ArjMember& m) {
 }  // namespace
 
 bool is_arj(const std::string& host_path) {
-  std::FILE* f = std::fopen(host_path.c_str(), "rb");
-  if (!f) return false;
+  // Opened as the archive's reader opens it: never through a link, never
+  // waiting on a pipe or a device named like an upload.
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
   unsigned char head[2] = {0, 0};
-  const bool read = std::fread(head, 1, 2, f) == 2;
-  std::fclose(f);
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head, 2, 0) == 2;
+  ::close(fd);
   return read && head[0] == 0x60 && head[1] == 0xEA;
 }
 

@@ -95,6 +95,12 @@ TEST(MemberReader, ABigMemberAndADamagedArchiveGiveNothing) {
   write_file(dir / "NOTANARC.ZIP", "just some text, no archive at all");
   EXPECT_EQ(read_diz(dir / "NOTANARC.ZIP").found, Found::damaged);
   EXPECT_EQ(read_diz(dir / "MISSING.ZIP").found, Found::damaged);
+  // A pipe named like an upload is no archive, and nothing waits on it
+  // until the time bound.
+  sh("mkfifo " + (dir / "PIPE.ZIP"));
+  const MemberText pipe = read_diz(dir / "PIPE.ZIP");
+  EXPECT_EQ(pipe.found, Found::damaged);
+  EXPECT_EQ(pipe.damage, Damage::unreadable);
 }
 
 // An archive named like a switch, given by a relative path, is read as the
