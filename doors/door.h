@@ -145,6 +145,8 @@ class Door {
 
   int GET_MINS();
   platform::Clock& clock() { return clock_; }
+  platform::line::LocalScreen& screen() { return screen_; }
+  bool has_line() const { return line_ != nullptr; }
   const QUEUE_REC& tx_queue() const { return TXQUE; }
   bool XOFF_ACTIVE = false, XMIT_ACTIVE = false;
 

@@ -4,6 +4,7 @@
 
 #include "database/startup.h"
 #include "database/utilpak.h"
+#include "doors/door_fatal.h"
 #include "doors/door_menus.h"
 #include "platform/console/console.h"
 #include "platform/fs/fs_ops.h"
@@ -95,10 +96,7 @@ bool read_drop_files(Door& door, DropFile drop, bool mono, const std::string& na
   return true;
 }
 
-}  // namespace
-
-int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p) {
-  Door door(p.clock, p.screen, p.opener);
+int serve(Door& door, DropFile drop, const std::vector<std::string>& args) {
   door.DOORINIT();
   if (args.empty()) {
     platform::console::write_line("");
@@ -119,7 +117,7 @@ int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p
   // Run locally by a board with no console (a telnet node, a scheduled
   // run), the door has nobody to serve: a caller waiting on the line would
   // get minutes of silence.
-  if (door.v.LOCAL && !p.screen.has_keyboard() && !platform::console::input_is_terminal()) {
+  if (door.v.LOCAL && !door.screen().has_keyboard() && !platform::console::input_is_terminal()) {
     platform::console::write_error_line("no caller line and no local console");
     db::end_console_program(how, state);
     return 0;
@@ -142,6 +140,20 @@ int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p
   door.CLOSEPORT();
   db::end_console_program(how, state);
   return 0;
+}
+
+}  // namespace
+
+int run_door(DropFile drop, const std::vector<std::string>& args, DoorPlatform p) {
+  Door door(p.clock, p.screen, p.opener);
+  const FatalReportInDoor fatal_report(door);
+  try {
+    return serve(door, drop, args);
+  } catch (const FatalReportMade&) {
+    // Reported already: the door ends now, its line given back.
+    door.CLOSEPORT();
+    return kFatalExit;
+  }
 }
 
 }  // namespace doors

@@ -14,9 +14,9 @@ namespace console = platform::console;
 
 FatalHandler g_handler = nullptr;
 
-constexpr int kBoxLeft = 5;
+constexpr int kBoxLeft = kFatalBoxLeft;
 constexpr int kBoxRight = 75;
-constexpr int kBoxTop = 18;
+constexpr int kBoxTop = kFatalBoxTop;
 constexpr int kBoxBottom = 23;
 constexpr std::string_view kBoxTitle = " Turbo Access Error ";
 
@@ -60,19 +60,36 @@ int centred(std::string_view text) {
   return kBoxLeft + (kBoxRight - kBoxLeft + 1 - static_cast<int>(text.size())) / 2;
 }
 
-void draw_box(const FatalError& e, std::string_view closing) {
+constexpr int kStatusRow = 20, kStatusColumn = 8, kClosingRow = 22;
+
+// The frame of the box with its title, rows kBoxTop to kBoxBottom.
+std::vector<std::string> frame_rows() {
   const int inner = kBoxRight - kBoxLeft - 1;
-  console::set_white_on_black();
+  std::vector<std::string> rows;
   std::string top = std::string(1, kTopLeft) + std::string(inner, kHorizontal) + kTopRight;
   top.replace(static_cast<std::size_t>(centred(kBoxTitle) - kBoxLeft), kBoxTitle.size(), kBoxTitle);
-  console::write_at(kBoxTop, kBoxLeft, top);
+  rows.push_back(top);
   for (int row = kBoxTop + 1; row < kBoxBottom; ++row) {
-    console::write_at(row, kBoxLeft, std::string(1, kVertical) + std::string(inner, ' ') + kVertical);
+    rows.push_back(std::string(1, kVertical) + std::string(inner, ' ') + kVertical);
   }
-  console::write_at(kBoxBottom, kBoxLeft,
-                    std::string(1, kBottomLeft) + std::string(inner, kHorizontal) + kBottomRight);
-  console::write_at(20, 8, status_line(e));
-  console::write_at(22, centred(closing), closing);
+  rows.push_back(std::string(1, kBottomLeft) + std::string(inner, kHorizontal) + kBottomRight);
+  return rows;
+}
+
+// Puts `text` into the box's row at screen `column`, inside its right border.
+void put_at(std::vector<std::string>& rows, int row, int column, std::string_view text) {
+  std::string& r = rows[static_cast<std::size_t>(row - kBoxTop)];
+  const auto at = static_cast<std::size_t>(column - kBoxLeft);
+  const std::string_view shown = text.substr(0, r.size() - 1 - at);
+  r.replace(at, shown.size(), shown);
+}
+
+void draw_box(const FatalError& e, std::string_view closing) {
+  console::set_white_on_black();
+  const std::vector<std::string> rows = frame_rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) console::write_at(kBoxTop + static_cast<int>(i), kBoxLeft, rows[i]);
+  console::write_at(kStatusRow, kStatusColumn, status_line(e));
+  console::write_at(kClosingRow, centred(closing), closing);
 }
 
 void show_on_console(const FatalError& e, std::string_view closing) {
@@ -117,8 +134,17 @@ std::vector<std::string> fatal_file_lines(const FatalError& e, const platform::L
   return lines;
 }
 
+std::vector<std::string> fatal_box_rows(const FatalError& e, std::string_view closing) {
+  std::vector<std::string> rows = frame_rows();
+  put_at(rows, kStatusRow, kStatusColumn, status_line(e));
+  put_at(rows, kClosingRow, centred(closing), closing);
+  return rows;
+}
+
+std::string_view write_fatal_file(const FatalError& e) { return closing_line(write_error_file(e)); }
+
 void write_fatal_report(const FatalError& e) {
-  show_on_console(e, closing_line(write_error_file(e)));
+  show_on_console(e, write_fatal_file(e));
   console::flush();
 }
 

@@ -41,4 +41,14 @@ inline constexpr std::string_view kFatalSeeErrorOutput = "TACCESS.ERR is incompl
 // The report as the default handler makes it, without ending the program.
 void write_fatal_report(const FatalError& e);
 
+// Its parts, for a handler that shows the report elsewhere (a door, on its
+// local screen). TACCESS.ERR written, or its lines on standard error; the
+// last line of the box, which says where the details are.
+std::string_view write_fatal_file(const FatalError& e);
+// The box: its rows from the top (kFatalBoxTop), each starting at column
+// kFatalBoxLeft of the 80 x 25 screen, in code page 437.
+inline constexpr int kFatalBoxTop = 18;
+inline constexpr int kFatalBoxLeft = 5;
+std::vector<std::string> fatal_box_rows(const FatalError& e, std::string_view closing);
+
 }  // namespace storage

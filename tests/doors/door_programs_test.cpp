@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -42,14 +43,22 @@ class DoorRun {
   // With `line_fd`, the caller's line is standard input and output (a
   // telnet board's socket) and the door's console is standard error only.
   // With `handed`, the descriptor `handed.first` is open in the door as
-  // `handed.second`, as a board hands down a caller's socket.
+  // `handed.second`, as a board hands down a caller's socket. With
+  // `console`, that terminal is the door's controlling terminal and its
+  // standard input and output: the node's local console.
   DoorRun(const std::string& program, const std::string& cwd, const std::map<std::string, std::string>& env,
-          const std::vector<std::string>& args, int line_fd = -1, std::pair<int, int> handed = {-1, -1}) {
+          const std::vector<std::string>& args, int line_fd = -1, std::pair<int, int> handed = {-1, -1},
+          const std::string& console = "") {
     out_path_ = capture_ / "out";
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
       int in = open("/dev/null", O_RDONLY), out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (!console.empty()) {
+        in = open(console.c_str(), O_RDWR);
+        ioctl(in, TIOCSCTTY, 0);
+        line_fd = in;
+      }
       dup2(line_fd >= 0 ? line_fd : in, 0);
       dup2(line_fd >= 0 ? line_fd : out, 1);
       dup2(out, 2);
@@ -418,6 +427,39 @@ TEST_F(DoorPrograms, ALocalDoorWithNoConsoleEndsAtOnceAndSaysWhy) {
   EXPECT_EQ(door.wait(), 0);
   EXPECT_EQ(door.console(), "no caller line and no local console\n");
   EXPECT_EQ(pty.read_all(), "");
+}
+
+// A damaged database stops a door with the fatal report, at a node whose
+// console is a terminal: nobody may be there, so the door writes
+// TACCESS.ERR, shows the box on the local screen, tells the caller one
+// line and ends, waiting for no key (a door that waited would be killed by
+// its alarm), whether the caller is still there or has hung up.
+TEST_F(DoorPrograms, AFatalReportEndsTheDoorWithoutWaitingForAKey) {
+  std::string area_index = testing_support::read_file(board.path("KAVOArea.IDX"));
+  storage::coding::put_i32(reinterpret_cast<std::uint8_t*>(area_index.data()) + 8, 999);  // a root past the end
+  write_file(board.path("KAVOArea.IDX"), area_index);
+  write_file(board.bbs_dir() + "/DOOR32.SYS", door32("2", "5"));
+  for (const bool hung_up : {false, true}) {
+    SCOPED_TRACE(hung_up ? "the caller hung up" : "the caller on the line");
+    std::filesystem::remove(board.bbs_dir() + "/TACCESS.ERR");
+    Pty console;
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    if (hung_up) ::close(sv[0]);
+    DoorRun door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}}, {"S"}, -1, {sv[1], 5}, console.slave);
+    ::close(sv[1]);
+    EXPECT_EQ(door.wait(), 1);
+    EXPECT_NE(console.read_all().find("\xE2\x95\x90 Turbo Access Error \xE2\x95\x90"), std::string::npos);
+    EXPECT_NE(testing_support::read_file(board.bbs_dir() + "/TACCESS.ERR")
+                  .find("Error 100: Run TABuild without the /E- option for debugging info.\r\n\r\nFile: " +
+                        board.path("KAVOArea.IDX") + "\r\nRecord: 999\r\n"),
+              std::string::npos);
+    if (!hung_up) {
+      EXPECT_NE(read_socket_to_end(sv[0]).find("Sorry, the file base cannot be read now. Please call again later.\r\n"),
+                std::string::npos);
+      ::close(sv[0]);
+    }
+  }
 }
 
 TEST_F(DoorPrograms, ParametersAndAKindWithoutAMenu) {
