@@ -5,18 +5,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/time.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
+
+#include "platform/shell/message_frames.h"
+#include "platform/shell/request_memory.h"
 
 namespace platform::shell {
 namespace {
@@ -25,169 +24,6 @@ namespace {
 // ended; they tell a person reading a trace which).
 constexpr int kNoBound = 3;
 constexpr int kServeThrew = 4;
-constexpr int kOverMemory = 5;
-
-// A message is its length (4 bytes, least significant first) and its bytes.
-std::string framed(std::string_view bytes) {
-  std::string out(4, '\0');
-  const auto n = static_cast<std::uint32_t>(bytes.size());
-  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  out.append(bytes);
-  return out;
-}
-
-std::uint32_t length_of(std::string_view head) {
-  std::uint32_t n = 0;
-  for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
-  return n;
-}
-
-bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
-// Takes the first whole message off the front of `buf`; false while none
-// is whole.
-bool take_message(std::string& buf, std::string& out) {
-  if (buf.size() < 4) return false;
-  const std::uint32_t n = length_of(buf);
-  if (buf.size() < 4 + static_cast<std::size_t>(n)) return false;
-  out.assign(buf, 4, n);
-  buf.erase(0, 4 + static_cast<std::size_t>(n));
-  return true;
-}
-
-// The child's requests, read as they come (several at once when the
-// parent sent them ahead).
-class Inbox {
- public:
-  explicit Inbox(int fd) : fd_(fd) {}
-  // False when the parent is done (or sent what no request is).
-  bool next(std::string& request) {
-    while (!take_message(buf_, request)) {
-      if (buf_.size() >= 4 && length_of(buf_) > Worker::kMaxRequest) return false;
-      char chunk[16384];
-      const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      buf_.append(chunk, static_cast<std::size_t>(got));
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-  std::string buf_;
-};
-
-// /proc/self/statm: "size resident shared ...", in pages. It is made afresh
-// for each read from its start, and read by pread alone, so that a signal
-// handler may read it.
-bool statm_pages(int fd, std::uint64_t& size, std::uint64_t& resident) {
-  char buf[128];
-  const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
-  std::uint64_t numbers[2] = {0, 0};
-  ssize_t i = 0;
-  for (std::uint64_t& n : numbers) {
-    const ssize_t first = i;
-    for (; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) n = n * 10 + static_cast<std::uint64_t>(buf[i] - '0');
-    if (i == first || i >= got) return false;
-    ++i;  // the blank
-  }
-  size = numbers[0];
-  resident = numbers[1];
-  return true;
-}
-
-// What the watch of resident memory reads in its signal handler, set
-// before each request (in the child alone, which has no other thread).
-std::atomic<int> watched_statm{-1};
-std::atomic<std::uint64_t> resident_limit{0};  // pages; 0: no watch
-static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-
-void watch_resident(int) {
-  const std::uint64_t limit = resident_limit.load(std::memory_order_relaxed);
-  std::uint64_t size = 0, resident = 0;
-  if (limit != 0 && statm_pages(watched_statm.load(std::memory_order_relaxed), size, resident) && resident > limit) {
-    ::_exit(kOverMemory);
-  }
-}
-
-// The bounds of one request's memory: its resident memory may grow by
-// `memory`, watched every kWatchMs by a timer signal, and its address space
-// by `address_space` (the soft RLIMIT_AS; the hard limit is kept, so that
-// the next request can be given its own). Both count from what the child
-// has when the request begins.
-class MemoryBound {
- public:
-  static constexpr int kWatchMs = 5;
-
-  MemoryBound(std::size_t memory, std::size_t address_space) : memory_(memory), address_space_(address_space) {}
-  ~MemoryBound() {
-    if (statm_ >= 0) ::close(statm_);
-  }
-  MemoryBound(const MemoryBound&) = delete;
-  MemoryBound& operator=(const MemoryBound&) = delete;
-
-  bool begin() {
-    if (memory_ == 0 && address_space_ == 0) return true;
-    if (statm_ < 0 && !open()) return false;
-    std::uint64_t size = 0, resident = 0;
-    if (!statm_pages(statm_, size, resident)) return false;
-    if (address_space_ > 0 && !bound_address_space(size)) return false;
-    if (memory_ == 0) return true;
-    resident_limit.store(resident + memory_ / page_, std::memory_order_relaxed);
-    const itimerval every{{0, kWatchMs * 1000}, {0, kWatchMs * 1000}};
-    return ::setitimer(ITIMER_REAL, &every, nullptr) == 0;
-  }
-
-  void end() {
-    if (memory_ == 0) return;
-    const itimerval off{};
-    ::setitimer(ITIMER_REAL, &off, nullptr);
-    resident_limit.store(0, std::memory_order_relaxed);
-  }
-
- private:
-  bool open() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0) return false;
-    hard_ = limit.rlim_max;
-    page_ = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (statm_ < 0) return false;
-    watched_statm.store(statm_, std::memory_order_relaxed);
-    struct sigaction act {};
-    act.sa_handler = watch_resident;
-    act.sa_flags = SA_RESTART;
-    sigemptyset(&act.sa_mask);
-    return ::sigaction(SIGALRM, &act, nullptr) == 0;
-  }
-
-  bool bound_address_space(std::uint64_t size_pages) {
-    if (size_pages == mapped_) return true;  // the bound set last is still this one
-    const std::uint64_t wanted = size_pages * page_ + address_space_;
-    rlimit limit{};
-    limit.rlim_cur = hard_ == RLIM_INFINITY ? wanted : std::min<std::uint64_t>(wanted, hard_);
-    limit.rlim_max = hard_;
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
-    mapped_ = size_pages;
-    return true;
-  }
-
-  std::size_t memory_;
-  std::size_t address_space_;
-  int statm_ = -1;
-  std::uint64_t page_ = 4096;
-  rlim_t hard_ = RLIM_INFINITY;
-  std::uint64_t mapped_ = 0;
-};
 
 void set_signal(int sig, void (*handler)(int)) {
   struct sigaction act {};
@@ -237,9 +73,9 @@ void close_inherited(int keep) {
   // there (what stays counts in the address space each bound starts from).
   ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  Inbox inbox(fd);
-  MemoryBound bound(limits.memory, limits.address_space);
-  for (std::string request; inbox.next(request);) {
+  MessageReader requests(fd, Worker::kMaxRequest);
+  RequestMemory bound(limits.memory, limits.address_space);
+  for (std::string request; requests.next(request);) {
     if (!bound.begin()) ::_exit(kNoBound);
     std::string answer;
     try {
@@ -359,7 +195,7 @@ Worker::Input Worker::receive_some() {
   in_.append(buf, static_cast<std::size_t>(got));
   // The first answer not yet taken is not whole: its length must be one an
   // answer can have.
-  return in_.size() >= 4 && length_of(in_) > kMaxMessage ? Input::lost : Input::some;
+  return in_.size() >= 4 && framed_length(in_) > kMaxMessage ? Input::lost : Input::some;
 }
 
 bool Worker::answer_in_buffer(std::string& answer) { return take_message(in_, answer); }
