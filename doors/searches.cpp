@@ -41,8 +41,10 @@ void open_read_only(storage::INDEXFILE& ix, const std::string& dir, std::string_
 }
 
 
-// A batch holds at most this many files found: a page's worth, so that the
-// window stays short.
+// The files a round of a search plans in one window: a whole state for
+// every search but the longest, and a window that stays short.
+constexpr std::size_t kPlanMost = 2000;
+// The files read again at a time when the plan is printed: a page's worth.
 constexpr std::size_t kBatch = MAXLINES;
 
 // True when the walk has seen (key, ref) already: keys ascend, and equal
@@ -132,23 +134,24 @@ bool Searches::in_batch(const std::function<void()>& read) {
   return true;
 }
 
+// A file is listed under an area its record names, and under its home
+// area once: within one state a move may have its key in both areas'
+// indexes, and a plan taken in windows of two states must not list it twice.
+bool Searches::listed_in(const std::string& area_key, std::int32_t record, const db::FILEDATATYPE& rec) {
+  if (rec.AREAKEY[0] != area_key) {
+    return std::find(rec.AREAKEY.begin() + 1, rec.AREAKEY.end(), area_key) != rec.AREAKEY.end();
+  }
+  return listed_.insert(record).second;
+}
+
+// Once in a search, whatever a writer changes between its windows.
+bool Searches::first_time(std::int32_t record) { return listed_.insert(record).second; }
+
 bool Searches::OKTOPRINT(const db::FILEDATATYPE& rec) const {
   for (std::int32_t k = 0; k <= areas_.DIRCOUNT; ++k) {
     if (rec.AREAKEY[0] == areas_.KEY2AREAARRAY[static_cast<std::size_t>(k)]) return true;
   }
   return false;
-}
-
-Searches::Hit Searches::hit(const db::FILEDATATYPE& rec) {
-  Hit h{rec, {}};
-  for (std::int32_t r : db::description_chain(db_.descs, rec.DESCRECNUM)) {
-    db::DESCDATATYPE d;
-    db::get_record(db_.descs, r, d);
-    h.lines.push_back(d.DESCR);
-  }
-  // An entry always ends its line, even for a record that lost its description.
-  if (h.lines.empty()) h.lines.emplace_back();
-  return h;
 }
 
 void Searches::PRINTREC(const Hit& h, char mode) {
@@ -169,13 +172,30 @@ void Searches::PRINTREC(const Hit& h, char mode) {
   }
 }
 
-// Up to kBatch files of one area's walk over the keys that begin with the
-// name, from after where the walk stands: on-line files on the first trip,
-// off-line ones on the second.
-void Searches::area_batch(std::string_view index, const std::string& name, int trip, Walk& w,
-                          std::vector<Hit>& hits) {
+Searches::Hit Searches::hit(const db::FILEDATATYPE& rec) {
+  Hit h{rec, {}};
+  for (std::int32_t r : db::description_chain(db_.descs, rec.DESCRECNUM)) {
+    db::DESCDATATYPE d;
+    db::get_record(db_.descs, r, d);
+    h.lines.push_back(d.DESCR);
+  }
+  // An entry always ends its line, even for a record that lost its description.
+  if (h.lines.empty()) h.lines.emplace_back();
+  return h;
+}
+
+void Searches::plan_file(std::int32_t record, const db::FILEDATATYPE& rec) {
+  plan_.push_back({-1, record, rec.FILENAM});
+}
+
+// One area's keys that begin with the name, from where the walk stands,
+// into the plan until it is full: on-line files on the first trip, off-line
+// ones on the second; the area's header goes in at its first matching key.
+void Searches::plan_area(std::int32_t k, const std::string& name, NameWalk& c) {
+  const std::string& area_key = areas_.KEY2AREAARRAY[static_cast<std::size_t>(k)];
   storage::INDEXFILE ix;
-  open_read_only(ix, program_dir_, index, db::IndexKind::area_files);
+  open_read_only(ix, program_dir_, db::area_index_name(area_key), db::IndexKind::area_files);
+  Walk& w = c.walk;
   std::int32_t num = 0;
   std::string key = w.started ? w.key : name;
   storage::SEARCHKEY(ix, num, key);
@@ -186,62 +206,105 @@ void Searches::area_batch(std::string_view index, const std::string& name, int t
   }
   w.ended = true;
   while (found && key.compare(0, name.size(), name) == 0 && num != 0) {
-    if (hits.size() == kBatch) {
+    if (plan_.size() >= kPlanMost) {
       w.ended = false;
       break;
     }
-    w.matched = true;
+    if (c.header_pending) {
+      plan_.push_back({k, 0, {}});
+      c.header_pending = false;
+    }
     step(w, key, num);
     db::FILEDATATYPE rec;
     db::get_record(db_.files, num, rec);
-    const bool wanted = trip == 1 ? rec.ONLINE == 'Y' : rec.ONLINE == 'N';
-    if (OKTOPRINT(rec) && wanted) hits.push_back(hit(rec));
+    const bool wanted = c.trip == 1 ? rec.ONLINE == 'Y' : rec.ONLINE == 'N';
+    if (OKTOPRINT(rec) && wanted && listed_in(area_key, num, rec)) plan_file(num, rec);
     storage::NEXTKEY(ix, num, key);
     found = storage::OK;
   }
   storage::CLOSEINDEX(ix);
 }
 
-// One area under one header, printed when its first key matches.
-void Searches::walk_area(std::int32_t k, const std::string& name, const db::AREADATATYPE& area) {
-  const std::string index = db::area_index_name(areas_.KEY2AREAARRAY[static_cast<std::size_t>(k)]);
-  bool header_pending = true;
-  for (int trip = 1; trip <= 2 && !halted(); ++trip) {
-    Walk w;
-    while (!w.ended && !halted()) {
-      std::vector<Hit> hits;
-      if (!in_batch([&] { area_batch(index, name, trip, w, hits); })) return;
-      if (w.matched && header_pending) {
-        out_.line(CCYAN, area.AREAKEY + "  " + area.DESCR);
-        header_pending = false;
-        ++LIN;
-        page_if_full();
-      }
-      for (const Hit& h : hits) {
-        if (halted()) break;
-        if (!DONE) PRINTREC(h, 'S');
-        page_if_full();
-      }
-    }
+// Every area's walk, both trips, into the plan until it is full.
+void Searches::plan_names(const std::string& name, NameWalk& c) {
+  while (!c.done && plan_.size() < kPlanMost) {
+    plan_area(c.area, name, c);
+    if (!c.walk.ended) return;
+    c.walk = Walk{};
+    if (++c.trip <= 2) continue;
+    c.trip = 1;
+    c.header_pending = true;
+    c.done = ++c.area > areas_.DIRCOUNT;
   }
+}
+
+// The plan, printed: its files read again a batch at a time, each as it is
+// now (one whose record no longer names the file planned is passed over).
+void Searches::print_plan(char mode) {
+  for (std::size_t i = 0; i < plan_.size() && !halted();) {
+    if (plan_[i].area >= 0) {
+      db::AREADATATYPE area;
+      db::get_record(db_.areas, areas_.AREAARRAY[static_cast<std::size_t>(plan_[i].area)], area);
+      out_.line(CCYAN, area.AREAKEY + "  " + area.DESCR);
+      ++LIN;
+      page_if_full();
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < plan_.size() && plan_[end].area < 0 && end - i < kBatch) ++end;
+    std::vector<Hit> hits;
+    if (!in_batch([&] { read_hits(i, end, hits); })) return;
+    for (const Hit& h : hits) {
+      if (halted()) break;
+      if (!DONE) PRINTREC(h, mode);
+      if (mode == 'S') page_if_full();
+    }
+    i = end;
+  }
+}
+
+void Searches::read_hits(std::size_t from, std::size_t to, std::vector<Hit>& hits) {
+  for (std::size_t i = from; i < to; ++i) {
+    const Planned& p = plan_[i];
+    if (p.record <= 0 || p.record >= storage::FILELEN(db_.files)) continue;
+    db::FILEDATATYPE rec;
+    db::get_record(db_.files, p.record, rec);
+    if (rec.FILENAM != p.name || (rec.ONLINE != 'Y' && rec.ONLINE != 'N')) continue;
+    hits.push_back(hit(rec));
+  }
+}
+
+// A search in rounds: a plan of up to kPlanMost files taken in one window
+// (one whole state), then printed; then the next, until nothing is left.
+void Searches::run(const std::function<bool()>& plan_more, char mode, std::string_view none_found) {
+  listed_.clear();
+  bool more = true;
+  while (more && !halted()) {
+    plan_.clear();
+    if (!in_batch([&] { more = plan_more(); })) break;
+    print_plan(mode);
+  }
+  plan_.clear();
+  finish(none_found);
 }
 
 void Searches::FINDFILE(std::string_view text) {
   DONE = gave_up_ = false;
   NONEFOUND = true;
   const std::string name = search_name(text);
-  if (name.size() >= 2) {
-    for (std::int32_t k = 0; k <= areas_.DIRCOUNT && !halted(); ++k) {
-      db::AREADATATYPE area;
-      db::get_record(db_.areas, areas_.AREAARRAY[static_cast<std::size_t>(k)], area);
-      walk_area(k, name, area);
-    }
-  }
-  finish("File not Found");
+  NameWalk c;
+  c.done = name.size() < 2 || areas_.DIRCOUNT < 0;
+  run(
+      [&] {
+        plan_names(name, c);
+        return !c.done;
+      },
+      'S', "File not Found");
 }
 
-// Up to kBatch files of the date index's walk from the date on.
-void Searches::date_batch(const std::string& start, Walk& w, std::vector<Hit>& hits) {
+// The date index's walk from the date on, into the plan until it is full.
+bool Searches::plan_dates(const std::string& start, Walk& w) {
   storage::INDEXFILE ix;
   open_read_only(ix, program_dir_, db::kDateIdx, db::IndexKind::dates);
   std::int32_t num = 0;
@@ -252,23 +315,19 @@ void Searches::date_batch(const std::string& start, Walk& w, std::vector<Hit>& h
     storage::NEXTKEY(ix, num, key);
     found = storage::OK;
   }
-  w.ended = true;
-  while (found) {
-    if (hits.size() == kBatch) {
-      w.ended = false;
-      break;
-    }
+  while (found && plan_.size() < kPlanMost) {
     step(w, key, num);
     if (key >= start && num != 0) {
       db::FILEDATATYPE rec;
       db::get_record(db_.files, num, rec);
-      if (OKTOPRINT(rec)) hits.push_back(hit(rec));
+      if (OKTOPRINT(rec) && first_time(num)) plan_file(num, rec);
     }
     // Always on to the next key: a damaged item must not hold the search.
     storage::NEXTKEY(ix, num, key);
     found = storage::OK;
   }
   storage::CLOSEINDEX(ix);
+  return found;
 }
 
 void Searches::NEWFILES(std::uint16_t packed_date) {
@@ -276,46 +335,42 @@ void Searches::NEWFILES(std::uint16_t packed_date) {
   DONE = gave_up_ = false;
   NONEFOUND = true;
   Walk w;
-  while (!w.ended && !halted()) {
-    std::vector<Hit> hits;
-    if (!in_batch([&] { date_batch(start, w, hits); })) break;
-    for (const Hit& h : hits) {
-      if (halted()) break;
-      PRINTREC(h, 'N');
-    }
-  }
-  finish("No Files Found");
+  run([&] { return plan_dates(start, w); }, 'N', "No Files Found");
 }
 
-// The files whose description lines from `first` on (a run of kScanRun)
-// hold the word, each once for its lines in a row.
-void Searches::word_batch(const std::string& word, std::int32_t first, std::int32_t& listed_last,
-                          std::vector<Hit>& hits) {
+// The files whose description lines from `next` on hold the word, each
+// once, into the plan until it is full; false at the end of the file.
+bool Searches::plan_words(const std::string& word, std::int32_t& next) {
   const std::int32_t last = storage::FILELEN(db_.descs) - 1;
   const std::int32_t file_count = storage::FILELEN(db_.files);
-  if (first > last) return;
   constexpr std::size_t kLength = db::DESCDATATYPE::kRecordLength;
-  const std::int32_t count = std::min(kScanRun, last - first + 1);
-  std::vector<std::uint8_t> run(static_cast<std::size_t>(count) * kLength);
-  storage::read_records(db_.descs, first, count, run.data());
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = run.data() + static_cast<std::size_t>(i) * kLength;
-    // A freed record names no file: its first bytes are the free chain's link.
-    const std::int32_t owner = storage::coding::get_i32(p + db::kDescFileInfoOffset);
-    if (owner <= 0 || owner >= file_count || owner == listed_last) continue;
-    std::array<char, db::kDescTextMax> upper;
-    const std::size_t len = std::min<std::size_t>(p[0], db::kDescTextMax);
-    for (std::size_t j = 0; j < len; ++j) {
-      const char c = static_cast<char>(p[1 + j]);
-      upper[j] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  std::vector<std::uint8_t> run(static_cast<std::size_t>(kScanRun) * kLength);
+  std::int32_t listed_last = -1;
+  while (next <= last && plan_.size() < kPlanMost) {
+    const std::int32_t count = std::min(kScanRun, last - next + 1);
+    storage::read_records(db_.descs, next, count, run.data());
+    std::int32_t i = 0;
+    for (; i < count && plan_.size() < kPlanMost; ++i) {
+      const std::uint8_t* p = run.data() + static_cast<std::size_t>(i) * kLength;
+      // A freed record names no file: its first bytes are the free chain's link.
+      const std::int32_t owner = storage::coding::get_i32(p + db::kDescFileInfoOffset);
+      if (owner <= 0 || owner >= file_count || owner == listed_last) continue;
+      std::array<char, db::kDescTextMax> upper;
+      const std::size_t len = std::min<std::size_t>(p[0], db::kDescTextMax);
+      for (std::size_t j = 0; j < len; ++j) {
+        const char c = static_cast<char>(p[1 + j]);
+        upper[j] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      }
+      if (std::string_view(upper.data(), len).find(word) == std::string_view::npos) continue;
+      db::FILEDATATYPE rec;
+      db::get_record(db_.files, owner, rec);
+      if (!OKTOPRINT(rec) || !first_time(owner)) continue;
+      plan_file(owner, rec);
+      listed_last = owner;
     }
-    if (std::string_view(upper.data(), len).find(word) == std::string_view::npos) continue;
-    db::FILEDATATYPE rec;
-    db::get_record(db_.files, owner, rec);
-    if (!OKTOPRINT(rec)) continue;
-    hits.push_back(hit(rec));
-    listed_last = owner;
+    next += i;
   }
+  return next <= last;
 }
 
 void Searches::WORDSEARCH(std::string_view text) {
@@ -323,16 +378,8 @@ void Searches::WORDSEARCH(std::string_view text) {
   db::UPCASESTRING(word);
   DONE = gave_up_ = false;
   NONEFOUND = true;
-  std::int32_t listed_last = -1;
-  for (std::int32_t first = 1; first < storage::FILELEN(db_.descs) && !halted(); first += kScanRun) {
-    std::vector<Hit> hits;
-    if (!in_batch([&] { word_batch(word, first, listed_last, hits); })) break;
-    for (const Hit& h : hits) {
-      if (halted()) break;
-      PRINTREC(h, 'N');
-    }
-  }
-  finish("No Files Found");
+  std::int32_t next = 1;
+  run([&] { return plan_words(word, next); }, 'N', "No Files Found");
 }
 
 }  // namespace doors

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "database/area_table.h"
@@ -96,30 +97,50 @@ class Searches {
     database::FILEDATATYPE rec;
     std::vector<std::string> lines;  // its description, one empty line when it lost it
   };
-  // Where a walk over an index stands between two batches.
+  // Where a walk over an index stands between two windows.
   struct Walk {
     bool started = false;  // `key` and `ref` name the last item seen
     std::string key;
     std::int32_t ref = 0;
     bool ended = false;
-    bool matched = false;  // some key of the walk matched
   };
 
  private:
+  // A line of a search's plan: an area's header, or a file found.
+  struct Planned {
+    std::int32_t area = -1;  // the header of this area (its place in the table), -1 for a file
+    std::int32_t record = 0;
+    std::string name;  // FILENAM as planned
+  };
+  // Where a name search stands: the area, the trip, the walk in its index.
+  struct NameWalk {
+    std::int32_t area = 0;
+    int trip = 1;
+    Walk walk;
+    bool header_pending = true;
+    bool done = false;
+  };
+
   void PRINTREC(const Hit& hit, char mode);
   bool OKTOPRINT(const database::FILEDATATYPE& rec) const;
   void page_if_full();
   bool halted() const { return DONE || out_.stopping(); }
-  void walk_area(std::int32_t k, const std::string& name, const database::AREADATATYPE& area);
   // Runs `read` inside the reader's side of the window, the record files'
   // lengths learnt again; false (and the search done) when the wait for a
   // writer was given up.
   bool in_batch(const std::function<void()>& read);
   void finish(std::string_view none_found);
+  void run(const std::function<bool()>& plan_more, char mode, std::string_view none_found);
   Hit hit(const database::FILEDATATYPE& rec);
-  void area_batch(std::string_view index, const std::string& name, int trip, Walk& w, std::vector<Hit>& hits);
-  void date_batch(const std::string& start, Walk& w, std::vector<Hit>& hits);
-  void word_batch(const std::string& word, std::int32_t first, std::int32_t& listed_last, std::vector<Hit>& hits);
+  bool listed_in(const std::string& area_key, std::int32_t record, const database::FILEDATATYPE& rec);
+  bool first_time(std::int32_t record);
+  void plan_file(std::int32_t record, const database::FILEDATATYPE& rec);
+  void plan_area(std::int32_t k, const std::string& name, NameWalk& c);
+  void plan_names(const std::string& name, NameWalk& c);
+  bool plan_dates(const std::string& start, Walk& w);
+  bool plan_words(const std::string& word, std::int32_t& next);
+  void print_plan(char mode);
+  void read_hits(std::size_t from, std::size_t to, std::vector<Hit>& hits);
 
   SearchOutput& out_;
   database::RecordFiles& db_;
@@ -127,6 +148,8 @@ class Searches {
   std::string program_dir_;
   storage::change_window::Reader window_;
   bool gave_up_ = false;  // the wait for a writer was given up
+  std::unordered_set<std::int32_t> listed_;  // files listed by this search (under their home area)
+  std::vector<Planned> plan_;
 };
 
 }  // namespace doors

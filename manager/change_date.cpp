@@ -10,6 +10,7 @@
 #include "manager/field_dialog.h"
 #include "manager/manager_services.h"
 #include "platform/clock/clock.h"
+#include "storage/change_window.h"
 
 namespace manager {
 
@@ -76,6 +77,7 @@ void CHANGEFILEDATE(ManagerServices& app, ListMode kind) {
   const std::int32_t n = state.current.record;
   db::get_record(state.db.files, n, state.current.file);
   const std::uint16_t old_date = state.current.file.DATEKEY;
+  const storage::change_window::Operation change;  // the record and its date key as one for the searches beside
   state.current.file.DATEKEY = db::PACKEDDATE(y, m, dd);
   db::put_record(state.db.files, n, state.current.file);
   storage::FLUSHFILE(state.db.files);

@@ -20,6 +20,7 @@
 #include "manager/manager_services.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
+#include "storage/change_window.h"
 
 namespace manager {
 
@@ -116,6 +117,10 @@ bool MOVEONEFILE(ManagerServices& app, ListMode kind, std::int32_t n, const db::
     if (!place_copy(app, from, n, w, picked, !upload, journal)) return false;
   }
   const std::string& dir = state.program_dir;
+  // The keys and the record change as one for the searches beside: between
+  // the old area's key going and the new one's coming the file is in no
+  // index.
+  const storage::change_window::Operation change;
   if (upload) {
     StampTime now{0, 0, 0};
     if (read_file_stamp(journal.target, now)) {

@@ -12,6 +12,7 @@
 #include "manager/manager_services.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
+#include "storage/change_window.h"
 #include "storage/result.h"
 
 namespace manager {
@@ -37,6 +38,7 @@ void RENAMEINDEXES(ManagerServices& app, const std::string& new_name, ListMode k
   const std::string old_name = state.current.file.FILENAM;
   const std::int32_t n = state.current.record;
   const std::string& dir = state.program_dir;
+  const storage::change_window::Operation change;  // the keys and the record as one for the searches beside
   for (const std::string& key : state.current.file.AREAKEY) {
     if (key.empty()) continue;
     db::delete_one_key(dir, db::area_index_name(key), db::IndexKind::area_files, old_name, n,

@@ -141,10 +141,10 @@ TEST_F(SearchBoard, ASearchWaitsForAnOpenWindowAndGivesUpAtItsBound) {
   EXPECT_EQ(out.lines.size(), 7u);
 }
 
-// A writer's change between two batches of one search (while the caller
-// reads a page): the files there before and after are listed once each,
-// in order, whatever the change did to the tree.
-TEST(SearchBatches, AChangeBetweenBatchesListsEveryFileOfBothStatesOnce) {
+// A writer's change while the caller reads a page: the search answers from
+// the state it planned its files in, each file once, in order, whatever the
+// change did to the tree meanwhile; a file added later is not among them.
+TEST(SearchBatches, AChangeWhileTheCallerReadsLeavesTheAnswerOfOneState) {
   Board board;
   board.add_area("A1", 10);
   for (int i = 0; i < 45; ++i) board.add_file({.name = "MA" + std::to_string(100 + i) + ".ZIP", .area = "A1"});
@@ -157,8 +157,8 @@ TEST(SearchBatches, AChangeBetweenBatchesListsEveryFileOfBothStatesOnce) {
   out.at_page = [&] {
     if (changed) return;
     changed = true;
-    // One file before the position, one after, one gone that was not yet
-    // listed, and enough others to split pages.
+    // One file before the position, one after, one key gone that was not
+    // yet listed, and enough others to split pages.
     board.add_file({.name = "MA000.ZIP", .area = "A1"});
     board.add_file({.name = "MA999.ZIP", .area = "A1"});
     for (int i = 0; i < 200; ++i) board.add_file({.name = "N" + std::to_string(1000 + i) + ".ZIP", .area = "A1"});
@@ -172,12 +172,9 @@ TEST(SearchBatches, AChangeBetweenBatchesListsEveryFileOfBothStatesOnce) {
   for (const std::string& line : out.lines) {
     if (line.size() > 13 && line[0] == ' ') listed.push_back(db::TRIMR(line.substr(0, 13)));
   }
-  std::vector<std::string> want;
-  for (int i = 0; i < 45; ++i) {
-    if (i != 40) want.push_back("MA" + std::to_string(100 + i) + ".ZIP");
-  }
-  want.push_back("MA999.ZIP");
   for (std::string& l : listed) l = l.substr(l.find_first_not_of(' '));
+  std::vector<std::string> want;
+  for (int i = 0; i < 45; ++i) want.push_back("MA" + std::to_string(100 + i) + ".ZIP");
   EXPECT_EQ(listed, want);
 }
 

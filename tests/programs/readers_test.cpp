@@ -109,6 +109,25 @@ TEST(ReadersBesideWriters, KeyBuildInALoop) {
   EXPECT_EQ(testing_support::check_database(bb.b.dir()), std::vector<std::string>{});
 }
 
+// The manager moving known files to another area one by one: a moved file
+// is in the database before and after, so every search lists it once.
+TEST(ReadersBesideWriters, ManagerMovesToAnotherArea) {
+  BusyBoard bb;
+  bb.b.reopen();
+  bb.b.add_area("B");
+  bb.b.close();
+  // To the area searched after, then back to the one searched before.
+  for (const char* to : {"B", "A"}) {
+    searches_beside(bb.b, [&] {
+      for (int i = 0; i < kKnown; i += 3) {
+        ProgramRun moved = run_program(MANAGER_OP_EXE, bb.b.dir(), {}, {"move", known(i), to});
+        EXPECT_EQ(moved.exit_code, 0) << known(i) << moved.out << moved.err;
+      }
+    });
+  }
+  EXPECT_EQ(testing_support::check_database(bb.b.dir()), std::vector<std::string>{});
+}
+
 TEST(ReadersBesideWriters, AnImportOfManyFiles) {
   BusyBoard bb;
   bb.orphans('G', 5000);
