@@ -44,8 +44,6 @@ void open_read_only(storage::INDEXFILE& ix, const std::string& dir, std::string_
 // The files a round of a search plans in one window: a whole state for
 // every search but the longest, and a window that stays short.
 constexpr std::size_t kPlanMost = 2000;
-// The files read again at a time when the plan is printed: a page's worth.
-constexpr std::size_t kBatch = MAXLINES;
 
 // True when the walk has seen (key, ref) already: keys ascend, and equal
 // keys ascend by record number where the index allows them twice.
@@ -184,9 +182,7 @@ Searches::Hit Searches::hit(const db::FILEDATATYPE& rec) {
   return h;
 }
 
-void Searches::plan_file(std::int32_t record, const db::FILEDATATYPE& rec) {
-  plan_.push_back({-1, record, rec.FILENAM});
-}
+void Searches::plan_file(const db::FILEDATATYPE& rec) { plan_.push_back({-1, hit(rec)}); }
 
 // One area's keys that begin with the name, from where the walk stands,
 // into the plan until it is full: on-line files on the first trip, off-line
@@ -211,14 +207,14 @@ void Searches::plan_area(std::int32_t k, const std::string& name, NameWalk& c) {
       break;
     }
     if (c.header_pending) {
-      plan_.push_back({k, 0, {}});
+      plan_.push_back({k, {}});
       c.header_pending = false;
     }
     step(w, key, num);
     db::FILEDATATYPE rec;
     db::get_record(db_.files, num, rec);
     const bool wanted = c.trip == 1 ? rec.ONLINE == 'Y' : rec.ONLINE == 'N';
-    if (OKTOPRINT(rec) && wanted && listed_in(area_key, num, rec)) plan_file(num, rec);
+    if (OKTOPRINT(rec) && wanted && listed_in(area_key, num, rec)) plan_file(rec);
     storage::NEXTKEY(ix, num, key);
     found = storage::OK;
   }
@@ -238,45 +234,26 @@ void Searches::plan_names(const std::string& name, NameWalk& c) {
   }
 }
 
-// The plan, printed: its files read again a batch at a time, each as it is
-// now (one whose record no longer names the file planned is passed over).
+// The plan, printed, with no window held: the caller may take its time.
 void Searches::print_plan(char mode) {
-  for (std::size_t i = 0; i < plan_.size() && !halted();) {
-    if (plan_[i].area >= 0) {
+  for (const Planned& p : plan_) {
+    if (halted()) break;
+    if (p.area >= 0) {
       db::AREADATATYPE area;
-      db::get_record(db_.areas, areas_.AREAARRAY[static_cast<std::size_t>(plan_[i].area)], area);
+      db::get_record(db_.areas, areas_.AREAARRAY[static_cast<std::size_t>(p.area)], area);
       out_.line(CCYAN, area.AREAKEY + "  " + area.DESCR);
       ++LIN;
       page_if_full();
-      ++i;
       continue;
     }
-    std::size_t end = i;
-    while (end < plan_.size() && plan_[end].area < 0 && end - i < kBatch) ++end;
-    std::vector<Hit> hits;
-    if (!in_batch([&] { read_hits(i, end, hits); })) return;
-    for (const Hit& h : hits) {
-      if (halted()) break;
-      if (!DONE) PRINTREC(h, mode);
-      if (mode == 'S') page_if_full();
-    }
-    i = end;
+    if (!DONE) PRINTREC(p.file, mode);
+    if (mode == 'S') page_if_full();
   }
 }
 
-void Searches::read_hits(std::size_t from, std::size_t to, std::vector<Hit>& hits) {
-  for (std::size_t i = from; i < to; ++i) {
-    const Planned& p = plan_[i];
-    if (p.record <= 0 || p.record >= storage::FILELEN(db_.files)) continue;
-    db::FILEDATATYPE rec;
-    db::get_record(db_.files, p.record, rec);
-    if (rec.FILENAM != p.name || (rec.ONLINE != 'Y' && rec.ONLINE != 'N')) continue;
-    hits.push_back(hit(rec));
-  }
-}
-
-// A search in rounds: a plan of up to kPlanMost files taken in one window
-// (one whole state), then printed; then the next, until nothing is left.
+// A search in rounds: a plan of up to kPlanMost files with their
+// descriptions, read in one window (one whole state), then printed; then
+// the next, until nothing is left.
 void Searches::run(const std::function<bool()>& plan_more, char mode, std::string_view none_found) {
   listed_.clear();
   bool more = true;
@@ -320,7 +297,7 @@ bool Searches::plan_dates(const std::string& start, Walk& w) {
     if (key >= start && num != 0) {
       db::FILEDATATYPE rec;
       db::get_record(db_.files, num, rec);
-      if (OKTOPRINT(rec) && first_time(num)) plan_file(num, rec);
+      if (OKTOPRINT(rec) && first_time(num)) plan_file(rec);
     }
     // Always on to the next key: a damaged item must not hold the search.
     storage::NEXTKEY(ix, num, key);
@@ -365,7 +342,7 @@ bool Searches::plan_words(const std::string& word, std::int32_t& next) {
       db::FILEDATATYPE rec;
       db::get_record(db_.files, owner, rec);
       if (!OKTOPRINT(rec) || !first_time(owner)) continue;
-      plan_file(owner, rec);
+      plan_file(rec);
       listed_last = owner;
     }
     next += i;

@@ -109,8 +109,7 @@ class Searches {
   // A line of a search's plan: an area's header, or a file found.
   struct Planned {
     std::int32_t area = -1;  // the header of this area (its place in the table), -1 for a file
-    std::int32_t record = 0;
-    std::string name;  // FILENAM as planned
+    Hit file;
   };
   // Where a name search stands: the area, the trip, the walk in its index.
   struct NameWalk {
@@ -134,13 +133,12 @@ class Searches {
   Hit hit(const database::FILEDATATYPE& rec);
   bool listed_in(const std::string& area_key, std::int32_t record, const database::FILEDATATYPE& rec);
   bool first_time(std::int32_t record);
-  void plan_file(std::int32_t record, const database::FILEDATATYPE& rec);
+  void plan_file(const database::FILEDATATYPE& rec);
   void plan_area(std::int32_t k, const std::string& name, NameWalk& c);
   void plan_names(const std::string& name, NameWalk& c);
   bool plan_dates(const std::string& start, Walk& w);
   bool plan_words(const std::string& word, std::int32_t& next);
   void print_plan(char mode);
-  void read_hits(std::size_t from, std::size_t to, std::vector<Hit>& hits);
 
   SearchOutput& out_;
   database::RecordFiles& db_;

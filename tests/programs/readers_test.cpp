@@ -128,6 +128,17 @@ TEST(ReadersBesideWriters, ManagerMovesToAnotherArea) {
   EXPECT_EQ(testing_support::check_database(bb.b.dir()), std::vector<std::string>{});
 }
 
+// The nightly -F: uploads loaded, the lists written, beside the searches.
+TEST(ReadersBesideWriters, UploadsLoadedAndListsWritten) {
+  BusyBoard bb;
+  for (int i = 0; i < 2000; ++i) bb.b.put_disk_file(bb.b.upload_dir(), "U" + std::to_string(10000 + i) + ".ZIP", 100);
+  searches_beside(bb.b, [&] {
+    ProgramRun loaded = run_program(KAVOBAT_EXE, bb.b.dir(), {}, {"-F"});
+    EXPECT_EQ(loaded.exit_code, 0) << loaded.out << loaded.err;
+  });
+  EXPECT_EQ(testing_support::check_database(bb.b.dir()), std::vector<std::string>{});
+}
+
 TEST(ReadersBesideWriters, AnImportOfManyFiles) {
   BusyBoard bb;
   bb.orphans('G', 5000);
