@@ -5,13 +5,23 @@
 // search over the last year. The listing goes to a counter with no page
 // prompts, so the figures are the search alone.
 //
+// Then the same name search again and again beside KeyBuild rebuilding the
+// board's indexes in a loop (whole processes): the search's median and worst
+// time beside its time on the quiet board, and KeyBuild's time beside its
+// time with no search running.
+//
 //   search_bench [--quick]     (--quick: 10,000 files)
 
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/sqlite_like.h"
@@ -85,9 +95,54 @@ class Counter final : public doors::SearchOutput {
   bool ASKUSER() override { return false; }
   bool ASKPRESS() override { return false; }
   bool stopping() const override { return false; }
-  bool wait_for_writer(bool) override { return false; }  // nothing writes beside this bench
+  bool wait_for_writer(bool) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
   long lines = 0;
 };
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double keybuild_seconds(const std::string& dir) {
+  const auto t0 = Clock::now();
+  testing_support::run_program(KEYBUILD_EXE, dir);
+  return seconds_since(t0);
+}
+
+std::vector<double> name_searches(doors::Searches& s, const std::function<bool()>& go_on) {
+  std::vector<double> times;
+  do {
+    const auto t0 = Clock::now();
+    s.FINDFILE("F00");
+    times.push_back(seconds_since(t0));
+  } while (go_on());
+  return times;
+}
+
+void beside_keybuild(doors::Searches& s, const std::string& dir, int rounds) {
+  std::vector<double> alone;
+  for (int i = 0; i < rounds; ++i) alone.push_back(keybuild_seconds(dir));
+  int quiet_left = rounds * 10;
+  const std::vector<double> quiet = name_searches(s, [&] { return --quiet_left > 0; });
+  std::vector<double> beside_readers;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < rounds; ++i) beside_readers.push_back(keybuild_seconds(dir));
+    done = true;
+  });
+  const std::vector<double> beside = name_searches(s, [&] { return !done; });
+  writer.join();
+  std::printf("name search F00 quiet: median %.4f s, worst %.4f s (%zu runs); beside KeyBuild: median %.4f s, "
+              "worst %.4f s (%zu runs)\n",
+              median(quiet), *std::max_element(quiet.begin(), quiet.end()), quiet.size(), median(beside),
+              *std::max_element(beside.begin(), beside.end()), beside.size());
+  std::printf("KeyBuild alone: median %.3f s; beside the searches: median %.3f s; ratio %.2f\n", median(alone),
+              median(beside_readers), median(beside_readers) / median(alone));
+}
 
 }  // namespace
 
@@ -129,6 +184,7 @@ int main(int argc, char** argv) {
   t0 = Clock::now();
   s.NEWFILES(static_cast<std::uint16_t>(kFirstDate + kDays - 365));
   std::printf("new files of the last year: %.3f s, %ld lines listed\n", seconds_since(t0), out.lines);
+  beside_keybuild(s, dir, quick ? 5 : 10);
   rf.close();
   return 0;
 }
