@@ -53,6 +53,20 @@ bool seen(const Searches::Walk& w, const std::string& key, std::int32_t ref, boo
   return !duplicates || ref <= w.ref;
 }
 
+// Positions the index at the first item from `from` on, or after what the
+// walk has seen; false when there is none.
+bool resume(storage::INDEXFILE& ix, const Searches::Walk& w, const std::string& from, std::int32_t& num,
+            std::string& key) {
+  key = w.started ? w.key : from;
+  storage::SEARCHKEY(ix, num, key);
+  bool found = storage::OK;
+  while (found && seen(w, key, num, ix.ALLOWDUPLKEYS)) {
+    storage::NEXTKEY(ix, num, key);
+    found = storage::OK;
+  }
+  return found;
+}
+
 void step(Searches::Walk& w, const std::string& key, std::int32_t ref) {
   w.started = true;
   w.key = key;
@@ -193,13 +207,8 @@ void Searches::plan_area(std::int32_t k, const std::string& name, NameWalk& c) {
   open_read_only(ix, program_dir_, db::area_index_name(area_key), db::IndexKind::area_files);
   Walk& w = c.walk;
   std::int32_t num = 0;
-  std::string key = w.started ? w.key : name;
-  storage::SEARCHKEY(ix, num, key);
-  bool found = storage::OK;
-  while (found && seen(w, key, num, ix.ALLOWDUPLKEYS)) {
-    storage::NEXTKEY(ix, num, key);
-    found = storage::OK;
-  }
+  std::string key;
+  bool found = resume(ix, w, name, num, key);
   w.ended = true;
   while (found && key.compare(0, name.size(), name) == 0 && num != 0) {
     if (plan_.size() >= kPlanMost) {
@@ -285,13 +294,8 @@ bool Searches::plan_dates(const std::string& start, Walk& w) {
   storage::INDEXFILE ix;
   open_read_only(ix, program_dir_, db::kDateIdx, db::IndexKind::dates);
   std::int32_t num = 0;
-  std::string key = w.started ? w.key : start;
-  storage::SEARCHKEY(ix, num, key);
-  bool found = storage::OK;
-  while (found && seen(w, key, num, ix.ALLOWDUPLKEYS)) {
-    storage::NEXTKEY(ix, num, key);
-    found = storage::OK;
-  }
+  std::string key;
+  bool found = resume(ix, w, start, num, key);
   while (found && plan_.size() < kPlanMost) {
     step(w, key, num);
     if (key >= start && num != 0) {
