@@ -1,5 +1,6 @@
 #include "database/aside_indexes.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "database/utilpak.h"
@@ -19,6 +20,7 @@ namespace fs = platform::fs;
 constexpr std::string_view kTempTag = "keys";
 // Syncs at once: enough for the disk to take them in one flush.
 constexpr unsigned kSyncThreads = 8;
+constexpr std::size_t kSyncBatch = 64;
 
 [[noreturn]] void failed(const platform::Status& s, std::string_view file) {
   storage::fatal_error(static_cast<std::uint16_t>(s.dos_code()), file, 0);
@@ -116,24 +118,29 @@ void AsideIndexes::close_held() {
 // Every file is opened here, on the giver's thread (the file services
 // resolve names through state of the process); only the syncs, which wait
 // for the disk, run on the threads, so that the disk takes them together.
+// A few dozen at a time, so that a board of many areas never runs out of
+// descriptors.
 void AsideIndexes::sync_files(const std::vector<std::string>& host_paths) const {
-  std::vector<fs::File> files;
-  for (const std::string& path : host_paths) {
-    platform::Result<fs::File> f = fs::File::open(path, fs::OpenMode::read_only);
-    if (!f.ok()) failed(f.status(), path);
-    files.push_back(std::move(f).value());
-  }
-  std::vector<platform::Status> synced(files.size());
-  {
-    platform::OrderedWork work(platform::OrderedWork::threads_for(files.size(), kSyncThreads));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      work.give([&files, &synced, i] { synced[i] = files[i].sync(); });
+  for (std::size_t first = 0; first < host_paths.size(); first += kSyncBatch) {
+    const std::size_t end = std::min(host_paths.size(), first + kSyncBatch);
+    std::vector<fs::File> files;
+    for (std::size_t i = first; i < end; ++i) {
+      platform::Result<fs::File> f = fs::File::open(host_paths[i], fs::OpenMode::read_only);
+      if (!f.ok()) failed(f.status(), host_paths[i]);
+      files.push_back(std::move(f).value());
     }
-    for (std::size_t i = 0; i < files.size(); ++i) work.wait_for(i);
-  }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!synced[i].ok()) failed(synced[i], host_paths[i]);
-    if (platform::Status s = files[i].close(); !s.ok()) failed(s, host_paths[i]);
+    std::vector<platform::Status> synced(files.size());
+    {
+      platform::OrderedWork work(platform::OrderedWork::threads_for(files.size(), kSyncThreads));
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        work.give([&files, &synced, i] { synced[i] = files[i].sync(); });
+      }
+      for (std::size_t i = 0; i < files.size(); ++i) work.wait_for(i);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!synced[i].ok()) failed(synced[i], host_paths[first + i]);
+      if (platform::Status s = files[i].close(); !s.ok()) failed(s, host_paths[first + i]);
+    }
   }
 }
 
