@@ -3,7 +3,11 @@
 // does: the area index and each area's file index, the upload, not-backed-up
 // and date indexes, and the index of every backup catalogue (a catalogue
 // missing or cut short is made anew, empty). Progress goes to the console,
-// ending with "Key construction complete".
+// ending with "Key construction complete". Each index is made under a
+// temporary name and put in place by a rename once all are whole and on
+// disk (aside_indexes.h): a search beside the rebuild reads every index
+// whole, the old one or the new. The record files are written in place
+// (uploads dropped, catalogues made or corrected).
 
 #include <string_view>
 
