@@ -66,12 +66,7 @@ void AsideIndexes::remove_leftovers(const std::vector<std::string>& names) {
 void AsideIndexes::make(storage::INDEXFILE& ix, std::string_view name, IndexKind kind) {
   Aside& a = entry(name);
   a.held.reset();
-  // The file is made here, never through a link; MAKEINDEX then opens the
-  // file just made and writes its header.
-  platform::Result<fs::File> made = fs::File::create_at(a.temp);
-  if (!made.ok()) failed(made.status(), a.temp);
-  fs::File file = std::move(made).value();
-  if (platform::Status s = file.close(); !s.ok()) failed(s, a.temp);
+  // Aside, MAKEINDEX makes the file anew, never through a link.
   const IndexKeying k = index_keying(kind);
   ix.DATAF.aside = true;
   storage::MAKEINDEX(ix, a.temp, k.key_length, k.duplicates);

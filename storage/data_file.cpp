@@ -103,7 +103,9 @@ int make_record_file(DATAFILE& f, std::string_view name, int record_length) {
   f.NAME = name;
   f.read_only = false;
   before_write(f);  // the creation empties a file readers may have open
-  platform::Result<File> made = File::create(name);
+  // A file made aside, under a temporary name, is made anew and never
+  // through a link someone put at that name.
+  platform::Result<File> made = f.aside ? File::create_new(name) : File::create(name);
   if (!made.ok()) return made.status().dos_code();
   f.F = std::move(made).value();
   f.FIRSTFREE = -1;

@@ -47,7 +47,8 @@ struct DATAFILE {
   std::int32_t STOREDFIRSTFREE = -1, STOREDNUMBERFREE = 0, STOREDINT1 = 0;
 };
 
-// Creates the file (an existing one is emptied) with an empty header.
+// Creates the file (an existing one is emptied; one `aside` is made anew,
+// never through a link) with an empty header.
 // OK false, TASTATUS 0, when the file cannot be created.
 // Fatal: R above 93 (1000) or below 14 (1001).
 void MAKEFILE(DATAFILE& f, std::string_view name, int record_length);
