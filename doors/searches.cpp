@@ -75,23 +75,6 @@ void step(Searches::Walk& w, const std::string& key, std::int32_t ref) {
 
 }  // namespace
 
-bool WriterWait::next(bool first, const std::function<void(std::string_view)>& say) {
-  const std::int64_t now = clock_.tick_ms();
-  if (first) {
-    since_ = now;
-    told_ = false;
-  }
-  if (now - since_ >= kWaitMostMs) {
-    say(kWaitGivenUp);
-    return false;
-  }
-  if (!told_ && now - since_ >= kWaitNoticeMs) {
-    say(kWaitNotice);
-    told_ = true;
-  }
-  return true;
-}
-
 bool load_areas(SearchOutput& out, db::AreaTable& areas, db::RecordFiles& db, const std::string& program_dir,
                 const db::AreaLoad& load) {
   storage::change_window::Reader window(db::db_path(program_dir, db::kFileDat));

@@ -15,7 +15,7 @@
 #include "database/area_table.h"
 #include "database/records.h"
 #include "database/record_files.h"
-#include "platform/clock/clock_object.h"
+#include "doors/writer_wait.h"
 #include "storage/change_window.h"
 
 namespace doors {
@@ -23,12 +23,6 @@ namespace doors {
 inline constexpr int MAXLINES = 20;
 inline constexpr std::string_view kPagePrompt = "Press (Q) to quit or Return to continue :";
 inline constexpr std::string_view kEndPrompt = "That`s it, Press Return to continue :";
-// What a caller is told while a search waits for a writer, and when it gives
-// up waiting; how long it waits before it says so, and at most.
-inline constexpr std::string_view kWaitNotice = "Please wait, the file base is being updated";
-inline constexpr std::string_view kWaitGivenUp = "Sorry, the file base is busy: please try again later";
-inline constexpr std::int64_t kWaitNoticeMs = 1000;
-inline constexpr std::int64_t kWaitMostMs = 30000;
 
 // Where the searches write, and how they ask: the door (colours, the
 // caller's line) or the plain console of KAVOSRCH.
@@ -54,19 +48,6 @@ class SearchOutput {
   }
 };
 
-// The waits of a search for a writer, on a clock: the notice once it has
-// waited kWaitNoticeMs, the end at kWaitMostMs. The outputs share it.
-class WriterWait {
- public:
-  explicit WriterWait(platform::Clock& clock) : clock_(clock) {}
-  // REQUIRES of `say`: it writes one line to the caller.
-  bool next(bool first, const std::function<void(std::string_view)>& say);
-
- private:
-  platform::Clock& clock_;
-  std::int64_t since_ = 0;
-  bool told_ = false;
-};
 
 // Readers beside a writer see whole states: a search reads the database in
 // batches of a few files, each inside the reader's side of the change
