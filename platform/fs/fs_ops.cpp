@@ -32,6 +32,17 @@ std::string parent_of(const std::string& p) {
   return p.substr(0, slash);
 }
 
+// `sync` (fsync or syncfs) on a descriptor of the directory. A file system
+// that cannot sync (EINVAL) has nothing to make current.
+Status sync_host_directory(const std::string& host_dir, int (*sync)(int)) {
+  const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::from_errno(errno);
+  Status s;
+  if (sync(fd) != 0 && errno != EINVAL) s = Status::dos_error(errno, dos::kDiskWriteError);
+  ::close(fd);
+  return s;
+}
+
 }  // namespace
 
 bool directory_readable(std::string_view path_text) {
@@ -101,12 +112,19 @@ Status sync_directory(std::string_view path_text) {
   if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
   Result<std::string> host = resolve(path_text.empty() ? std::string_view("\\") : path_text);
   if (!host.ok()) return host.status();
-  const int fd = ::open(host.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Status::from_errno(errno);
-  Status s;
-  if (::fsync(fd) != 0 && errno != EINVAL) s = Status::dos_error(errno, dos::kDiskWriteError);
-  ::close(fd);
-  return s;
+  return sync_host_directory(host.value(), ::fsync);
+}
+
+Status sync_directory_holding(const std::string& host_path) {
+  if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
+  return sync_host_directory(parent_of(host_path), ::fsync);
+}
+
+Status sync_file_system(std::string_view path_text) {
+  if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
+  Result<std::string> host = resolve(path_text.empty() ? std::string_view("\\") : path_text);
+  if (!host.ok()) return host.status();
+  return sync_host_directory(host.value(), ::syncfs);
 }
 
 Status remove_at(const std::string& host_path) { return from_call(::unlink(host_path.c_str())); }

@@ -23,6 +23,15 @@ Status remove_file(std::string_view path_text);
 // power cut, which on a strict POSIX file system nothing in a directory
 // does before its directory is synced. An empty text is the root.
 Status sync_directory(std::string_view path_text);
+// The same for the directory that holds the file at this host path
+// (File::host_path, or a name made beside one), the file itself there or
+// gone: it touches no state of the process, so any thread may call it.
+Status sync_directory_holding(const std::string& host_path);
+// Makes everything written to the file system that holds the path current
+// on disk, data and directories of every file (a syncfs): one wait for all
+// the files a run wrote, where a sync of each would wait for each in turn.
+// An empty text is the root.
+Status sync_file_system(std::string_view path_text);
 // Removes the file at exactly this host path (File::host_path, a name made
 // beside a resolved one), without looking for its spelling: it touches no
 // state of the process, so any thread may call it.

@@ -141,6 +141,11 @@ Status TextWriter::write_unreported(std::string_view text) {
   return Status();
 }
 
+Status TextWriter::sync_unreported() {
+  if (Status s = write_unreported({}); !s.ok()) return s;
+  return file_.sync();
+}
+
 void TextWriter::close() {
   assert(is_open());
   flush();

@@ -66,6 +66,10 @@ class TextWriter {
   // what is waiting and then `text` as it is, and returns a failure rather
   // than reporting it. One thread at a time, handed over by a lock.
   Status write_unreported(std::string_view text);
+  // Writes what is waiting and makes the file's data current on disk
+  // (before it is renamed into place); a failure is returned, as by
+  // write_unreported, so that any thread may call it.
+  Status sync_unreported();
   // The name a failure is reported under (the file's own by default).
   void report_as(std::string_view name) { name_ = name; }
   void flush();
