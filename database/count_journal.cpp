@@ -91,10 +91,14 @@ bool decode_body(std::string_view body, CountJournal& j) {
 
 void write_journal(std::string_view program_dir, const CountJournal& j) {
   const std::string temp = db_path(program_dir, kCountJournalTemp);
-  write_synced_file(temp, encode_count_journal(j));
-  // The rename is the commit: before it there is no journal, after it a whole one.
+  const std::string host = write_synced_data(temp, encode_count_journal(j));
+  // The rename is the commit: before it there is no journal, after it a
+  // whole one. It is on disk before the first count is written, or a power
+  // cut could keep the counts and lose the journal, and the next run would
+  // count the transfer file again.
   const platform::Status s = fs::replace_file(temp, db_path(program_dir, kCountJournalFile));
   if (!s.ok()) platform::run_time_error("renaming", temp, s);
+  sync_directory_of(host, db_path(program_dir, kCountJournalFile));
 }
 
 // Each count goes to its record only while the record is still the file it
@@ -123,8 +127,15 @@ void replace_bookmark(std::string_view program_dir, const CountJournal& j) {
   if (platform::Status s = out.create_at(temp); !s.ok()) platform::run_time_error("creating", path, s);
   out.report_as(path);
   if (j.bookmark == BookmarkChange::line) out.write_line(j.bookmark_line);
+  if (platform::Status s = out.sync_unreported(); !s.ok()) platform::run_time_error("writing", path, s);
   out.close();
   if (platform::Status s = fs::replace_file(temp, path); !s.ok()) platform::run_time_error("renaming", path, s);
+}
+
+void sync_program_dir(std::string_view program_dir) {
+  if (platform::Status s = fs::sync_directory(program_dir); !s.ok()) {
+    platform::run_time_error("writing", db_path(program_dir, kCountJournalFile), s);
+  }
 }
 
 void remove_if_present(const std::string& path) {
@@ -134,11 +145,23 @@ void remove_if_present(const std::string& path) {
   }
 }
 
+// The bookmark and the transfer file's removal are on disk (their
+// directory synced once) before the journal goes: a cut that kept the
+// journal's removal but lost them would leave XferDn.Dat to be counted
+// again, or the old bookmark to count its log again.
 void finish(std::string_view program_dir, const CountJournal& j) {
   if (j.bookmark != BookmarkChange::keep) replace_bookmark(program_dir, j);
   if (j.remove_transfer_file) {
     (void)fs::remove_file(db_path(program_dir, kXferDnFile));  // a failure to delete is no reason to stop
   }
+  if (j.bookmark != BookmarkChange::keep || j.remove_transfer_file) sync_program_dir(program_dir);
+}
+
+// The journal's removal made durable too: a journal that came back would
+// remove a transfer file the BBS wrote after it went.
+void remove_journal(std::string_view program_dir) {
+  remove_if_present(db_path(program_dir, kCountJournalFile));
+  sync_program_dir(program_dir);
 }
 
 bool read_journal(const std::string& path, std::string& bytes) {
@@ -188,7 +211,7 @@ void CountTally::commit(std::string_view program_dir, CountJournal rest) {
     storage::FLUSHFILE(files_);
   }
   finish(program_dir, rest);
-  if (counted) remove_if_present(db_path(program_dir, kCountJournalFile));
+  if (counted) remove_journal(program_dir);
   records_.clear();
   slot_.clear();
 }
@@ -219,7 +242,7 @@ void replay_count_journal(std::string_view program_dir, storage::DATAFILE& files
       apply_counts(files, j.counts);
       finish(program_dir, j);
     }
-    remove_if_present(path);
+    remove_journal(program_dir);
   }
   remove_if_present(db_path(program_dir, kCountJournalTemp));
 }

@@ -11,6 +11,10 @@
 // which carries the journal out again (writing the same values twice is
 // harmless) and so never counts the transfer file a second time.
 //
+// Each step is on disk before the next: the journal's rename (its directory
+// synced) before the first count, the counts, the bookmark and the transfer
+// file's removal before the journal goes, and its removal too.
+//
 // KAVOCNT.JNL (written as KAVOCNT.$JN, made current on disk, then renamed):
 //
 //   offset size field     meaning

@@ -2,6 +2,7 @@
 
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
+#include "platform/fs/path.h"
 #include "platform/fs/run_time_error.h"
 
 namespace database {
@@ -38,18 +39,31 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 }  // namespace
 
-void write_synced_file(const std::string& path, std::string_view bytes) {
+std::string write_synced_data(const std::string& path, std::string_view bytes) {
   platform::Result<fs::File> made = fs::File::create_new(path);
   if (!made.ok()) platform::run_time_error("creating", path, made.status());
   fs::File f = std::move(made).value();
+  std::string host = f.host_path();
   platform::Status s = f.write_at(0, bytes.data(), bytes.size());
   if (s.ok()) s = f.sync();
   if (s.ok()) s = f.close();
   if (!s.ok()) platform::run_time_error("writing", path, s);
+  return host;
+}
+
+void write_synced_file(const std::string& path, std::string_view bytes) {
+  sync_directory_of(write_synced_data(path, bytes), path);
+}
+
+void sync_directory_of(const std::string& host_path, const std::string& path) {
+  const platform::Status s = fs::sync_directory_holding(host_path);
+  if (!s.ok()) platform::run_time_error("writing", path, s);
 }
 
 void erase_file(const std::string& path) {
-  const platform::Status s = fs::remove_file(path);
+  const platform::Result<std::string> host = fs::resolve(path);
+  platform::Status s = host.ok() ? fs::remove_file(path) : host.status();
+  if (s.ok()) s = fs::sync_directory_holding(host.value());
   if (!s.ok()) platform::run_time_error("erasing", path, s);
 }
 

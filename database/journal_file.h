@@ -14,10 +14,22 @@
 namespace database {
 
 // Makes the file anew (File::create_new: never through a link), writes
-// `bytes` and makes them current on disk. A file that cannot be written is the run-time error report.
+// `bytes` and makes them current on disk, and then its directory, so that
+// a power cut after the call finds the file there and whole. A file that
+// cannot be written is the run-time error report.
 void write_synced_file(const std::string& path, std::string_view bytes);
-// Removes the file; a failure is the run-time error report.
+// The same without the directory's sync, for a file that is renamed into
+// place before anything depends on it (the rename's directory sync makes
+// its name durable). Returns the host path it was made at.
+std::string write_synced_data(const std::string& path, std::string_view bytes);
+// Removes the file and makes its removal current on disk (its directory
+// synced): a journal or a mark that came back after a power cut would be
+// carried out again over what was changed after it went. A failure is the
+// run-time error report.
 void erase_file(const std::string& path);
+// The directory's sync of a file made, renamed or removed at `host_path`;
+// a failure is the run-time error report naming `path`.
+void sync_directory_of(const std::string& host_path, const std::string& path);
 
 void write_line_journal(const std::string& path, std::string_view title, const std::vector<std::string>& fields);
 // The fields of a whole journal with this title and `count` fields;

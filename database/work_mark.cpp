@@ -14,6 +14,7 @@
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
 #include "platform/fs/fs_ops.h"
+#include "platform/fs/run_time_error.h"
 
 namespace database {
 namespace {
@@ -36,7 +37,16 @@ void set_work_mark(std::string_view program_dir, std::string_view program) {
   write_synced_file(db_path(program_dir, kWorkMarkFile), work_started_text(program));
 }
 
-void clear_work_mark(std::string_view program_dir) { erase_file(db_path(program_dir, kWorkMarkFile)); }
+// Every record and index file the run wrote is on disk before the mark
+// goes: one sync of the file system that holds them all (the run's files
+// are many, and most were written long before), then the removal, made
+// durable itself.
+void clear_work_mark(std::string_view program_dir) {
+  const std::string path = db_path(program_dir, kWorkMarkFile);
+  const platform::Status s = platform::fs::sync_file_system(program_dir);
+  if (!s.ok()) platform::run_time_error("writing", path, s);
+  erase_file(path);
+}
 
 bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress progress) {
   replay_count_journal(program_dir, db.files);  // also after a KeyBuild that cleared the mark

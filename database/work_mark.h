@@ -22,9 +22,13 @@ bool work_mark_present(std::string_view program_dir);
 // "KAVOBAT started 2026-12-20 18:20:00" and a line end: what the mark (and
 // the lock file, for a writer that waits) says of the program at work.
 std::string work_started_text(std::string_view program);
-// Writes the mark and makes it current on disk before any change follows.
-// A mark that cannot be written is the run-time error report.
+// Writes the mark and makes it current on disk, its directory included,
+// before any change follows. A mark that cannot be written is the run-time
+// error report.
 void set_work_mark(std::string_view program_dir, std::string_view program);
+// Makes every file the run wrote on the program directory's file system
+// current on disk, then removes the mark and makes its removal current.
+// REQUIRES: every record and index file is flushed (closed or FLUSHFILE'd).
 void clear_work_mark(std::string_view program_dir);
 
 // After an unclean stop of an earlier run (the mark is there): puts the
