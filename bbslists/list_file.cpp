@@ -29,8 +29,21 @@ ListFile::~ListFile() {
   if (!committed_) (void)fs::remove_file(temp_);
 }
 
-void ListFile::commit() {
+platform::Status ListFile::sync_unreported() {
+  platform::Status s = out_.sync_unreported();
+  synced_ = s.ok();
+  return s;
+}
+
+void ListFile::sync_and_close() {
+  if (!synced_) {
+    if (platform::Status s = sync_unreported(); !s.ok()) report_failure(s);
+  }
   out_.close();
+}
+
+void ListFile::commit() {
+  sync_and_close();
   rename_over_old();
 }
 
@@ -41,7 +54,7 @@ void ListFile::rename_over_old() {
 }
 
 void ListFile::commit_keeping_old(std::string_view backup, std::size_t copy_block) {
-  out_.close();
+  sync_and_close();
   if (fs::exchange_files(temp_, path_).ok()) {
     committed_ = true;  // the new list is in place; the old one is under the temporary name
     if (!fs::replace_file(temp_, backup).ok()) (void)fs::remove_file(temp_);
@@ -54,7 +67,7 @@ void ListFile::commit_keeping_old(std::string_view backup, std::size_t copy_bloc
 void ListFile::report_failure(const platform::Status& s) const { platform::run_time_error("writing", path_, s); }
 
 std::string ListFile::commit_leaving_old() {
-  out_.close();
+  sync_and_close();
   if (fs::exchange_files(temp_, path_).ok()) {
     committed_ = true;
     return temp_;

@@ -3,6 +3,9 @@
 // lines go to a temporary file beside it, which replaces the old list in one
 // step when it is complete. A run killed or failing on the way leaves the
 // previous list whole (and the temporary file, which the next run replaces).
+// The new list's data is on disk before it takes the list's name, so that a
+// power cut after the rename or exchange finds it whole (an exchange of
+// names, unlike a rename over a file, makes no file system write it out).
 
 #include <string>
 #include <string_view>
@@ -27,9 +30,14 @@ class ListFile {
   // For a list made on another thread (TextWriter::write_unreported): the
   // failure is returned, for report_failure on the thread that reports.
   platform::Status text_unreported(std::string_view piece) { return out_.write_unreported(piece); }
+  // Makes what was written current on disk, on the thread that made the
+  // list (its wait then overlaps the making of others); the commit then
+  // has nothing left to sync. A failure is returned, as by text_unreported.
+  platform::Status sync_unreported();
   // The run-time error report of a failed text_unreported.
   [[noreturn]] void report_failure(const platform::Status& s) const;
-  // Closes the list and puts it in place of the old one.
+  // Syncs the list's data (unless sync_unreported did), closes it and puts
+  // it in place of the old one.
   void commit();
   // The same, and the old list becomes `backup` (a file there replaced):
   // the two names are exchanged, then the old list renamed, so that no copy
@@ -42,14 +50,18 @@ class ListFile {
   // it will; nothing is returned when there was no old list, or when the
   // names could not be exchanged and the old list went at once. Removing
   // the old list's pages out of the cache is then no part of the commit.
+  // The directory is synced (fs::sync_directory_holding, once for a batch)
+  // before the old list is removed, so that the exchange is on disk first.
   std::string commit_leaving_old();
 
  private:
+  void sync_and_close();   // the new list's data on disk, then closed
   void rename_over_old();  // the closed temporary file in place of the list
   std::string path_;
   std::string temp_;
   platform::fs::TextWriter out_;
   bool committed_ = false;
+  bool synced_ = false;
 };
 
 // Copies the lines of `path_text`, when it exists, into the list.

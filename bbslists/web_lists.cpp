@@ -138,7 +138,10 @@ class WebWriter {
     written_.push_back(j.work.facts.file_name);
     plan_rows(j.work, records);
     j.out = std::make_unique<ListFile>(in_directory(dir_, j.work.facts.file_name));
-    j.job = work_.give([this, &j] { make_area_page(board_, facts_, today_, j.work, *j.out); });
+    j.job = work_.give([this, &j] {
+      make_area_page(board_, facts_, today_, j.work, *j.out);
+      if (j.work.status.ok()) j.work.status = j.out->sync_unreported();  // the wait beside the other pages'
+    });
     while (jobs_.size() > kPagesAhead) put_first_in_place();
   }
 
@@ -169,11 +172,13 @@ class WebWriter {
   // Waits for the old pages to be gone; a failure to remove one is the
   // run-time error report, though every new page is in place.
   void finish() {
+    release_retired();
     for (const Retired& r : retired_) {
       work_.wait_for(r.job);
       if (!r.status.ok()) platform::run_time_error("deleting", r.host_path, r.status);
     }
     retired_.clear();
+    released_ = 0;
   }
 
   // Removes the page of `key` (or the uploads page, for an empty key) when
@@ -247,11 +252,22 @@ class WebWriter {
   // throwing its pages out of the cache takes about as long as writing new
   // ones, and nothing waits for it but the end of the run. (Until then, or
   // after a kill, it is a temporary file the next run writes over.)
+  // They go a batch at a time, after one sync of the directory has put
+  // the exchanges of their names on disk.
   void retire(std::string host_path) {
     if (host_path.empty()) return;
     Retired& r = retired_.emplace_back();
     r.host_path = std::move(host_path);
-    r.job = work_.give([&r] { r.status = fs::remove_at(r.host_path); });
+    if (retired_.size() - released_ >= kPagesAhead) release_retired();
+  }
+
+  void release_retired() {
+    if (released_ == retired_.size()) return;
+    if (platform::Status st = fs::sync_directory(dir_); !st.ok()) platform::run_time_error("writing", dir_, st);
+    for (; released_ < retired_.size(); ++released_) {
+      Retired& r = retired_[released_];
+      r.job = work_.give([&r] { r.status = fs::remove_at(r.host_path); });
+    }
   }
 
   // The first page planned, once made, in place of the old one.
@@ -340,6 +356,7 @@ class WebWriter {
   std::string dir_;
   std::deque<PageJob> jobs_;  // pages not yet in place, in order (a deque: each job holds its element)
   std::deque<Retired> retired_;  // likewise
+  std::size_t released_ = 0;     // the first of retired_ not yet given to be removed
   std::vector<AreaPage> pages_;  // written, in order
   std::vector<std::string> written_;
   std::vector<NewFile> newest_;
