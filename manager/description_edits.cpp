@@ -8,11 +8,12 @@
 #include "bbslists/describe_from_diz.h"
 #include "bbslists/split_desc.h"
 #include "database/description_chain.h"
-#include "manager/record_release.h"
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/field_dialog.h"
 #include "manager/manager_services.h"
+#include "manager/record_release.h"
+#include "storage/change_window.h"
 
 namespace manager {
 
@@ -37,6 +38,9 @@ void EDITDESCRIPTION(ManagerServices& app) {
   if (d.run(app) == ui::commands::kCancel || chain.empty()) return;
   bbslists::PieceTable pieces;
   std::size_t k = static_cast<std::size_t>(bbslists::SPLITDESC(text, pieces));
+  // The lines are rewritten in place: one change for the searches beside,
+  // which read the old description or the new one.
+  const storage::change_window::Operation change;
   // Records behind the new last piece leave the chain: released, not left
   // as records of no chain.
   while (chain.size() > k) {
@@ -62,6 +66,7 @@ std::string lower_description_case(std::string line) {
 void LOWERDESCCASE(ManagerServices& app) {
   ManagerState& state = app.state();
   storage::DATAFILE& descs = state.db.descs;
+  const storage::change_window::Operation change;  // every line, as one for the searches beside
   for (std::int32_t r : db::description_chain(descs, state.current.desc_record)) {
     db::DESCDATATYPE d;
     db::get_record(descs, r, d);

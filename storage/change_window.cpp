@@ -133,7 +133,12 @@ Operation::Operation() {
   ++writer().depth;
 }
 
-Operation::~Operation() { --writer().depth; }
+// An operation that leaves nothing pending (a record written, an index
+// closed) is a rest: a writer that then thinks or waits (reads an archive,
+// waits for the sysop) keeps no reader waiting.
+Operation::~Operation() {
+  if (--writer().depth == 0) after_settling();
+}
 
 bool Reader::ready() {
   if (lock_.is_open()) return true;

@@ -21,8 +21,9 @@
 //   1. the first write to a shared file after a rest opens the window (a
 //      file made under a temporary name that no reader opens, DATAFILE's
 //      `aside`, needs none);
-//   2. a close or flush after which nothing is pending (no modified page in
-//      the cache, every index's root on disk) is a rest: the window closes;
+//   2. the end of an operation, a close or a flush after which nothing is
+//      pending (no modified page in the cache, every index's root on disk)
+//      is a rest: the window closes;
 //   3. a writer that keeps indexes open through a long run (an import) has
 //      no rest until the end; between two operations (never inside one, so
 //      every tree in the cache is whole) it looks every few milliseconds
@@ -72,8 +73,9 @@ void between_operations();
 void after_settling();
 
 // One operation of the storage layer, or of a caller that makes several
-// into one change (a file's description, record and keys): no window is
-// closed for a waiting reader while one lives. They nest.
+// into one change (a file's move, a description rewritten in place): no
+// window closes while one lives, and the end of the outermost is a rest.
+// They nest.
 class Operation {
  public:
   Operation();

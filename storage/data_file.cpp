@@ -155,6 +155,7 @@ std::int32_t take_record_number(DATAFILE& f) {
 }  // namespace detail
 
 void MAKEFILE(DATAFILE& f, std::string_view name, int record_length) {
+  const change_window::Operation op;
   check_data_length(name, record_length);
   OK = detail::make_record_file(f, name, record_length) == 0;
   if (!OK) TASTATUS = 0;

@@ -48,6 +48,7 @@ INDEXFILE::~INDEXFILE() {
 }
 
 void MAKEINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplicates) {
+  const change_window::Operation op;
   check_key_length(name, key_length);
   page_cache::drop_index(f);
   if (int code = detail::make_record_file(f.DATAF, name, index_record_length(key_length))) {
@@ -71,15 +72,12 @@ void OPENINDEX(INDEXFILE& f, std::string_view name, int key_length, bool duplica
 }
 
 void CLOSEINDEX(INDEXFILE& f) {
-  {
-    const change_window::Operation op;
-    page_cache::write_index(f);
-    f.DATAF.INT1 = f.RR;
-    forget(f);
-    CLOSEFILE(f.DATAF);
-    f.PP = 0;
-  }
-  change_window::after_settling();
+  const change_window::Operation op;
+  page_cache::write_index(f);
+  f.DATAF.INT1 = f.RR;
+  forget(f);
+  CLOSEFILE(f.DATAF);
+  f.PP = 0;
 }
 
 bool detail::roots_pending() {

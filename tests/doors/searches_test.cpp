@@ -120,6 +120,8 @@ TEST_F(SearchBoard, ASearchWaitsForAnOpenWindowAndGivesUpAtItsBound) {
   storage::MAKEINDEX(scratch, board.path("SCRATCH.IDX"), 12, false);
   std::string key = "KEY";
   storage::ADDKEY(scratch, 1, key);
+  storage::DATAFILE records;  // and a write, which opens the window
+  storage::MAKEFILE(records, board.path("SCRATCH.DAT"), 20);
   ASSERT_TRUE(storage::change_window::window_open());
   const std::vector<std::function<void(Searches&)>> runs = {
       [](Searches& s) { s.FINDFILE("FOO"); },
@@ -134,6 +136,7 @@ TEST_F(SearchBoard, ASearchWaitsForAnOpenWindowAndGivesUpAtItsBound) {
     EXPECT_EQ(out.lines, std::vector<std::string>{});
     EXPECT_EQ(out.end_prompts, 1);
   }
+  storage::CLOSEFILE(records);
   storage::CLOSEINDEX(scratch);  // a rest
   out = Recorder{};
   searches(50).FINDFILE("FOO");

@@ -55,21 +55,40 @@ TEST(ChangeWindow, AReaderWaitsForAnOpenWindowAndForAWaitingWriter) {
   Reader reader(b.lock);
   {
     Writer writer(b.lock);
+    // A record written leaves nothing pending: the window closes with it.
     DATAFILE f;
     MAKEFILE(f, b.dir / "REC.DAT", 20);
+    char record[20] = "a record";
+    PUTREC(f, 1, record);
+    EXPECT_FALSE(window_open());
+    // A key in a page not yet written is pending until its index closes:
+    // the next write opens a window that stays open until then. (Nothing
+    // on disk changed before that write, so no window was needed.)
+    INDEXFILE ix;
+    MAKEINDEX(ix, b.index, 6, false);
+    std::string key = "KEY";
+    ADDKEY(ix, 1, key);
+    EXPECT_FALSE(window_open());
+    PUTREC(f, 2, record);
     EXPECT_TRUE(window_open());
     int waited = 0;
     EXPECT_FALSE(reader.enter(waiting_up_to(5, &waited)));
     EXPECT_EQ(waited, 5);
-    FLUSHFILE(f);  // a rest: nothing pending
+    FLUSHFILE(f);  // a rest of another file: the key is still pending
+    EXPECT_TRUE(window_open());
+    CLOSEINDEX(ix);
     EXPECT_FALSE(window_open());
     ASSERT_TRUE(reader.enter(waiting_up_to(1)));
     reader.leave();
-    char record[20] = "a record";
-    PUTREC(f, 1, record);
-    EXPECT_TRUE(window_open());
-    CLOSEFILE(f);
+    // A caller's change of several operations is one window.
+    {
+      const Operation change;
+      PUTREC(f, 1, record);
+      PUTREC(f, 2, record);
+      EXPECT_TRUE(window_open());
+    }
     EXPECT_FALSE(window_open());
+    CLOSEFILE(f);
   }
   // Another writer waiting for the readers inside: a new reader waits too.
   platform::Result<platform::fs::RangeLock> opened = platform::fs::RangeLock::open(b.lock, platform::fs::LockKind::shared);
@@ -110,6 +129,11 @@ TEST(ChangeWindow, ALongRunLetsAWaitingReaderInBetweenOperationsWithTheTreeWhole
     std::string k = key_of(order[added]);
     ADDKEY(ix, order[added] + 1, k);
   }
+  // A record written meanwhile opens the window; the held pages keep it open.
+  DATAFILE records;
+  MAKEFILE(records, b.dir / "REC.DAT", 20);
+  char record[20] = "a record";
+  PUTREC(records, 1, record);
   ASSERT_TRUE(window_open());
 
   int report[2];
@@ -132,7 +156,8 @@ TEST(ChangeWindow, ALongRunLetsAWaitingReaderInBetweenOperationsWithTheTreeWhole
   close(report[1]);
   // Once the reader waits, the writer goes on with its keys.
   platform::fs::RangeLock probe = platform::fs::RangeLock::open(b.lock, platform::fs::LockKind::exclusive).value();
-  while (!probe.held_by_another(kReaderWaitsByte, platform::fs::LockKind::exclusive).value()) {
+  for (int ms = 0; !probe.held_by_another(kReaderWaitsByte, platform::fs::LockKind::exclusive).value(); ++ms) {
+    ASSERT_LT(ms, 10000) << "the reader never waited";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   pollfd p{report[0], POLLIN, 0};
@@ -142,6 +167,7 @@ TEST(ChangeWindow, ALongRunLetsAWaitingReaderInBetweenOperationsWithTheTreeWhole
     ++added;
   }
   CLOSEINDEX(ix);  // (had the reader not come in, this rest would let it in now)
+  CLOSEFILE(records);
   char text[64] = {};
   ASSERT_GT(read(report[0], text, sizeof text - 1), 0);
   close(report[0]);
