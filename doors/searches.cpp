@@ -75,16 +75,24 @@ void step(Searches::Walk& w, const std::string& key, std::int32_t ref) {
 
 }  // namespace
 
-bool load_areas(SearchOutput& out, db::AreaTable& areas, db::RecordFiles& db, const std::string& program_dir,
-                const db::AreaLoad& load) {
-  storage::change_window::Reader window(db::db_path(program_dir, db::kFileDat));
+namespace {
+
+// Enters the reader's side of the window, waiting as `out` waits.
+bool enter(storage::change_window::Reader& window, SearchOutput& out) {
   bool first = true;
-  const bool entered = window.enter([&] {
+  return window.enter([&] {
     const bool go_on = out.wait_for_writer(first);
     first = false;
     return go_on;
   });
-  if (!entered) return false;
+}
+
+}  // namespace
+
+bool load_areas(SearchOutput& out, db::AreaTable& areas, db::RecordFiles& db, const std::string& program_dir,
+                const db::AreaLoad& load) {
+  storage::change_window::Reader window(db::db_path(program_dir, db::kFileDat));
+  if (!enter(window, out)) return false;
   storage::refresh_length(db.areas);
   db::LOADDIRLIST(areas, db.areas, program_dir, load);
   return true;
@@ -112,13 +120,7 @@ void Searches::finish(std::string_view none_found) {
 }
 
 bool Searches::in_batch(const std::function<void()>& read) {
-  bool first = true;
-  const bool entered = window_.enter([&] {
-    const bool go_on = out_.wait_for_writer(first);
-    first = false;
-    return go_on;
-  });
-  if (!entered) {
+  if (!enter(window_, out_)) {
     DONE = gave_up_ = true;
     return false;
   }

@@ -22,10 +22,6 @@ namespace {
 // the name (renamed away meanwhile) before the taking is given up.
 constexpr int kRetakes = 3;
 
-Result<std::string> directory_host(std::string_view dir_text) {
-  return resolve(dir_text.empty() ? std::string_view("\\") : dir_text);
-}
-
 Result<int> open_directory(const std::string& host) {
   const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Status::from_errno(errno);
@@ -70,7 +66,7 @@ DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
 }
 
 Result<DirectoryLock> DirectoryLock::try_lock(std::string_view dir_text) {
-  const Result<std::string> host = directory_host(dir_text);
+  const Result<std::string> host = resolve_directory(dir_text);
   if (!host.ok()) return host.status();
   for (int attempt = 0; attempt < kRetakes; ++attempt) {
     Result<int> opened = open_directory(host.value());
@@ -102,7 +98,7 @@ void DirectoryLock::release() {
 }
 
 Result<long> directory_lock_holder(std::string_view dir_text) {
-  const Result<std::string> host = directory_host(dir_text);
+  const Result<std::string> host = resolve_directory(dir_text);
   if (!host.ok()) return host.status();
   struct stat st {};
   if (::stat(host.value().c_str(), &st) != 0) return Status::from_errno(errno);

@@ -46,7 +46,7 @@ Status sync_host_directory(const std::string& host_dir, int (*sync)(int)) {
 }  // namespace
 
 bool directory_readable(std::string_view path_text) {
-  Result<std::string> host = resolve(path_text.empty() ? std::string_view("\\") : path_text);
+  Result<std::string> host = resolve_directory(path_text);
   if (!host.ok()) return false;
   DIR* d = opendir(host.value().c_str());
   if (d == nullptr) return false;
@@ -55,8 +55,8 @@ bool directory_readable(std::string_view path_text) {
 }
 
 bool same_place(std::string_view a_text, std::string_view b_text) {
-  Result<std::string> a = resolve(a_text.empty() ? std::string_view("\\") : a_text);
-  Result<std::string> b = resolve(b_text.empty() ? std::string_view("\\") : b_text);
+  Result<std::string> a = resolve_directory(a_text);
+  Result<std::string> b = resolve_directory(b_text);
   return a.ok() && b.ok() && same_file(a.value(), b.value());
 }
 
@@ -110,7 +110,7 @@ Status remove_file(std::string_view path_text) {
 
 Status sync_directory(std::string_view path_text) {
   if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
-  Result<std::string> host = resolve(path_text.empty() ? std::string_view("\\") : path_text);
+  Result<std::string> host = resolve_directory(path_text);
   if (!host.ok()) return host.status();
   return sync_host_directory(host.value(), ::fsync);
 }
@@ -122,7 +122,7 @@ Status sync_directory_holding(const std::string& host_path) {
 
 Status sync_file_system(std::string_view path_text) {
   if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
-  Result<std::string> host = resolve(path_text.empty() ? std::string_view("\\") : path_text);
+  Result<std::string> host = resolve_directory(path_text);
   if (!host.ok()) return host.status();
   return sync_host_directory(host.value(), ::syncfs);
 }

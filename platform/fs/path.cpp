@@ -277,4 +277,8 @@ Result<std::string> join(std::string_view dir_text, std::string_view name) {
 
 void forget_directory_listings() { g_listings.clear(); }
 
+Result<std::string> resolve_directory(std::string_view dir_text) {
+  return resolve(dir_text.empty() ? std::string_view("\\") : dir_text);
+}
+
 }  // namespace platform::fs

@@ -20,6 +20,9 @@
 namespace platform::fs {
 
 Result<std::string> resolve(std::string_view path_text);
+// The same for a directory, where an empty text is the root of the current
+// drive, as a DOS concatenation ("" + "\\" + name) makes it.
+Result<std::string> resolve_directory(std::string_view dir_text);
 
 // The path text of `name` inside the directory `dir_text`, joined with a
 // backslash when the directory is written the DOS way ("C:\\BBS"), else with
