@@ -109,9 +109,13 @@ int run_kavosrch() {
   db::ProgramState state;
   db::StartUp how;
   how.read_only = true;
-  how.areas = db::AreaLoad::every_area_reading();
   if (!db::start_console_program(how, state)) return 0;
   ConsoleOutput out;
+  // The areas are read as the searches read, beside a writer's change.
+  if (!load_areas(out, state.areas, state.db, state.program_dir, db::AreaLoad::every_area_reading())) {
+    db::end_console_program(how, state);
+    return 0;
+  }
   Searches searches(out, state.db, state.areas, state.program_dir);
   SRCH(searches);
   db::end_console_program(how, state);
