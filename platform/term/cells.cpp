@@ -12,10 +12,6 @@ void CellBuffer::put_text(int row, int column, std::string_view cp437, std::uint
   }
 }
 
-void CellBuffer::fill(int row, int column, int width, Cell c) {
-  for (int i = 0; i < width; ++i) put_cell(row, column + i, c);
-}
-
 void CellBuffer::clear(std::uint8_t attr) { cells_.fill(Cell{' ', attr}); }
 
 std::string CellBuffer::row_text(int row) const {

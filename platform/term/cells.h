@@ -33,7 +33,6 @@ class CellBuffer {
   // outside the screen is touched.
   void put_text(int row, int column, std::string_view cp437, std::uint8_t attr);
   void put_cell(int row, int column, Cell c);
-  void fill(int row, int column, int width, Cell c);
   void clear(std::uint8_t attr = 0x07);
 
   // A row's characters (code page 437 bytes) and attributes, 80 of each.

@@ -276,6 +276,7 @@ TEST_F(DropFiles, DoorSysTakesTheCallerTheLineAndTheLastCall) {
            {"COM1:", "10", "60", "GR", "06/15/26", 1, false, true, 10, 60, "06-15-26"},
            {"COM1:", "10", "60", "GR", "06/15/2026", 1, false, true, 10, 60, "06-15-2026"},
            {"COM1:", "10", "60", "GR", "12/31/1975", 1, false, true, 10, 60, "12-31-1975"},
+           {"COM1:", "10", "60", "GR", "01/01/80", 1, false, true, 10, 60, "01-01-80"},  // 1980, not 2080
            {"COM1:", "10", "60", "GR", "12/31/2079", 1, false, true, 10, 60, database::DAYSAGOTEXT(2)},
            {"COM0:", "20", "30", "RIP", "13/45/94", 0, true, true, 20, 30, database::DAYSAGOTEXT(2)},
            {"COM7:", "-1", "5", "7E", "", 7, true, false, 0, 5, database::DAYSAGOTEXT(2)},
@@ -403,7 +404,8 @@ TEST_F(DropFiles, ADoor32SysHandleThatNamesNoLineIsADamagedDropFile) {
   for (int fd : {saved_in, p[0], p[1]}) ::close(fd);
 }
 
-// Too few lines for the level or the minutes: the door never guesses them.
+// Too few lines for the level or the minutes: the door never guesses them;
+// exactly enough lines are a caller.
 TEST_F(DropFiles, ADropFileTooShortIsTheLocalModeNeverAGuessedLevel) {
   write_file(dir / "DOOR.SYS", door_sys("COM1:", "110", "126", "GR", "03/14/94", 19));
   ::testing::internal::CaptureStderr();
@@ -412,6 +414,15 @@ TEST_F(DropFiles, ADropFileTooShortIsTheLocalModeNeverAGuessedLevel) {
   EXPECT_TRUE(door.v.LOCAL);
   EXPECT_EQ(door.v.THECITY, "Local, DOOR.SYS too short");
   EXPECT_EQ(door.v.USERNAME, "Sysop");
+
+  // The twentieth line, the graphics mode, is the last one the door needs.
+  door.DOORINIT();
+  door.set_sysdir(dir.path());
+  write_file(dir / "DOOR.SYS", door_sys("COM1:", "110", "126", "GR", "03/14/94", 20));
+  door.READDOORSYS(dir / "DOOR.SYS");
+  EXPECT_FALSE(door.v.LOCAL);
+  EXPECT_EQ(door.v.USERLEVEL, 110);
+  EXPECT_TRUE(door.v.GRAPHICS);
 
   write_file(dir / "DOOR32.SYS", door32_sys("2", "7", "50", "45", "1", 9));
   ::testing::internal::CaptureStderr();

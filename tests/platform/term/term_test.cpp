@@ -39,8 +39,6 @@ TEST(CellBuffer, TextIsCutAtTheEdgesAndKeepsItsAttribute) {
   EXPECT_EQ(b.row_attributes(0), std::string(76, '\x07') + std::string(4, '\x1F'));
   EXPECT_EQ(b.row_text(24).substr(0, 3), "cd ");
   EXPECT_EQ(b.at(24, 0).attr, 0x70);
-  b.fill(1, 78, 5, {'x', 0x4E});
-  EXPECT_EQ(b.row_text(1).substr(77), " xx");
   b.clear(0x17);
   EXPECT_EQ(b.row_text(0), std::string(80, ' '));
   EXPECT_EQ(b.at(12, 40).attr, 0x17);
