@@ -11,7 +11,9 @@
 //   - an xar whose table of contents (zlib-compressed XML) lists as many;
 //   - files that start with the magic of a compression libarchive leaves
 //     to an outside program;
-//   - an ARJ whose member fails its CRC check.
+//   - an ARJ whose member fails its CRC check;
+//   - a zip of more members than any board's archive holds (stored, empty
+//     but the last), put together here.
 
 #include <array>
 #include <stdexcept>
@@ -154,6 +156,28 @@ inline void crc_damaged_arj(const std::string& path, const std::string& text) {
   if (at == std::string::npos) throw std::runtime_error("the member is not stored");
   bytes.replace(at, 7, "Garbled");
   write_file(path, bytes);
+}
+
+// A stored zip of `members` members: empty files F00001.DAT, ... and last
+// `last_name` holding `last_text`.
+inline void many_members_zip(const std::string& path, int members, const std::string& last_name,
+                             const std::string& last_text) {
+  std::string local, central;
+  for (int i = 1; i <= members; ++i) {
+    std::string name = std::to_string(i);
+    name = i == members ? last_name : "F" + std::string(5 - name.size(), '0') + name + ".DAT";
+    const std::string text = i == members ? last_text : "";
+    // version 1.0, no flags, stored, 00:00 on 1980-01-01; CRC and both sizes
+    const std::string common = little_endian(10, 2) + little_endian(0, 6) + little_endian(0x21, 2) +
+                               little_endian(crc32(text), 4) + little_endian(text.size(), 4) +
+                               little_endian(text.size(), 4) + little_endian(name.size(), 2) + little_endian(0, 2);
+    // no comment, disk 0, no attributes; where the local header is
+    central += "PK\x01\x02" + little_endian(20, 2) + common + little_endian(0, 10) + little_endian(local.size(), 4) + name;
+    local += "PK\x03\x04" + common + name + text;
+  }
+  const std::string end = "PK\x05\x06" + little_endian(0, 4) + little_endian(members, 2) + little_endian(members, 2) +
+                          little_endian(central.size(), 4) + little_endian(local.size(), 4) + little_endian(0, 2);
+  write_file(path, local + central + end);
 }
 
 }  // namespace testing_support::hostile

@@ -79,6 +79,8 @@ TEST(MemberReader, OnlyTheTopLevelCountsAndTheDizWinsOverDescSdi) {
     const std::string lower = pack(dir, std::string("lower.") + packer, packer, {{"file_id.diz", "lower"}});
     EXPECT_EQ(read_diz(lower).bytes, "lower") << packer;
   }
+  // As `tar czf a.tgz ./FILE_ID.DIZ` names it.
+  EXPECT_EQ(read_diz(pack(dir, "dot.tgz", "tar", {{"./FILE_ID.DIZ", "dot"}})).bytes, "dot");
 }
 
 TEST(MemberReader, ABigMemberAndADamagedArchiveGiveNothing) {
@@ -86,6 +88,8 @@ TEST(MemberReader, ABigMemberAndADamagedArchiveGiveNothing) {
   for (const char* packer : {"zip", "arj", "7z"}) {
     const std::string big = pack(dir, std::string("big.") + packer, packer, {{"FILE_ID.DIZ", std::string(kBound + 1, 'x')}});
     EXPECT_EQ(read_diz(big).found, Found::too_large) << packer;
+    const std::string edge = pack(dir, std::string("edge.") + packer, packer, {{"FILE_ID.DIZ", std::string(kBound, 'x')}});
+    EXPECT_EQ(read_diz(edge).bytes.size(), kBound) << packer;  // the bound itself is read
     const std::string whole = pack(dir, std::string("cut.") + packer, packer,
                                    {{"GAME.EXE", std::string(50000, 'g')}, {"FILE_ID.DIZ", kDiz}});
     const std::string bytes = read_file(whole);
@@ -132,8 +136,20 @@ TEST(MemberReader, AHostileArchiveIsReadWithoutUnpackingAnything) {
   EXPECT_FALSE(stdfs::exists(dir / "FILE_ID.DIZ"));
 }
 
-
 namespace hostile = testing_support::hostile;
+
+// Twenty thousand members are the most an archive may hold; the DIZ last of
+// them is still read.
+TEST(MemberReader, AnArchiveOfMoreMembersThanABoardsIsDamaged) {
+  TempDir dir;
+  constexpr int kMost = 20000;
+  hostile::many_members_zip(dir / "MOST.ZIP", kMost, "FILE_ID.DIZ", kDiz);
+  EXPECT_EQ(read_diz(dir / "MOST.ZIP").bytes, kDiz);
+  hostile::many_members_zip(dir / "MORE.ZIP", kMost + 1, "FILE_ID.DIZ", kDiz);
+  const MemberText more = read_diz(dir / "MORE.ZIP");
+  EXPECT_EQ(more.found, Found::damaged);
+  EXPECT_TRUE(more.bytes.empty());
+}
 
 // Damaged, and which bound: what the programs say of the archive.
 std::string outcome(const MemberText& m) {
