@@ -11,6 +11,7 @@
 #include "database/found_file.h"
 #include "database/key_edits.h"
 #include "database/record_io.h"
+#include "database/utilpak.h"
 #include "storage/result.h"
 
 namespace bbslists {
@@ -60,45 +61,62 @@ void add_key(Session& s, std::string_view index, db::IndexKind kind, std::string
   if (s.names != nullptr) s.names->entered(ix, key);
 }
 
-void add_keys(Session& s, const NewFileTarget& t, const db::FILEDATATYPE& f, std::int32_t n) {
-  if (t.kind != NewFileKind::download_area) {
-    std::string key = f.FILENAM;
-    storage::ADDKEY(*t.upload_index, n, key);
-    return;
+// The keys of a file whose record has just been written. Taken by value:
+// the record's write may wait for its lines (GroupCommit::after_lines).
+struct Keys {
+  NewFileKind kind;
+  std::string area_key;
+  storage::INDEXFILE* upload_index;
+
+  void add(Session& s, const db::FILEDATATYPE& f, std::int32_t n) const {
+    if (kind != NewFileKind::download_area) {
+      std::string key = f.FILENAM;
+      storage::ADDKEY(*upload_index, n, key);
+      return;
+    }
+    add_key(s, db::area_index_name(area_key), db::IndexKind::area_files, f.FILENAM, n);
+    add_key(s, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, n);
+    add_key(s, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
   }
-  add_key(s, db::area_index_name(t.area->AREAKEY), db::IndexKind::area_files, f.FILENAM, n);
-  add_key(s, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, n);
-  add_key(s, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
-}
+};
+
+// What a duplicate check compares: the base name, so that a file held back
+// for its lines is found before the check asks the indexes.
+std::string held_key(std::string_view name) { return db::UPCASECOPY(db::base_name_of(name)); }
 
 bool refused(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found) {
-  return refused_name(found.name) || duplicate(s, target, found.name);
+  if (refused_name(found.name)) return true;
+  if (s.commit.holds(held_key(found.name))) s.commit.write_held();
+  return duplicate(s, target, found.name);
 }
 
 // REQUIRES: the file is not refused.
-std::int32_t add_file(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
-                      const std::vector<std::string>& lines) {
+// The lines first, then the whole record (its uploader included) once the
+// lines are on the disk, then its keys. Stopped before they are all in, the
+// repair of the next start frees the lines or keys the record.
+void add_file(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+              const std::vector<std::string>& lines) {
   db::FILEDATATYPE f = record_for(target, found);
   if (target.uploader) f.UPLOADEDBY = target.uploader(found.name);
-  // The record is whole when it is written; its keys follow. Stopped before
-  // they are all in, the repair of the next start keys it from the record.
-  const std::int32_t n = db::add_described_file(s.db, f, lines, [&](storage::DATAFILE& d) { s.commit.flush(d); });
-  add_keys(s, target, f, n);
-  return n;
+  const Keys keys{target.kind, target.area != nullptr ? target.area->AREAKEY : std::string(), target.upload_index};
+  db::add_described_file_held(s.db, std::move(f), lines, s.commit, held_key(found.name),
+                              [&s, keys](const db::FILEDATATYPE& added, std::int32_t n) { keys.add(s, added, n); });
 }
 
 }  // namespace
 
-std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+bool ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
                         std::string_view description) {
-  if (refused(s, target, found)) return 0;
-  return add_file(s, target, found, description_pieces({std::string(description)}));
+  if (refused(s, target, found)) return false;
+  add_file(s, target, found, description_pieces({std::string(description)}));
+  return true;
 }
 
-std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+bool ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
                         const std::vector<std::string>& lines) {
-  if (refused(s, target, found)) return 0;
-  return add_file(s, target, found, lines);
+  if (refused(s, target, found)) return false;
+  add_file(s, target, found, lines);
+  return true;
 }
 
 }  // namespace bbslists

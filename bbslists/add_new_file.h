@@ -1,7 +1,11 @@
 #pragma once
 // ADDNEWFILE: everything the database holds for one new file, in the order
 // that leaves a kill or a power loss repairable: the description lines, the
-// whole file record (its uploader included), then its keys.
+// whole file record (its uploader included) once they are on the disk, then
+// its keys. The record and keys may wait in the session's commit for the
+// sync that serves many files: a routine that adds files runs
+// `s.commit.write_held()` before it closes the indexes or reads back what
+// it added.
 
 #include <cstdint>
 #include <functional>
@@ -33,16 +37,16 @@ struct NewFileTarget {
 
 // Adds the file that the directory search `found` has just found (its name,
 // size and stamp) with `description` (cut into lines by SPLITDESC). Returns
-// the new file record's number, or 0 when the file is refused, silently and
+// whether it is added, false when the file is refused, silently and
 // with nothing changed: a duplicate (into a download area any file of the
 // same base name among the uploads and the download areas, for an upload
 // the same name among the uploads), a name shorter than two characters, a
 // ".BBS" or ".BAK" file, or a name without an extension.
-std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+bool ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
                         std::string_view description);
 // The same with the description already in its lines (description_pieces:
 // a list entry with its continuation lines); none gives one empty line.
-std::int32_t ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
+bool ADDNEWFILE(Session& s, const NewFileTarget& target, const platform::fs::DirEntry& found,
                         const std::vector<std::string>& lines);
 
 }  // namespace bbslists

@@ -107,14 +107,17 @@ class Describer {
   }
 
   // New lines first, last line first so that each knows the next, every one
-  // naming the file; then the file record switches to them in one write.
+  // naming the file; then, once they are on the disk, the file record
+  // switches to them in one write.
   void replace_chain(std::int32_t record, db::FILEDATATYPE& f, const std::vector<std::string>& lines) {
     std::int32_t next = -1;
     for (std::size_t i = lines.size(); i-- > 0;) next = db::add_record(s_.db.descs, db::DESCDATATYPE{lines[i], next, record});
     s_.commit.flush(s_.db.descs);
     f.DESCRECNUM = next;
-    db::put_record(s_.db.files, record, f);
-    s_.commit.flush(s_.db.files);
+    s_.commit.after_lines(s_.db.descs, {}, [this, record, f] {
+      db::put_record(s_.db.files, record, f);
+      s_.commit.flush(s_.db.files);
+    });
   }
 
   // The upload directory for an upload, the home area's directory for the

@@ -114,6 +114,7 @@ void import_area(Session& s, const db::AREADATATYPE& area) {
   AreaFiles files(area);
   const FoundLines found_lines = described_files(s, area, files, lists.list);
   undescribed_files(s, area, files);
+  s.commit.write_held();  // `area` and the held indexes are still there
   offline_list(lists, found_lines);
 }
 

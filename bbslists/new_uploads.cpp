@@ -143,6 +143,7 @@ std::vector<std::string> LOADNEWUPLOADS(Session& s) {
     UploadRun run{s, s.held->required(db::kUploadIdx, db::IndexKind::uploads), !xfer_up, {}};
     run.described();
     run.undescribed();
+    s.commit.write_held();  // while the uploads' index is open
     notes = std::move(run.links);
   }
   s.commit.sync_all();

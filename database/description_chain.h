@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/record_files.h"
+#include "database/group_commit.h"
 #include "database/records.h"
 #include "storage/data_file.h"
 
@@ -35,5 +36,15 @@ std::vector<std::string> description_texts(storage::DATAFILE& descs, std::int32_
 // REQUIRES: `f` is complete (its uploader included); files and descs open.
 std::int32_t add_described_file(RecordFiles& db, FILEDATATYPE& f, const std::vector<std::string>& lines,
                                 const std::function<void(storage::DATAFILE&)>& commit);
+
+// The same, with the file record held by `commit` until its lines are on
+// the disk (GroupCommit::after_lines, keyed by `key`); `then` follows the
+// record's write with its number (the file's keys). The lines name the
+// record the file will take when the held writes run in turn; should it
+// take another (a record added or freed in between), they are renamed.
+// REQUIRES: as above, and both files open until the held writes run.
+void add_described_file_held(RecordFiles& db, FILEDATATYPE f, const std::vector<std::string>& lines,
+                             GroupCommit& commit, std::string key,
+                             std::function<void(const FILEDATATYPE&, std::int32_t)> then);
 
 }  // namespace database

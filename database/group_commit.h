@@ -4,8 +4,20 @@
 // which costs a disk round trip, is made for the data files written so far
 // at most once a second during a long run and always at the end of a
 // routine (sync_all), so that a power loss loses at most the last second.
+//
+// A power loss may keep any write of the last second and lose any other, so
+// a write that points at description lines written before it (a new file's
+// record, a file switched to new lines) is held here until one sync of the
+// description file has put all those lines on the disk: the cut then finds
+// lines no record reaches (freed by the repair of the next start, and the
+// next run enters the file again) or the record with its lines, never a
+// record whose lines are lost. One sync serves up to kMostHeld writes.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/clock/clock_object.h"
@@ -23,10 +35,23 @@ class GroupCommit {
   // Where the Part flushes `f`: its header is written now, and the files
   // written since the last commit are committed when that was a second ago.
   void flush(storage::DATAFILE& f);
-  // Commits every file flushed since its last commit.
+  // Commits every file flushed since its last commit, the held writes first.
   // REQUIRES: those files are still open (sync_all before closing them).
   void sync_all();
   int commits() const { return commits_; }
+
+  static constexpr std::size_t kMostHeld = 256;
+  // Holds `write` until `descs` is synced; `key` (a file's base name, or
+  // empty) is what `holds` answers for while it waits.
+  // REQUIRES: every held write names the same `descs`, still open when they run.
+  void after_lines(storage::DATAFILE& descs, std::string key, std::function<void()> write);
+  bool holds(const std::string& key) const { return held_keys_.contains(key); }
+  // The record a file added to `files` now will take when the held
+  // additions before it have run: each call counts one more addition.
+  std::int32_t held_record_for(storage::DATAFILE& files);
+  // Syncs the description file and runs the held writes, in the order held.
+  // A routine runs them before it closes what they write to.
+  void write_held();
 
  private:
   platform::Clock& clock_;
@@ -34,6 +59,10 @@ class GroupCommit {
   std::int64_t last_ms_;
   std::vector<storage::DATAFILE*> pending_;
   int commits_ = 0;
+  storage::DATAFILE* held_descs_ = nullptr;
+  std::vector<std::function<void()>> held_;
+  std::unordered_set<std::string> held_keys_;
+  std::int32_t last_held_record_ = -1;  // -1: no addition held
 };
 
 }  // namespace database

@@ -278,6 +278,17 @@ std::int32_t next_record_number(const DATAFILE& f) {
   return chain ? f.FIRSTFREE : f.NUMREC;
 }
 
+std::int32_t record_number_after(DATAFILE& f, std::int32_t r) {
+  if (r >= f.NUMREC) return r + 1;
+  std::uint8_t link[4];
+  std::size_t got = 0;
+  if (r < 1 || !f.F.read_at(offset_of(f, r), link, sizeof link, &got).ok() || got < sizeof link) return f.NUMREC;
+  ++io_counters().record_reads;
+  const std::int32_t next = coding::get_i32(link);
+  const bool chain = next != -1 && !(is_manager_program() && next > kManagerChainLimit);
+  return chain && next > 0 && next < f.NUMREC ? next : f.NUMREC;
+}
+
 std::int32_t FILELEN(const DATAFILE& f) { return f.NUMREC; }
 std::int32_t USEDRECS(const DATAFILE& f) { return f.NUMREC - f.NUMBERFREE - 1; }
 

@@ -81,6 +81,11 @@ void PUTREC(DATAFILE& f, std::int32_t r, const void* buffer);
 
 // The number the next ADDREC will take, without taking it.
 std::int32_t next_record_number(const DATAFILE& f);
+// The number the ADDREC after the one that takes `r` will take, if nothing
+// else adds or frees a record in between: for a writer that names records
+// before it writes them. Only a guess where the chain is damaged; the
+// caller checks what ADDREC gave.
+std::int32_t record_number_after(DATAFILE& f, std::int32_t r);
 
 std::int32_t FILELEN(const DATAFILE& f);   // NUMREC, the header included
 std::int32_t USEDRECS(const DATAFILE& f);  // NUMREC - NUMBERFREE - 1

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "database/bbs_config.h"
+#include "tests/platform/archive/hostile_archives.h"
 #include "tests/support/board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -120,7 +121,9 @@ class PowerCutOrder : public ::testing::Test {
     b.add_file({.name = "GAME.ZIP", .area = "A", .downloads = 3});
     b.add_file({.name = "TOOL.ARJ", .area = "B"});
     b.add_file({.name = "GONE.ZIP", .area = "A", .on_disk = false});
+    b.add_file({.name = "DIZ.ZIP", .area = "B", .description = {"Description Not Available"}});
     b.close();
+    testing_support::hostile::many_members_zip(b.area_dir("B") + "/DIZ.ZIP", 2, "FILE_ID.DIZ", "From the DIZ\r\n");
     b.put_disk_file(b.area_dir("A"), "NEW.ZIP", 100);
     b.put_disk_file(b.upload_dir(), "UP.ZIP", 100);
     write_file(b.bbs_dir() + "/QuickCfg.DAT", std::string(database::kQuickCfgLength, '\0'));
@@ -214,6 +217,32 @@ TEST_F(PowerCutOrder, TheCountJournalIsOnDiskBeforeTheCountsAndTheirSourceBefore
     EXPECT_TRUE(t.between(source, gone, dir_sync_of(t.dir()))) << "the source's change was not synced";
     const std::size_t end = t.first(file_system_sync(t.dir()), gone);
     EXPECT_TRUE(t.between(gone, end, dir_sync_of(t.dir()))) << "the journal's removal was not synced";
+  }
+}
+
+// A record never reaches description lines that are not on the disk: after
+// lines are written, the description file is synced before the next write
+// of a file record (a new file's, or one switched to new lines), so that a
+// cut cannot keep a record and lose its lines.
+TEST_F(PowerCutOrder, DescriptionLinesAreSyncedBeforeARecordPointsAtThem) {
+  b.put_disk_file(b.area_dir("A"), "LISTED2.ZIP", 10);
+  write_file(b.area_dir("A") + "/Files.BBS",
+             "LISTED2.ZIP  A listed file\r\n           | its second line\r\nLISTED2.ARJ the same base name\r\n");
+  b.put_disk_file(b.area_dir("A"), "LISTED2.ARJ", 10);
+  for (const Lines& args : {Lines{"-I", "*"}, Lines{"-F"}, Lines{"-Z"}}) {
+    SCOPED_TRACE(args[0]);
+    const Trace t(b, KAVOBAT_EXE, args);
+    const auto writes = [](const char* name) {
+      return [name](const std::string& l) { return has(l, "pwrite64(") && has(upper(l), name); };
+    };
+    std::size_t lines_written = 0;
+    for (std::size_t at = t.first(writes("/KAVODESC.DAT>")); at != kNone; at = t.first(writes("/KAVODESC.DAT>"), at + 1)) {
+      ++lines_written;
+      const std::size_t record = t.first(writes("/KAVOFILE.DAT>"), at);
+      if (record == kNone) continue;
+      EXPECT_TRUE(t.between(at, record, data_sync_of("/KAVODesc.DAT"))) << t[at] << "\nthen " << t[record];
+    }
+    EXPECT_GT(lines_written, 0u) << "the run wrote no description";
   }
 }
 
