@@ -195,6 +195,27 @@ TEST_F(WebListsTest, IndexHasTheAreasUpToTheLevelAndTheLast30Days) {
   EXPECT_NE(read_file(web("index.html")).find("name=\"viewport\""), std::string::npos);
 }
 
+// A name or a SIZE of any text stays text, in the area's table and in the
+// index's table of new files alike.
+TEST_F(WebListsTest, ANewFilesNameAndSizeAreEscapedOnEveryPage) {
+  b.reopen();
+  const std::int32_t r = b.add_file({.name = "R&<D>.ZIP", .area = "A1", .year = 2026, .month = 12, .day = 10,
+                                     .description = {"Fresh"}, .on_disk = false});
+  database::FILEDATATYPE f;
+  database::get_record(b.db().files, r, f);
+  f.SIZE = "1<&2";
+  database::put_record(b.db().files, r, f);
+  b.close();
+  write("50");
+  auto pages = parse({"index.html", "A1.html"});
+  expect_clean(pages);
+  const auto holds = [](const Rows& rows, const std::string& row) {
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  };
+  EXPECT_TRUE(holds(pages["A1.html"].rows, "R&<D>.ZIP\t1<&2\t2026-12-10\t0\tFresh"));
+  EXPECT_TRUE(holds(pages["index.html"].rows, "2026-12-10\tR&<D>.ZIP\t" + kA1Shown + "\t1<&2\tFresh"));
+}
+
 TEST_F(WebListsTest, BoardNameFromTheHeaderFile) {
   write_file(b.path("Lists/AllFiles.Hdr"), "\r\n\x1b[1;33m\xC9\xCD\xCD The Dungeon & <Co> \xCD\xCD\xBB\x1b[0m\r\n"
                                            "\xC8\xCD\xCD\xCD\xCD\xBC\r\n");
