@@ -138,7 +138,8 @@ TEST_F(ListDialectsTest, ContinuationsJoinTheirFileAndFollowAMissingOneOffline) 
              "             ------------------\r\n"
              "UP.ZIP       with an uploader\r\n"
              "                               <Uploaded by: Ann Caller>\r\n"
-             "+and a line after it\r\n");
+             "+and a line after it\r\n"
+             "                               <Uploaded by: A Second Caller>\r\n");
   for (const char* n : {"ADDTOIT.ZIP", "MANY.ZIP", "SEP.ZIP", "UP.ZIP"}) b.put_disk_file(b.area_dir("A"), n, 10);
   import();
   EXPECT_EQ(file("ADDTOIT.ZIP").description, (Lines{"AddToIt allows adding", "TYPES of archives", "and a bar",
@@ -148,7 +149,7 @@ TEST_F(ListDialectsTest, ContinuationsJoinTheirFileAndFollowAMissingOneOffline) 
   // A rule ends nothing and takes none of the seven lines a description holds.
   EXPECT_EQ(file("SEP.ZIP").description, (Lines{"above the rule", "under the rule", "and under a second one"}));
   EXPECT_EQ(file("UP.ZIP").description, (Lines{"with an uploader", "and a line after it"}));
-  EXPECT_EQ(file("UP.ZIP").uploader, "Ann Caller");
+  EXPECT_EQ(file("UP.ZIP").uploader, "Ann Caller");  // the first of its two
   // Only the missing files' lines, their continuations and rules with them.
   EXPECT_EQ(file_lines(b.area_dir("A") + "/OffLine.BBS"),
             (Lines{"GONE.ZIP Not on disk", "+its continuation",
