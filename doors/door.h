@@ -77,7 +77,13 @@ struct DoorVars {
   LineKind LINE = LineKind::serial;
   int SOCKET = -1;
   bool LAST_CALL_KNOWN = false;  // the drop file gave LASTDATEON
+  // What the caller's terminal shows (choose_charset): code page 437 until
+  // the door knows better.
+  platform::line::Charset charset = platform::line::Charset::cp437;
 };
+
+// How long the door waits for the terminal to say where its cursor went.
+inline constexpr std::int64_t kProbeMs = 500;
 
 // How the door gets its line for a port (tests hand in a pty).
 using LineOpener = std::function<platform::Result<std::unique_ptr<platform::line::Line>>(int port)>;
@@ -113,6 +119,18 @@ class Door {
   // The telnet socket SOCKET as the line; false when it is not open.
   bool OPENTELNET();
   void CLOSEPORT();
+  // The caller's character set, once the line is open: UTF-8 when the BBS
+  // said so (`utf8`, the door option -UTF8); otherwise, on a telnet socket
+  // or a line with ANSI, what the terminal answers to probe_charset(); code
+  // page 437 on any other line; a local door's is the local screen's.
+  void choose_charset(bool utf8);
+  // Sends a carriage return, "é" in UTF-8 and the ANSI request for the
+  // cursor's position, and waits up to kProbeMs for the answer: a terminal
+  // that moved one column is UTF-8, one that moved two (the bytes as two
+  // code page 437 characters), answered anything else or nothing, code page
+  // 437. The probe is blanked out again; keys the caller typed meanwhile
+  // are kept as typed.
+  platform::line::Charset probe_charset();
 
   // Output.
   void WRITECOLOR(int colour, std::string_view text);
@@ -152,6 +170,8 @@ class Door {
 
  private:
   void receive();
+  // What the line gave, into RXQUE as receive() takes it.
+  void take_received(std::string_view bytes);
   void transmit();
   void interrupt_work();
   bool line_gone();

@@ -97,6 +97,7 @@ void Door::SHOWSTATUS() {
   row.assign(platform::line::kScreenColumns, ' ');
   place(row, 1, v.THECITY);
   place(row, 31, "Min's Left=" + std::to_string(v.TLEFT));
+  place(row, 48, "Charset=" + std::string(platform::line::charset_name(v.charset)));
   place(row, 62, "Alt-H= Hangup");
   screen_.put_row(25, row, kStatusFg, kStatusBg);
   screen_.set_colour(CWHITE, CBLACK);
@@ -147,7 +148,9 @@ std::string Door::INPUTTEXT(std::string_view valid, bool accept_empty, int max_l
     }
     if (v.DUMP_USER) return std::string(1, CARRIER_LOST);
     const auto c = static_cast<unsigned char>(*ch);
-    if (c >= 32 && c <= 126) {
+    // Code page 437's upper half is typed too: a name with an "é" in it
+    // (the carrier mark never comes here).
+    if (c >= 32 && c != 127) {
       if (n == 0) {
         if (valid.empty() || valid.find(*ch) != std::string_view::npos) {
           WRITECHAR(*ch);

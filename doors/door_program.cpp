@@ -16,18 +16,34 @@ namespace db = database;
 namespace {
 
 struct CommandLine {
+  bool utf8 = false;  // -UTF8: the BBS knows the caller's terminal shows UTF-8
   bool mono = false;
   char kind = 0;  // SRCHKIND, upper case; 0 when there is none
   std::vector<std::string> area_keys;
   std::string drop_file;  // a drop file named on the command line
+  bool given = false;     // a parameter beside the options
 };
 
 // An area key is one or two characters; a parameter with a path's marks
 // names the drop file instead (DORISRCH N /bbs/node1/door32.sys).
 bool names_a_file(const std::string& arg) { return arg.find_first_of("/\\.") != std::string::npos; }
 
-CommandLine read_command_line(const std::vector<std::string>& args) {
+// The door's options, wherever the BBS's set-up puts them; what remains
+// is the command line of old.
+std::vector<std::string> without_options(const std::vector<std::string>& args, CommandLine& c) {
+  std::vector<std::string> rest;
+  for (const std::string& a : args) {
+    if (db::UPCASECOPY(a) == "-UTF8") c.utf8 = true;
+    else rest.push_back(a);
+  }
+  return rest;
+}
+
+CommandLine read_command_line(const std::vector<std::string>& all_args) {
   CommandLine c;
+  const std::vector<std::string> args = without_options(all_args, c);
+  c.given = !args.empty();
+  if (!c.given) return c;
   std::size_t at = 0;
   if (args[0] == "m" || args[0] == "M") {
     c.mono = true;
@@ -98,13 +114,13 @@ bool read_drop_files(Door& door, DropFile drop, bool mono, const std::string& na
 
 int serve(Door& door, DropFile drop, const std::vector<std::string>& args) {
   door.DOORINIT();
-  if (args.empty()) {
+  const CommandLine cmd = read_command_line(args);
+  if (!cmd.given) {
     platform::console::write_line("");
     platform::console::write_line("");
     platform::console::write_line("Parameters Required see Docs");
     return 0;
   }
-  const CommandLine cmd = read_command_line(args);
   db::ProgramState state;
   db::StartUp how;
   how.read_only = true;
@@ -122,6 +138,7 @@ int serve(Door& door, DropFile drop, const std::vector<std::string>& args) {
     db::end_console_program(how, state);
     return 0;
   }
+  door.choose_charset(cmd.utf8);
   DoorSearchOutput out(door);
   if (!load_areas(out, state.areas, state.db, state.program_dir, db::AreaLoad::doors(door.v.USERLEVEL))) {
     door.CLOSEPORT();

@@ -77,8 +77,11 @@ void Door::receive() {
   char buf[QUEUE_SIZE];
   platform::Result<std::size_t> got = line_->read_some(buf, sizeof buf);
   if (!got.ok()) return;
-  for (std::size_t i = 0; i < got.value(); ++i) {
-    const char c = buf[i];
+  take_received(std::string_view(buf, got.value()));
+}
+
+void Door::take_received(std::string_view bytes) {
+  for (const char c : bytes) {
     if (XOFF_ACTIVE) {
       XOFF_ACTIVE = false;
     } else if (c == kCtrlS) {

@@ -37,8 +37,8 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one UTF-8 sequence at `i`; false when the bytes are not valid UTF-8
-// (overlong forms, surrogates and values above U+10FFFF included).
+}  // namespace
+
 bool decode_utf8(std::string_view s, std::size_t& i, char32_t& cp) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char lead = byte(i);
@@ -60,6 +60,8 @@ bool decode_utf8(std::string_view s, std::size_t& i, char32_t& cp) {
   return true;
 }
 
+namespace {
+
 const std::unordered_map<char32_t, char>& cp437_bytes() {
   static const std::unordered_map<char32_t, char> table = [] {
     std::unordered_map<char32_t, char> t;
@@ -76,6 +78,12 @@ char32_t cp437_code_point(unsigned char c) {
   if (c < 32) return kLow[c];
   if (c < 127) return c;
   return kHigh[c - 127];
+}
+
+std::optional<unsigned char> cp437_upper_byte(char32_t cp) {
+  auto it = cp437_bytes().find(cp);
+  if (it == cp437_bytes().end() || static_cast<unsigned char>(it->second) < 128) return std::nullopt;
+  return static_cast<unsigned char>(it->second);
 }
 
 std::string cp437_to_utf8(std::string_view cp437_text) {

@@ -31,6 +31,8 @@ void write_line(std::string_view cp437_text) {
   std::fflush(stdout);
 }
 
+void write_bytes(std::string_view bytes) { put(bytes); }
+
 void write_error_line(std::string_view text) {
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);

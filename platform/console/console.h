@@ -17,6 +17,9 @@ bool input_is_terminal();
 // a program's progress (a wait for the lock) as it happens, not at its end.
 void write(std::string_view cp437_text);
 void write_line(std::string_view cp437_text);
+// Bytes as they stand on standard output, for a program that chose its
+// own character set.
+void write_bytes(std::string_view bytes);
 // One line on standard error, bytes as they stand.
 void write_error_line(std::string_view text);
 

@@ -191,7 +191,7 @@ bool Line::flush_pending() {
 
 Line::~Line() {
   // What the door sent last (its goodbye) still goes, for a moment at most.
-  for (int tries = 0; telnet_ && !flush_pending() && tries < 20; ++tries) {
+  for (int tries = 0; !pending_.empty() && !flush_pending() && tries < 20; ++tries) {
     pollfd p{out_, POLLOUT, 0};
     poll(&p, 1, 50);
   }
@@ -204,13 +204,21 @@ Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
   // Nothing more goes to a line a write found gone. (A caller whose input
   // ended may still read what is sent.)
   if (out_ < 0 || output_gone_) return Status::from_errno(EIO);
+  const std::string_view text(static_cast<const char*>(data), n);
   if (telnet_) {
     // The escaped bytes are taken whole once what was held back has gone.
     if (!flush_pending()) return output_gone_ ? Result<std::size_t>(Status::from_errno(EPIPE)) : std::size_t{0};
-    hold_back(TelnetFilter::escape(std::string_view(static_cast<const char*>(data), n)));
+    if (charset_ == Charset::utf8) {
+      encoded_.clear();
+      append_terminal_utf8(encoded_, text);
+      hold_back(encoded_);  // UTF-8 holds no byte 255 to escape
+    } else {
+      hold_back(TelnetFilter::escape(text));
+    }
     if (output_gone_) return Status::from_errno(EPIPE);
     return n;
   }
+  if (charset_ == Charset::utf8) return write_utf8(text);
   const ssize_t w = write_now(out_, out_socket_, data, n);
   if (w >= 0) return static_cast<std::size_t>(w);
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::size_t{0};
@@ -219,13 +227,38 @@ Result<std::size_t> Line::write_some(const void* data, std::size_t n) {
   return Status::from_errno(err);
 }
 
+Result<std::size_t> Line::write_utf8(std::string_view text) {
+  if (!flush_pending()) return output_gone_ ? Result<std::size_t>(Status::from_errno(EPIPE)) : std::size_t{0};
+  encoded_.clear();
+  append_terminal_utf8(encoded_, text);
+  const ssize_t w = write_now(out_, out_socket_, encoded_.data(), encoded_.size());
+  if (w < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::size_t{0};
+    const int err = errno;
+    hung_up_ = output_gone_ = true;
+    return Status::from_errno(err);
+  }
+  // The characters whose bytes all went; one cut by the write is taken too,
+  // its rest held back, so that the ring never sends half a character twice.
+  const auto sent = static_cast<std::size_t>(w);
+  std::size_t taken = 0, end = 0;
+  while (taken < text.size() && end < sent) end += terminal_utf8_size(static_cast<unsigned char>(text[taken++]));
+  if (end > sent) pending_.assign(encoded_, sent, end - sent);
+  return taken;
+}
+
 Result<std::size_t> Line::read_some(void* data, std::size_t n) {
   if (hung_up_ || in_ < 0) return std::size_t{0};
   const ssize_t r = read_now(in_, in_socket_, data, n);
-  if (r > 0 && telnet_) {
-    std::string replies;
-    const std::string kept = telnet_->input(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(r)), replies);
-    hold_back(replies);
+  if (r > 0 && (telnet_ || charset_ == Charset::utf8)) {
+    std::string kept(static_cast<const char*>(data), static_cast<std::size_t>(r));
+    if (telnet_) {
+      std::string replies;
+      kept = telnet_->input(kept, replies);
+      hold_back(replies);
+    }
+    // Code page 437 takes no more bytes than the UTF-8 that spelled it.
+    if (charset_ == Charset::utf8) kept = typed_.take(kept);
     kept.copy(static_cast<char*>(data), kept.size());
     return kept.size();
   }

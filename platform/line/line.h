@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/base/status.h"
+#include "platform/line/charset.h"
 #include "platform/line/telnet.h"
 
 namespace platform::line {
@@ -41,6 +42,13 @@ class Line {
   ~Line();
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
+
+  // The caller's character set: the line starts in code page 437, whose
+  // bytes pass as they are. In UTF-8 what is written is code page 437 and
+  // goes out as UTF-8, and what is read comes back as code page 437
+  // (charset.h).
+  void set_charset(Charset c) { charset_ = c; }
+  Charset charset() const { return charset_; }
 
   // What could be sent now (possibly nothing); an error once the peer is
   // gone (a closed socket or pipe included: opening a line makes the
@@ -71,6 +79,9 @@ class Line {
   // Adds to what is held back and sends what the peer takes; a peer that
   // lets more than a bound pile up counts as gone.
   void hold_back(const std::string& bytes);
+  // write_some in UTF-8 on a line without telnet: the count of code page
+  // 437 bytes taken, the rest of a character cut by a short write held back.
+  Result<std::size_t> write_utf8(std::string_view text);
   std::string device_;
   int in_ = -1, out_ = -1;
   bool owns_fds_ = false;
@@ -80,6 +91,9 @@ class Line {
   bool output_gone_ = false;  // a write failed: the peer is gone
   std::unique_ptr<TelnetFilter> telnet_;  // the socket of a telnet caller
   std::string pending_;
+  Charset charset_ = Charset::cp437;
+  Utf8Input typed_;      // what a UTF-8 caller types, cut between reads
+  std::string encoded_;  // the UTF-8 of one write, kept for its buffer
 };
 
 }  // namespace platform::line

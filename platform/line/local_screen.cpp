@@ -11,7 +11,7 @@
 
 namespace platform::line {
 
-MemoryScreen::MemoryScreen(bool keyboard) : keyboard_(keyboard) {
+MemoryScreen::MemoryScreen(bool keyboard, Charset charset) : keyboard_(keyboard), charset_(charset) {
   for (auto& r : chars_) r.fill(' ');
   for (auto& r : attrs_) r.fill(7);
 }
@@ -102,7 +102,7 @@ std::string sgr(std::uint8_t attribute) {
 // so the status rows stay put while the window scrolls.
 class TerminalScreen final : public MemoryScreen {
  public:
-  explicit TerminalScreen(std::unique_ptr<Line> tty) : tty_(std::move(tty)) {
+  TerminalScreen(std::unique_ptr<Line> tty, Charset charset) : MemoryScreen(true, charset), tty_(std::move(tty)) {
     emit("\x1b[0m\x1b[2J\x1b[1;" + std::to_string(kWindowRows) + "r\x1b[1;1H");
   }
   ~TerminalScreen() override { emit("\x1b[r\x1b[0m\x1b[" + std::to_string(kScreenRows) + ";1H\r\n"); }
@@ -117,7 +117,7 @@ class TerminalScreen final : public MemoryScreen {
         out.push_back(ch);
         continue;
       }
-      out += cp437_to_utf8(std::string_view(&ch, 1));
+      out += shown(std::string_view(&ch, 1));
       if (before == kScreenColumns) out += "\r\n";
     }
     emit(out);
@@ -136,7 +136,7 @@ class TerminalScreen final : public MemoryScreen {
   void put_row(int row, std::string_view cp437, int foreground, int background) override {
     MemoryScreen::put_row(row, cp437, foreground, background);
     std::string cells = row_text(row);
-    emit("\x1b" "7\x1b[" + std::to_string(row) + ";1H" + sgr(attribute(row, 1)) + cp437_to_utf8(cells) +
+    emit("\x1b" "7\x1b[" + std::to_string(row) + ";1H" + sgr(attribute(row, 1)) + shown(cells) +
          "\x1b" "8" + sgr(current_attribute()));
   }
   std::optional<LocalKey> read_key() override {
@@ -145,6 +145,16 @@ class TerminalScreen final : public MemoryScreen {
   }
 
  private:
+  // Cells as the terminal shows them. A terminal of code page 437 gets its
+  // bytes, but never a control character, which it would carry out.
+  std::string shown(std::string_view cells) const {
+    if (charset() == Charset::utf8) return cp437_to_utf8(cells);
+    std::string out(cells);
+    for (char& c : out) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    return out;
+  }
   void emit(const std::string& bytes) {
     std::size_t done = 0;
     for (int tries = 0; done < bytes.size() && tries < 2000; ++tries) {
@@ -181,7 +191,7 @@ class TerminalScreen final : public MemoryScreen {
         pending_.erase(0, 2);
         continue;
       }
-      if (c < 0x80) {
+      if (c < 0x80 || charset() == Charset::cp437) {
         push_key({c, 0});
         pending_.erase(0, 1);
         continue;
@@ -203,7 +213,7 @@ class TerminalScreen final : public MemoryScreen {
 std::unique_ptr<LocalScreen> open_local_screen(bool line_is_terminal) {
   if (!line_is_terminal) {
     Result<std::unique_ptr<Line>> tty = Line::open_device("/dev/tty");
-    if (tty.ok()) return std::make_unique<TerminalScreen>(std::move(tty).value());
+    if (tty.ok()) return std::make_unique<TerminalScreen>(std::move(tty).value(), console_charset());
   }
   return std::make_unique<MemoryScreen>(false);
 }

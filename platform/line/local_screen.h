@@ -7,8 +7,9 @@
 //
 // MemoryScreen keeps the cells and takes queued keys (tests, and a door
 // that has no terminal to show them on); the terminal screen also draws
-// every change on the controlling terminal, code page 437 shown as Unicode,
-// and reads its keyboard.
+// every change on the controlling terminal, code page 437 shown as Unicode
+// (or as it is, for a console whose locale is no UTF-8 one), and reads its
+// keyboard.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/line/charset.h"
 
 namespace platform::line {
 
@@ -47,11 +50,14 @@ class LocalScreen {
   // False when nobody can type on it (no terminal): a local door then ends
   // at the input time limit instead of waiting for ever.
   virtual bool has_keyboard() const = 0;
+  // The character set the screen's terminal shows (and a local door's
+  // caller, the sysop, gets): the console's locale.
+  virtual Charset charset() const = 0;
 };
 
 class MemoryScreen : public LocalScreen {
  public:
-  explicit MemoryScreen(bool keyboard = true);
+  explicit MemoryScreen(bool keyboard = true, Charset charset = Charset::utf8);
   void write(std::string_view cp437) override;
   void set_colour(int foreground, int background) override;
   void clear_window() override;
@@ -59,6 +65,7 @@ class MemoryScreen : public LocalScreen {
   int cursor_column() const override { return column_; }
   std::optional<LocalKey> read_key() override;
   bool has_keyboard() const override { return keyboard_; }
+  Charset charset() const override { return charset_; }
 
   void push_key(LocalKey key) { keys_.push_back(key); }
   // Row 1..25 as text (code page 437 bytes), trailing blanks kept.
@@ -78,10 +85,12 @@ class MemoryScreen : public LocalScreen {
   std::uint8_t attribute_ = 7;
   int bells_ = 0;
   bool keyboard_ = true;
+  Charset charset_ = Charset::utf8;
   std::deque<LocalKey> keys_;
 };
 
-// The controlling terminal as the local screen, or a MemoryScreen that shows
+// The controlling terminal as the local screen, in the character set of the
+// console's locale (console_charset()), or a MemoryScreen that shows
 // nothing when the program has none (a door started by a BBS in the
 // background) or when `line_is_terminal` says the caller's line is that very
 // terminal.

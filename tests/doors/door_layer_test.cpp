@@ -202,6 +202,7 @@ TEST_F(DoorOnPty, AltHSendsLineNoiseThenHangsUp) {
 TEST_F(DoorOnPty, TheStatusLinesOfALocalSysop) {
   start(false);
   door.LOCALDEFAULTS("No ExitInfo.BBS");
+  door.choose_charset(false);  // a local sysop's is the local screen's
   door.SHOWSTATUS();
   std::string row24(80, ' '), row25(80, ' ');
   row24.replace(0, 5, "Sysop");
@@ -210,6 +211,7 @@ TEST_F(DoorOnPty, TheStatusLinesOfALocalSysop) {
   row24.replace(61, 12, "Graphics=Off");
   row25.replace(0, 22, "Local, No ExitInfo.BBS");
   row25.replace(30, 14, "Min's Left=150");
+  row25.replace(47, 13, "Charset=UTF-8");
   row25.replace(61, 13, "Alt-H= Hangup");
   EXPECT_EQ(screen.row_text(24), row24);
   EXPECT_EQ(screen.row_text(25), row25);

@@ -120,6 +120,10 @@ void remote_access_caller(const std::string& bbs_dir, bool ansi) {
   write_file(bbs_dir + "/ExitInfo.BBS", r);
 }
 
+// What a door sends first to a telnet caller or a caller with ANSI: its
+// question of where "é" in UTF-8 moved the cursor, then blanks over it.
+const std::string kProbe = "\r\xC3\xA9\x1b[6n\r        \r";
+
 const std::string kH(72, '\xCD');
 std::string border(char l, char r) { return "   " + std::string(1, l) + kH + std::string(1, r) + "\r\n"; }
 std::string option(const std::string& key, const std::string& text) {
@@ -329,6 +333,8 @@ TEST_F(DoorPrograms, ATelnetCallerOnTheSocketTheBoardHandsDownGetsWhatAStdioCall
   const std::size_t at = after.find(refusal);
   ASSERT_NE(at, std::string::npos);  // the window size is not an option the door takes
   after.erase(at, refusal.size());
+  ASSERT_EQ(after.substr(0, kProbe.size()), kProbe);  // a telnet caller is asked, and does not answer
+  after.erase(0, kProbe.size());
   EXPECT_EQ(after, over_stdio);
 }
 
@@ -477,7 +483,7 @@ TEST_F(DoorPrograms, DorinfoDoorWithAnsiAndTheShortNewFilesMenu) {
              "Port Orchard, WA\r\n1\r\n10\r\n60\r\n");
   DoorRun door("DORISRCH", board.bbs_dir(), env(), {"N"});
   const std::string menu = pty.read_until("Input :");
-  EXPECT_EQ(menu.substr(0, 22), "\x1b[1;30m\x1b[2J\x1b[1;34m   \xC9");
+  EXPECT_EQ(menu.substr(0, kProbe.size() + 22), kProbe + "\x1b[1;30m\x1b[2J\x1b[1;34m   \xC9");
   for (const char* row :
        {"1\x1b[1;36m    Files Added in the Past Week", "2\x1b[1;36m    Files Added in the Past Month",
         "3\x1b[1;36m    New Files as of mm-dd-yy", "4\x1b[1;36m    New Files as of X Days ago"}) {
