@@ -192,6 +192,27 @@ TEST(Archives, ZipToArjKeepsEveryFileAndTheDatabaseFollows) {
   r.check();
 }
 
+// The area's path reaches the packer and its checker as one word, whatever
+// it holds.
+TEST(Archives, AnAreaPathWithABlankAndAQuoteIsOnePathToThePacker) {
+  ArchiveRig r;
+  r.zip_in_area("GAME.ZIP", {{"A.TXT", "a"}, {"B.TXT", "b"}});
+  const std::string odd = r.board.bbs_dir() + "/it's A";
+  stdfs::rename(r.board.area_dir("A"), odd);
+  r.board.reopen();
+  db::AREADATATYPE area;
+  db::get_record(r.board.db().areas, 1, area);
+  ASSERT_EQ(area.AREAKEY, "A");
+  area.PATH = odd;
+  db::put_record(r.board.db().areas, 1, area);
+  r.board.close();
+  r.files();
+  r.push(convert_to(1));
+  r.run();
+  EXPECT_EQ(sh("ls -a " + platform::shell::quote_word(odd)), ".\n..\nGAME.ARJ\n");
+  EXPECT_EQ(testing_support::check_database(r.board.dir()), Lines{});
+}
+
 TEST(Archives, AConversionThatCannotBeMadeLeavesTheOriginal) {
   struct Case {
     std::string name;
