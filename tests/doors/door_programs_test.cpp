@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "database/utilpak.h"
+#include "platform/line/charset.h"
 #include "storage/coding.h"
 #include "tests/support/board.h"
 #include "tests/support/pty.h"
@@ -338,6 +339,67 @@ TEST_F(DoorPrograms, ATelnetCallerOnTheSocketTheBoardHandsDownGetsWhatAStdioCall
   EXPECT_EQ(after, over_stdio);
 }
 
+// A telnet caller who answers the door's question of the cursor with
+// `answer` (none to a door told -UTF8, which asks nothing) and looks for
+// `word` in the descriptions: what the door sent after its telnet offer.
+std::string word_session(int fd, const std::string& answer, const std::string& word) {
+  std::string all = read_socket_until(fd, answer.empty() ? "Input :" : "\x1b[6n");
+  if (!answer.empty()) {
+    send(fd, answer);
+    all += read_socket_until(fd, "Input :");
+  }
+  send(fd, "2");
+  all += read_socket_until(fd, "Search Word :");
+  send(fd, word + "\r");
+  all += read_socket_until(fd, "continue :");
+  send(fd, "\r");
+  all += read_socket_until(fd, "Input :");
+  send(fd, "q");
+  all += read_socket_to_end(fd);
+  const std::string offer{IAC, WILL, ECHO_OPT, IAC, WILL, SGA};
+  EXPECT_EQ(all.substr(0, offer.size()), offer);
+  return all.substr(offer.size());
+}
+
+// The same search by a caller of a code page 437 terminal and by one of a
+// UTF-8 terminal (found by the question, or named by the BBS): the UTF-8
+// session is the code page 437 one, byte for byte, converted, and the
+// accented word typed in UTF-8 finds its description.
+TEST_F(DoorPrograms, AUtf8CallerGetsTheCodePage437SessionConvertedAndTypesAccents) {
+  board.reopen();
+  board.add_file({.name = "ELEGANT.ZIP", .area = "A1", .description = {"\x82l\x82gant \xC9\xCD\xBB \xB0\xB1\xB2"}});
+  board.close();
+  write_file(board.bbs_dir() + "/DOOR32.SYS", door32("2", "5"));
+  const struct {
+    std::vector<std::string> args;
+    std::string answer, word;
+  } sessions[] = {
+      {{"S", "A1"}, "\x1b[24;3R", "\x82l\x82"},
+      {{"S", "A1"}, "\x1b[24;2R", "\xC3\xA9l\xC3\xA9"},
+      {{"-utf8", "S", "A1"}, "", "\xC3\xA9l\xC3\xA9"},
+  };
+  std::vector<std::string> sent;
+  for (const auto& s : sessions) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    DoorRun door("DORISRCH", board.bbs_dir(), {{"KAVO", board.dir()}}, s.args, -1, {sv[1], 5});
+    ::close(sv[1]);
+    sent.push_back(word_session(sv[0], s.answer, s.word));
+    EXPECT_EQ(door.wait(), 0);
+    ::close(sv[0]);
+  }
+  ASSERT_EQ(sent[0].substr(0, kProbe.size()), kProbe);
+  ASSERT_EQ(sent[1].substr(0, kProbe.size()), kProbe);
+  const std::string cp437 = sent[0].substr(kProbe.size());
+  EXPECT_NE(cp437.find("ELEGANT.ZIP"), std::string::npos) << cp437;
+  EXPECT_NE(cp437.find("\x82l\x82gant \xC9\xCD\xBB \xB0\xB1\xB2"), std::string::npos);
+  EXPECT_NE(cp437.find("\xC9\xCD\xCD"), std::string::npos);  // the menu's frame
+  std::string converted;
+  platform::line::append_terminal_utf8(converted, cp437);
+  EXPECT_EQ(sent[1].substr(kProbe.size()), converted);
+  EXPECT_EQ(sent[2], converted);  // told by the BBS: no question, the same session
+}
+
 TEST_F(DoorPrograms, ATelnetCallerWhoHangsUpMidListingAndASocketThatIsNotThere) {
   write_file(board.bbs_dir() + "/DOOR32.SYS", door32("2", "5"));
   int sv[2];
@@ -639,6 +701,24 @@ TEST(KavoSrch, NewFilesOfThisCenturyByTwoOrFourDigitYears) {
   for (const char* name : {"NEW.ZIP", "LAST.ZIP", "OLD.ZIP"}) {
     EXPECT_NE(since_99.out.find(name), std::string::npos) << name << since_99.out;
   }
+}
+
+// KAVOSRCH told -UTF8 writes UTF-8 into a pipe too and reads what is
+// typed as UTF-8; without it a pipe gets code page 437 as ever.
+TEST(KavoSrch, Utf8WhenToldAndCodePage437IntoAPipe) {
+  Board board;
+  board.add_area("A1", 10);
+  board.add_file({.name = "ELEGANT.ZIP", .area = "A1", .description = {"\x82l\x82gant \xC9\xCD\xBB"}});
+  board.close();
+  testing_support::ProgramRun utf8 = testing_support::run_program(kBin + "/KAVOSRCH", board.dir(), {}, {"-UTF8"},
+                                                                  "2\xC3\xA9l\xC3\xA9\n\n\r");
+  testing_support::ProgramRun cp437 =
+      testing_support::run_program(kBin + "/KAVOSRCH", board.dir(), {}, {}, "2\x82l\x82\n\n\r");
+  EXPECT_EQ(utf8.exit_code, 0);
+  EXPECT_NE(cp437.out.find("\x82l\x82gant \xC9\xCD\xBB"), std::string::npos) << cp437.out;
+  std::string converted;
+  platform::line::append_terminal_utf8(converted, cp437.out);
+  EXPECT_EQ(utf8.out, converted);
 }
 
 TEST(KavoSrch, CtrlCAtAPromptGivesTheTerminalBackAsItWas) {
