@@ -164,6 +164,15 @@ TEST_F(KavobatTest, AnOutdatedDatabaseIsARefusalToo) {
   EXPECT_EQ(testing_support::changed_files(before, tree(b)), Lines{});
 }
 
+// The lists made before the uploads are loaded read nothing stale after
+// them: the new files are listed with their descriptions.
+TEST_F(KavobatTest, UploadsLoadedAfterTheListsAreListedWithTheirDescriptions) {
+  b.put_disk_file(b.upload_dir(), "NEW.ZIP", 10);
+  write_file(b.upload_dir() + "/Files.BBS", "NEW.ZIP      A fresh upload\r\n");
+  kavobat({"-L", "50", "-F"});
+  EXPECT_EQ(read_file(b.upload_dir() + "/Files.BBS"), "NEW.ZIP      A fresh upload \r\n");
+}
+
 TEST_F(KavobatTest, ImportsFilesBbsListsWithMinusI) {
   b.put_disk_file(b.area_dir("B2"), "QUAKE.ZIP", 10);
   write_file(b.area_dir("B2") + "/FILES.BBS", "QUAKE.ZIP    A newer game\r\n");
