@@ -3,7 +3,7 @@
 #  - only platform/ includes operating-system headers;
 #  - no folder includes a header of a folder above it or beside it, in the
 #    order platform < storage < database < maintenance, bbslists <
-#    manager, doors < programs, tools;
+#    manager, doors, fileecho < programs, tools;
 #  - inside platform/, each room includes only the rooms below it:
 #    base, sys and clock none; fs, console and term base; line base and
 #    sys; shell fs (and what fs may); ui term (and what term may); floppy
@@ -18,7 +18,7 @@ root=${1:-$(dirname "$0")/..}
 cd "$root"
 
 folders=()
-for folder in storage database maintenance bbslists manager doors programs tools platform; do
+for folder in storage database maintenance bbslists fileecho manager doors programs tools platform; do
   [ -d "$folder" ] && folders+=("$folder")
 done
 
@@ -28,7 +28,7 @@ done
     BEGIN {
       level["platform"] = 0; level["storage"] = 1; level["database"] = 2
       level["maintenance"] = 3; level["bbslists"] = 3
-      level["manager"] = 4; level["doors"] = 4
+      level["manager"] = 4; level["doors"] = 4; level["fileecho"] = 4
       level["programs"] = 5; level["tools"] = 5
       # The rooms of platform/ and the rooms each may include.
       may["base"] = ""; may["sys"] = ""; may["clock"] = ""

@@ -61,6 +61,18 @@ Result<File> File::open(std::string_view path_text, OpenMode mode) {
   return File(fd, host.value());
 }
 
+Result<File> File::open_no_link(const std::string& host_path) {
+  if (Status s = injected_or(FaultOp::open); !s.ok()) return s;
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? Status::from_errno(EACCES) : missing_or(errno, host_path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::from_errno(EACCES);
+  }
+  return File(fd, host_path);
+}
+
 Result<File> File::create(std::string_view path_text) {
   if (Status s = injected_or(FaultOp::create); !s.ok()) return s;
   Result<std::string> host = resolve(path_text);

@@ -25,6 +25,11 @@ class File {
 
   // Opens an existing file; a directory is "access denied".
   static Result<File> open(std::string_view path_text, OpenMode mode);
+  // Opens an existing file at exactly this host path for reading, never
+  // through a link (O_NOFOLLOW) and never blocking on a device or a pipe:
+  // for a file someone outside put there (a mailer's inbound). Anything
+  // but a regular file is "access denied".
+  static Result<File> open_no_link(const std::string& host_path);
   // Creates the file, or empties the existing one (an entry whose name differs
   // only in case is reused), opened for reading and writing.
   static Result<File> create(std::string_view path_text);

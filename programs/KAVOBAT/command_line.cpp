@@ -43,9 +43,25 @@ class Reader {
         if (i_ < args_.size()) step.value = args_[i_++];  // no prefix when it is last
         return "";
       case 'I': return needed(step, "an area key or *");
+      case 'T': return toss(step);
       case 'S': return special(step);
       default: return "unknown option " + p;
     }
+  }
+
+  // -T tosses, -TR tries the refused TICs again first, -TA list adds the
+  // echoes of a FILEBONE.NA-style list to KAVOTIC.Cfg: the third letter
+  // counts here, where on the other options only the second does.
+  std::string toss(Step& step) {
+    const char sub = step.shown.size() > 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(step.shown[2]))) : 0;
+    if (sub == 'R' || sub == 'A') step.value = std::string(1, sub);
+    return sub == 'A' ? needed_key(step, "a list of echoes") : "";
+  }
+
+  std::string needed_key(Step& step, const std::string& what) {
+    if (i_ == args_.size()) return step.shown + " needs " + what;
+    step.keys.push_back(args_[i_++]);
+    return "";
   }
 
   std::string needed(Step& step, const std::string& what) {

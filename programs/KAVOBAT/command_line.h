@@ -14,11 +14,11 @@ namespace kavobat {
 // One parameter as the run carries it out.
 struct Step {
   std::string shown;  // the parameter as given: the screen line before the step
-  // The option letter in upper case: F O L D S R W I Z; 0 for a parameter
+  // The option letter in upper case: F O L D S R W I Z T; 0 for a parameter
   // that does not begin with "-", which is only shown.
   char option = 0;
-  std::string value;              // -L, -W level; -D prefix (may be empty); -I key; -S list name
-  std::vector<std::string> keys;  // -S: the area keys after the list name
+  std::string value;              // -L, -W level; -D prefix (may be empty); -I key; -S list name; -T: "", "R", "A"
+  std::vector<std::string> keys;  // -S: the area keys after the list name; -TA: the list of echoes
 };
 
 struct CommandLine {

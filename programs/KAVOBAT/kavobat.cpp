@@ -12,6 +12,8 @@
 #include "database/group_commit.h"
 #include "database/record_io.h"
 #include "database/startup.h"
+#include "fileecho/tag_table.h"
+#include "fileecho/toss.h"
 #include "platform/clock/clock_object.h"
 #include "platform/console/console.h"
 
@@ -56,6 +58,7 @@ class Batch {
         break;
       case 'I': import(step.value); break;
       case 'Z': describe(); break;
+      case 'T': file_echoes(step); break;
       default: break;  // a parameter that is no option is only shown
     }
   }
@@ -116,6 +119,43 @@ class Batch {
     bl::describe_from_diz(s_, bl::files_on_line(s_),
                           [](const bl::Described& d) { write_line(bl::described_line(d)); });
     cache_.clear();
+  }
+
+  // -T and -TR: the file echoes tossed (fileecho/toss.h); -TA list: their
+  // tag table made from a list of echoes.
+  void file_echoes(const kavobat::Step& step) {
+    if (step.value == "A") {
+      echo_table(step.keys.front());
+      return;
+    }
+    write_line("Toss file echoes");
+    const fileecho::ConfigRead read = fileecho::load_tic_config(state_.program_dir);
+    if (!read.mistake.empty()) {
+      write_line(read.mistake);
+      return;
+    }
+    const fileecho::TossMode mode = step.value == "R" ? fileecho::TossMode::retry_refused : fileecho::TossMode::new_tics;
+    const fileecho::TossCounts counts =
+        fileecho::toss_file_echoes(s_, read.config, mode, [](const std::string& line) { write_line(line); });
+    write_line(fileecho::counts_line(counts));
+    cache_.clear();
+  }
+
+  void echo_table(const std::string& list) {
+    write_line("Make the echo table of KAVOTIC.Cfg");
+    std::vector<fileecho::BoardArea> areas;
+    db::AREADATATYPE area;
+    for (std::int32_t a = 0; a <= state_.areas.DIRCOUNT; ++a) {
+      db::get_record(state_.db.areas, state_.areas.AREAARRAY[static_cast<std::size_t>(a)], area);
+      areas.push_back({area.AREAKEY, area.DESCR});
+    }
+    const std::optional<fileecho::TagTableCounts> c = fileecho::add_echoes_from_list(state_.program_dir, list, areas);
+    if (!c) {
+      write_line(list + " not found");
+      return;
+    }
+    write_line(std::to_string(c->matched) + " echoes given an area, " + std::to_string(c->unmatched) +
+               " left for you to fill in");
   }
 
   db::ProgramState& state_;

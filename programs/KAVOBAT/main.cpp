@@ -1,5 +1,6 @@
 // KAVOBAT: batch work from the event schedule. Options: -F, -O, -L level,
-// -D prefix, -S name keys..., -R, and the additions -I key, -W level, -Z.
+// -D prefix, -S name keys..., -R, and the additions -I key, -W level, -Z,
+// -T (-TR, -TA list).
 
 #include <string>
 #include <vector>

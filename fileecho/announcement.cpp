@@ -1,0 +1,69 @@
+#include "fileecho/announcement.h"
+
+#include "database/db_files.h"
+#include "database/journal_file.h"
+#include "database/utilpak.h"
+#include "platform/fs/file.h"
+#include "platform/fs/path.h"
+#include "platform/fs/run_time_error.h"
+#include "platform/fs/text_file.h"
+
+namespace fileecho {
+namespace {
+
+namespace fs = platform::fs;
+namespace db = database;
+
+constexpr std::size_t kTail = 2 * (fs::kMaxTextLine + 2);
+
+std::string path_of(std::string_view program_dir) { return db::db_path(program_dir, kAnnouncementFile); }
+
+// The last bytes of the file; empty when it is missing or empty.
+std::string tail_of(const std::string& path) {
+  platform::Result<fs::File> f = fs::File::open(path, fs::OpenMode::read_only);
+  if (!f.ok()) return {};
+  const platform::Result<std::uint64_t> size = f.value().size();
+  if (!size.ok()) platform::run_time_error("reading", path, size.status());
+  const std::uint64_t from = size.value() > kTail ? size.value() - kTail : 0;
+  std::string bytes(static_cast<std::size_t>(size.value() - from), '\0');
+  std::size_t got = 0;
+  const platform::Status s = f.value().read_at(from, bytes.data(), bytes.size(), &got);
+  if (!s.ok()) platform::run_time_error("reading", path, s);
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace
+
+std::string announcement_line(std::string_view echo, std::string_view name, std::int64_t size,
+                              const std::vector<std::string>& description) {
+  std::string line = db::PADR(echo, 12) + " " + db::PADR(name, 12) + " " + db::PADL(std::to_string(size), 10);
+  for (const std::string& d : description) line += " " + db::TRIMR(d);
+  if (line.size() > fs::kMaxTextLine) line.resize(fs::kMaxTextLine);
+  return db::TRIMR(line);
+}
+
+void append_announcements(std::string_view program_dir, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  const std::string path = path_of(program_dir);
+  const std::string tail = tail_of(path);
+  const platform::Result<std::string> host = fs::resolve(path);
+  if (!host.ok()) platform::run_time_error("opening", path, host.status());
+  fs::TextWriter out;
+  const bool made = !db::file_present(path);
+  const platform::Status opened = made ? out.create_at(host.value()) : out.append(path);
+  if (!opened.ok()) platform::run_time_error("opening", path, opened);
+  if (!tail.empty() && !tail.ends_with("\r\n")) out.write("\r\n");
+  for (const std::string& l : lines) out.write_line(l);
+  const platform::Status synced = out.sync_unreported();
+  if (!synced.ok()) platform::run_time_error("writing", path, synced);
+  out.close();
+  if (made) db::sync_directory_of(host.value(), path);
+}
+
+void add_missing_announcement(std::string_view program_dir, const std::string& line) {
+  if (tail_of(path_of(program_dir)).ends_with(line + "\r\n")) return;
+  append_announcements(program_dir, {line});
+}
+
+}  // namespace fileecho
