@@ -319,6 +319,22 @@ TEST(DbAudit, AFatalStopInPhaseTwoLeavesSoundFreeChains) {
   b.close();
 }
 
+// A base name is one file of the database: of FOO.ZIP and FOO.ARJ, both
+// orphans, one is entered and the other is not.
+TEST(DbAudit, OfTwoOrphansOfOneBaseNameOnlyOneIsEntered) {
+  Board b;
+  b.add_area("A");
+  b.close();
+  b.put_disk_file(b.area_dir("A"), "FOO.ZIP", 10);
+  b.put_disk_file(b.area_dir("A"), "FOO.ARJ", 10);
+  auto run = dbaudit(b);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Lines keys = keys_of(b, "KAVOFLA.IDX");
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(log_of(b), Lines{"File " + keys[0] + ", Dir " + b.area_dir("A") + " added to database"});
+  EXPECT_EQ(check_database(b.dir()), Lines{});
+}
+
 TEST(DbAudit, AnOrphanBesideAListedNameThatMerelyStartsAlikeIsEntered) {
   Board b;
   b.add_area("A");
