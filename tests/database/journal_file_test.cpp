@@ -25,6 +25,12 @@ TEST(LineJournal, OnlyAWholeJournalOfItsTitleIsRead) {
     write_file(path, whole.substr(0, n));
     EXPECT_EQ(read_line_journal(path, "KAVO move", 4), std::nullopt) << n;
   }
+  // Nor is one of the right length whose last line is not END (a power cut
+  // can leave zeros where it was).
+  std::string no_end = whole;
+  no_end.replace(no_end.rfind("END"), 3, std::string(3, '\0'));
+  write_file(path, no_end);
+  EXPECT_EQ(read_line_journal(path, "KAVO move", 4), std::nullopt);
 }
 
 TEST(LineJournal, ALongPathIsKeptWhole) {
