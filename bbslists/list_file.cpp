@@ -48,7 +48,8 @@ void ListFile::commit() {
 }
 
 void ListFile::rename_over_old() {
-  const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace};
+  // The old list or the new one, whole, is as good after a power cut.
+  const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace, .durable_name = false};
   if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path_, s);
   committed_ = true;
 }

@@ -81,7 +81,8 @@ bool finish_interrupted_conversion(std::string_view program_dir, storage::DATAFI
       if (j.old_path != j.new_path) {
         done = remove_leftover(j.old_path, error_text);
       } else if (file_present(packed)) {
-        const platform::Status s = fs::replace_file(packed, j.new_path);
+        platform::Status s = fs::replace_file(packed, j.new_path);
+        if (s.ok()) s = fs::sync_directory_holding(j.new_path);
         if (!s.ok()) platform::run_time_error("renaming", packed, s);
       }
     } else if (j.old_path != j.new_path && !file_present(packed)) {

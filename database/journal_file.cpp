@@ -84,7 +84,8 @@ std::optional<std::vector<std::string>> read_line_journal(const std::string& pat
 bool file_present(const std::string& path) { return fs::File::open(path, fs::OpenMode::read_only).ok(); }
 
 bool remove_leftover(const std::string& path, std::string& error_text) {
-  if (!file_present(path) || fs::remove_file(path).ok()) return true;
+  // Synced: the journal that named it goes next.
+  if (!file_present(path) || (fs::remove_file(path).ok() && fs::sync_directory_holding(path).ok())) return true;
   error_text = path + " Delete failed";
   return false;
 }

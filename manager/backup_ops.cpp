@@ -45,6 +45,13 @@ std::string free_key(std::int64_t free_bytes, int file_count) {
 }
 
 // The group's catalogue pair, each opened for one operation.
+// A disk's catalogue record is on the disk before the file record that
+// names the disk is written.
+void close_synced(storage::DATAFILE& f) {
+  storage::FLUSHFILE(f);
+  storage::CLOSEFILE(f);
+}
+
 class Catalogue {
  public:
   Catalogue(ManagerServices& app, int group) : app_(app), group_(group) {}
@@ -61,13 +68,13 @@ class Catalogue {
     storage::DATAFILE f;
     open(f);
     db::put_record(f, disk, d);
-    storage::CLOSEFILE(f);
+    close_synced(f);
   }
   int append(const db::BACKUPDISKTYPE& d) {
     storage::DATAFILE f;
     open(f);
     const int n = db::add_record(f, d);
-    storage::CLOSEFILE(f);
+    close_synced(f);
     return n;
   }
   // The number the next append takes (a released record first, as ADDREC

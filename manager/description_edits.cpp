@@ -37,22 +37,23 @@ void EDITDESCRIPTION(ManagerServices& app) {
   d.buttons(5);
   if (d.run(app) == ui::commands::kCancel || chain.empty()) return;
   bbslists::PieceTable pieces;
-  std::size_t k = static_cast<std::size_t>(bbslists::SPLITDESC(text, pieces));
-  // The lines are rewritten in place: one change for the searches beside,
-  // which read the old description or the new one.
+  const int k = bbslists::SPLITDESC(text, pieces);
+  // A new chain, on the disk before the record switches to it in one
+  // write, and the old one freed after: the searches beside read the old
+  // description or the new one, and so does the board after a power cut,
+  // never a mix of the two or a record whose lines are lost.
   const storage::change_window::Operation change;
-  // Records behind the new last piece leave the chain: released, not left
-  // as records of no chain.
-  while (chain.size() > k) {
-    release_description_record(descs, chain.back());
-    chain.pop_back();
-  }
-  std::int32_t prev = -1;
-  for (; k > chain.size(); --k) prev = db::add_record(descs, db::DESCDATATYPE{pieces.piece[k], prev, n});
-  for (; k >= 1; --k) {
-    db::put_record(descs, chain[k - 1], db::DESCDATATYPE{pieces.piece[k], prev, n});
-    prev = chain[k - 1];
-  }
+  std::int32_t first = -1;
+  for (int i = k; i >= 1; --i) first = db::add_record(descs, db::DESCDATATYPE{pieces.piece[static_cast<std::size_t>(i)], first, n});
+  storage::FLUSHFILE(descs);
+  CurrentFile& current = state.current;
+  db::get_record(state.db.files, n, current.file);
+  current.file.DESCRECNUM = first;
+  db::put_record(state.db.files, n, current.file);
+  storage::FLUSHFILE(state.db.files);
+  current.copy.DESCRECNUM = first;
+  current.desc_record = first;
+  for (std::int32_t r : chain) release_description_record(descs, r);
   storage::FLUSHFILE(descs);
 }
 

@@ -19,7 +19,11 @@ bool DELETEDISKFILE(std::string_view path, std::string& error_text) {
     return false;
   }
   (void)std::move(f).value().close();
-  if (!fs::remove_file(path).ok()) {
+  // Synced: what follows (a record that no longer names the file, a
+  // journal that goes) must not outlast the removal through a power cut,
+  // or a killed upload would come back as a new one.
+  const platform::Result<std::string> host = fs::resolve(path);
+  if (!host.ok() || !fs::remove_file(path).ok() || !fs::sync_directory_holding(host.value()).ok()) {
     error_text = std::string(path) + " Delete failed";
     return false;
   }

@@ -50,13 +50,15 @@ void remove_from_database(ManagerServices& app, ListMode kind) {
                          db::IfMissing::pass_over);
     }
   }
-  for (std::int32_t r : db::description_chain(state.db.descs, f.DESCRECNUM)) {
-    release_description_record(state.db.descs, r);
-  }
+  // The record goes first and is on the disk before its lines are freed: a
+  // kill or a power cut between leaves lines no file reaches, which the
+  // repair of the next start frees, never a file whose lines are gone.
+  const std::vector<std::int32_t> lines = db::description_chain(state.db.descs, f.DESCRECNUM);
   f.ONLINE = 'X';
   db::put_record(state.db.files, n, f);
   storage::DELETEREC(state.db.files, n);
   storage::FLUSHFILE(state.db.files);
+  for (std::int32_t r : lines) release_description_record(state.db.descs, r);
   storage::FLUSHFILE(state.db.descs);
   if (kind == ListMode::uploads) {
     db::delete_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, f.FILENAM, n);

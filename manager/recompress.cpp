@@ -186,7 +186,10 @@ bool CONVERTFILE(ManagerServices& app, ListMode kind) {
   }
   follow_in_database(app, kind, plan->new_name, plan->is_itself ? archive : journal.new_path);
   if (plan->is_itself) {
-    const platform::Status s = fs::replace_file(archive, journal.new_path);
+    // On the disk before the journal goes, which would leave the old file
+    // under a record that describes the new one.
+    platform::Status s = fs::replace_file(archive, journal.new_path);
+    if (s.ok()) s = fs::sync_directory_holding(journal.new_path);
     if (!s.ok()) platform::run_time_error("renaming", archive, s);
   } else if (!DELETEDISKFILE(journal.old_path, error_text)) {
     app.error(error_text);

@@ -1,5 +1,7 @@
 #include "platform/floppy/backup_drive.h"
 
+#include <unistd.h>
+
 #include <limits>
 
 #include "platform/shell/program.h"
@@ -11,6 +13,16 @@ std::string root(char drive) { return std::string(1, drive) + ":"; }
 std::string on_disk(char drive, const std::string& name) { return root(drive) + "/" + name; }
 
 shell::ProgramOutput mtools(std::initializer_list<std::string> argv) { return shell::run_program(argv); }
+
+// mtools writes the disk (a device or an image file that its configuration
+// names, not known here) without a sync: a change is put on the disk before
+// the database is told of it, or a power cut could keep the record of a
+// backup copy the disk never got.
+bool synced(const shell::ProgramOutput& r) {
+  if (r.exit_status != 0) return false;
+  ::sync();
+  return true;
+}
 
 }  // namespace
 
@@ -26,7 +38,7 @@ std::string MtoolsDrive::read_label(char drive) {
 }
 
 bool MtoolsDrive::write_label(char drive, std::string_view text) {
-  return mtools({"mlabel", root(drive) + std::string(text)}).exit_status == 0;
+  return synced(mtools({"mlabel", root(drive) + std::string(text)}));
 }
 
 bool MtoolsDrive::is_blank(char drive) {
@@ -61,7 +73,7 @@ std::int64_t MtoolsDrive::free_bytes(char drive) {
 }
 
 bool MtoolsDrive::copy_to(char drive, const std::string& host_source, const std::string& name, bool replace) {
-  return mtools({"mcopy", "-D", replace ? "o" : "s", host_source, on_disk(drive, name)}).exit_status == 0;
+  return synced(mtools({"mcopy", "-D", replace ? "o" : "s", host_source, on_disk(drive, name)}));
 }
 
 bool MtoolsDrive::copy_from(char drive, const std::string& name, const std::string& host_target) {
@@ -69,7 +81,7 @@ bool MtoolsDrive::copy_from(char drive, const std::string& name, const std::stri
 }
 
 bool MtoolsDrive::remove(char drive, const std::string& name) {
-  return mtools({"mdel", on_disk(drive, name)}).exit_status == 0;
+  return synced(mtools({"mdel", on_disk(drive, name)}));
 }
 
 bool MtoolsDrive::has_file(char drive, const std::string& name) {

@@ -57,7 +57,9 @@ Status commit_copy(const Placement& p) {
 
 Status rename_into_place(const Placement& p) {
   const Status s = p.placing == Placing::replace ? replace_file(p.hidden, p.target) : rename_file(p.hidden, p.target);
-  return s.ok() ? s : without_copy(p, s);
+  if (!s.ok()) return without_copy(p, s);
+  // The copy is in place: a failed sync of its name leaves it there.
+  return p.durable_name ? sync_directory_holding(p.hidden) : s;
 }
 
 }  // namespace platform::fs

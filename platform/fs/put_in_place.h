@@ -9,7 +9,8 @@
 //   2. committed: what was written is made current on disk;
 //   3. compared: the copy has the size it must have;
 //   4. renamed to the target's name; a file there already stays and the
-//      placing fails, unless the caller asked for it to be replaced;
+//      placing fails, unless the caller asked for it to be replaced; the
+//      directory is synced (durable_name);
 //   5. on any failure of 1 to 4 the hidden copy goes, and the target is as
 //      it was.
 //
@@ -39,6 +40,11 @@ struct Placement {
   std::optional<std::uint64_t> size = {};  // the size the copy must have, when it is known
   std::uint64_t room = 0;             // free bytes the copy needs on the target's disk
   Placing placing = Placing::keep_existing;
+  // After the rename, the directory is synced, so that the file keeps its
+  // name through a power cut: a caller whose next step (a record that names
+  // the file, a source removed) depends on it. A caller for whom the old
+  // file or the new one is as good after a cut (a list) passes false.
+  bool durable_name = true;
 };
 
 // The hidden copy of `target_host` for the operation `tag`: in the same

@@ -280,22 +280,30 @@ TEST(RenameFile, ARenameTheDiskRefusesChangesNothing) {
   r.check();
 }
 
-TEST(EditDescription, FewerPiecesReleaseTheRestAndKeepTheHead) {
+// The new text is a new chain the record switches to, the old chain is
+// released: a power cut in between finds the old description or the new
+// one whole, never a mix.
+TEST(EditDescription, ANewChainReplacesTheOldOneWhichIsReleased) {
   OpsRig r;
   r.board.reopen();
-  const std::string long_text = std::string(45, 'a') + " " + std::string(45, 'b') + " " + std::string(28, 'c');
-  const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A", .description = {long_text}});
+  const std::int32_t n = r.board.add_file({.name = "GAME.ZIP", .area = "A", .description = {"One", "two", "three"}});
   r.board.close();
-  const db::FILEDATATYPE before = record(r.board, n);
+  const std::int32_t old_head = record(r.board, n).DESCRECNUM;
+  r.board.reopen();
+  const std::vector<std::int32_t> old_chain = db::description_chain(r.board.db().descs, old_head);
+  r.board.close();
+  ASSERT_EQ(old_chain.size(), 3u);
   r.files();
   r.command('e');
   r.push(typed("Thirty characters of new text", 250));
   r.push({Event::named(Key::enter)});
   r.run();
+  const std::int32_t head = record(r.board, n).DESCRECNUM;
   r.board.reopen();
-  EXPECT_EQ(db::description_texts(r.board.db().descs, before.DESCRECNUM), Lines{"Thirty characters of new text"});
+  EXPECT_EQ(db::description_texts(r.board.db().descs, head), Lines{"Thirty characters of new text"});
+  const std::vector<bool> free = db::free_records(r.board.db().descs);
+  for (std::int32_t old : old_chain) EXPECT_TRUE(free[static_cast<std::size_t>(old)]) << old;
   r.board.close();
-  EXPECT_EQ(record(r.board, n).DESCRECNUM, before.DESCRECNUM);
   r.check();
 }
 
