@@ -187,8 +187,9 @@ TEST_F(PowerCutOrder, TheFileSystemIsSyncedAfterTheLastChangeAndBeforeTheMarkGoe
 }
 
 // The count journal: its rename on disk before the first count is written;
-// the transfer file's removal or the new bookmark on disk before the
-// journal goes; and the journal's removal on disk before the run ends.
+// the counts, and the transfer file's removal or the new bookmark, on disk
+// before the journal goes; and the journal's removal on disk before the run
+// ends.
 TEST_F(PowerCutOrder, TheCountJournalIsOnDiskBeforeTheCountsAndTheirSourceBeforeItGoes) {
   const struct Case {
     const char* option;
@@ -211,6 +212,10 @@ TEST_F(PowerCutOrder, TheCountJournalIsOnDiskBeforeTheCountsAndTheirSourceBefore
     const std::size_t gone = t.first(call_naming("unlink", "KAVOCNT.JNL"), count);
     ASSERT_NE(source, kNone);
     ASSERT_NE(gone, kNone);
+    const Match counts_synced = [](const std::string& l) {
+      return has(l, "fdatasync(") && has(upper(l), "/KAVOFILE.DAT>");
+    };
+    EXPECT_TRUE(t.between(count, gone, counts_synced)) << "the counts were not synced";
     if (std::string_view(c.option) == "-O") {
       EXPECT_LT(t.first(data_sync_of("/LastDn.Log.kavo-new")), source) << "the new bookmark was not synced";
     }
