@@ -19,21 +19,40 @@ struct ByteText {
 // What each byte becomes, worked out once. Nothing in it needs destroying,
 // so a page still being made on another thread when the process ends (a
 // fatal report) never reads a table that is gone.
-const std::array<ByteText, 256>& byte_texts() {
-  static const std::array<ByteText, 256> table = [] {
-    std::array<ByteText, 256> t{};
-    const auto set = [&t](int c, std::string_view text) {
-      auto& b = t[static_cast<std::size_t>(c)];
-      text.copy(b.text, sizeof b.text);
-      b.size = static_cast<std::uint8_t>(std::min(text.size(), sizeof b.text));
-    };
-    for (int c = 0; c < 256; ++c) set(c, platform::cp437_to_utf8(std::string(1, static_cast<char>(c))));
-    set(0, " ");
-    set('&', "&amp;");
-    set('<', "&lt;");
-    set('>', "&gt;");
-    set('"', "&quot;");
-    set('\'', "&#39;");
+using ByteTexts = std::array<ByteText, 256>;
+
+void set_text(ByteTexts& t, int c, std::string_view text) {
+  auto& b = t[static_cast<std::size_t>(c)];
+  text.copy(b.text, sizeof b.text);
+  b.size = static_cast<std::uint8_t>(std::min(text.size(), sizeof b.text));
+}
+
+// Every byte in UTF-8, a NUL (a blank on the PC's screen) as a blank.
+ByteTexts utf8_texts() {
+  ByteTexts t{};
+  for (int c = 0; c < 256; ++c) set_text(t, c, platform::cp437_to_utf8(std::string(1, static_cast<char>(c))));
+  set_text(t, 0, " ");
+  return t;
+}
+
+const ByteTexts& byte_texts() {
+  static const ByteTexts table = [] {
+    ByteTexts t = utf8_texts();
+    set_text(t, '&', "&amp;");
+    set_text(t, '<', "&lt;");
+    set_text(t, '>', "&gt;");
+    set_text(t, '"', "&quot;");
+    set_text(t, '\'', "&#39;");
+    return t;
+  }();
+  return table;
+}
+
+const ByteTexts& json_texts() {
+  static const ByteTexts table = [] {
+    ByteTexts t = utf8_texts();
+    set_text(t, '"', "\\\"");
+    set_text(t, '\\', "\\\\");
     return t;
   }();
   return table;
@@ -58,19 +77,29 @@ void append_grouped(std::string& out, std::string_view digits) {
   }
 }
 
-}  // namespace
-
-void append_html(std::string& out, std::string_view cp437_text) {
-  const std::array<ByteText, 256>& texts = byte_texts();
+// Appends the text, the bytes that are not plain (`plain_byte`) as `texts` has them.
+template <typename Plain>
+void append_converted(std::string& out, std::string_view cp437_text, const ByteTexts& texts, Plain plain_byte) {
   std::size_t run = 0;  // plain ASCII goes over in runs
   for (std::size_t i = 0; i < cp437_text.size(); ++i) {
     const auto c = static_cast<unsigned char>(cp437_text[i]);
-    if (plain(c)) continue;
+    if (plain_byte(c)) continue;
     out.append(cp437_text.substr(run, i - run));
     out.append(texts[c].text, texts[c].size);
     run = i + 1;
   }
   out.append(cp437_text.substr(run));
+}
+
+}  // namespace
+
+void append_html(std::string& out, std::string_view cp437_text) {
+  append_converted(out, cp437_text, byte_texts(), plain);
+}
+
+void append_json(std::string& out, std::string_view cp437_text) {
+  append_converted(out, cp437_text, json_texts(),
+                   [](unsigned char c) { return c >= 32 && c < 127 && c != '"' && c != '\\'; });
 }
 
 std::string html(std::string_view cp437_text) {

@@ -16,6 +16,11 @@ namespace bbslists {
 void append_html(std::string& out, std::string_view cp437_text);
 std::string html(std::string_view cp437_text);
 
+// Appends `cp437_text` to `out` as the text of a JSON string (without its
+// quotes), in UTF-8 as append_html turns it: '"' and "\" escaped, a NUL a
+// blank, every other character as itself.
+void append_json(std::string& out, std::string_view cp437_text);
+
 // The text without the ANSI colour and cursor sequences (ESC "[" ... a
 // letter) a header file may hold for the callers' screens.
 std::string without_ansi(std::string_view text);

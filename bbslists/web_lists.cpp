@@ -10,8 +10,11 @@
 #include "bbslists/html_text.h"
 #include "bbslists/list_file.h"
 #include "bbslists/list_paths.h"
+#include "bbslists/web_feed.h"
 #include "bbslists/web_page.h"
 #include "bbslists/web_rows.h"
+#include "bbslists/web_search.h"
+#include "database/bbs_config.h"
 #include "database/db_files.h"
 #include "database/key_edits.h"
 #include "database/program_dir.h"
@@ -30,6 +33,7 @@ namespace db = database;
 namespace fs = platform::fs;
 using web::AreaPage;
 using web::Board;
+using web::FeedFile;
 using web::FileFacts;
 using web::NewFile;
 using web::PageWork;
@@ -62,6 +66,8 @@ constexpr std::string_view kStyle =
     "tbody.off td{color:#6b6b6b}\n"
     "tbody.off th{font-weight:normal;font-style:italic;padding-top:.9rem}\n"
     ".nav,.totals{color:#555}\n"
+    ".search{margin:1rem 0 .4rem}.search label{display:block;margin-bottom:.2rem}"
+    ".search input{box-sizing:border-box;width:100%;max-width:30rem;font:inherit;padding:.3rem .4rem}\n"
     // On a phone (a screen 40rem wide or less) the cells draw closer, the
     // tables of files are set a little smaller, and a file takes two lines:
     // its facts, then its description across the whole width. A new file
@@ -73,7 +79,7 @@ constexpr std::string_view kStyle =
     "border-bottom:1px solid #d8d8d0}.files th,.files td{border:0;padding:.2rem 0}.files .d,.files th:last-child,"
     ".files tbody.off th{grid-column:1/-1;min-width:0}"
     ".new tr{grid-template-columns:auto 1fr auto}.new tr>:nth-child(3){grid-column:1/-1}"
-    ".new tr>:nth-child(4){grid-area:1/3}}\n";
+    ".new tr>:nth-child(4){grid-area:1/3}.found tr{grid-template-columns:auto 1fr}}\n";
 
 // The index or the stylesheet (a few hundred rows at most), made whole in
 // memory and then written into its list file, which puts it in place.
@@ -116,18 +122,23 @@ struct PageJob {
 
 class WebWriter {
  public:
-  WebWriter(Session& s, db::PDATE today)
+  // `dir` empty: Lists\Web.
+  WebWriter(Session& s, db::PDATE today, std::string_view dir)
       : today_(today),
         board_{{s.db.files, db::FILEDATATYPE::kRecordLength}, {s.db.descs, db::DESCDATATYPE::kRecordLength}, board_name(s)},
         facts_(board_),
         work_(platform::OrderedWork::threads_for(static_cast<std::size_t>(board_.files.records()) / kRowsWorthAThread,
                                                  kMostThreads)) {
-    dir_ = lists_path(s.program_dir, kWebDir);
+    dir_ = dir.empty() ? lists_path(s.program_dir, kWebDir) : std::string(dir);
   }
 
+  // The directory, and the search's index begun in it.
   void make_dir() {
-    if (fs::directory_readable(dir_)) return;
-    if (platform::Status st = fs::make_dir(dir_); !st.ok()) platform::run_time_error("creating", dir_, st);
+    if (!fs::directory_readable(dir_)) {
+      if (platform::Status st = fs::make_dir(dir_); !st.ok()) platform::run_time_error("creating", dir_, st);
+    }
+    search_ = std::make_unique<ListFile>(in_directory(dir_, web::kSearchData));
+    search_->text(web::kSearchDataStart);
   }
 
   // `key` empty: the uploads. The page is made on another thread while the
@@ -136,6 +147,7 @@ class WebWriter {
     PageJob& j = jobs_.emplace_back();
     j.work.facts = AreaPage{key, descr, page_name(key)};
     written_.push_back(j.work.facts.file_name);
+    j.work.area_number = written_.size() - 1;
     plan_rows(j.work, records);
     j.out = std::make_unique<ListFile>(in_directory(dir_, j.work.facts.file_name));
     j.job = work_.give([this, &j] {
@@ -156,13 +168,36 @@ class WebWriter {
     retire(out.commit());
   }
 
+  // The search's script and its index, whose files are all written.
+  void search() {
+    Page script(in_directory(dir_, web::kSearchScript));
+    script.text() += web::search_script();
+    retire(script.commit());
+    std::string end;
+    web::append_search_areas(end, pages_);
+    search_->text(end);
+    retire(search_->commit_leaving_old());
+    search_.reset();
+  }
+
+  void feed() {
+    order_newest();
+    std::vector<FeedFile> files;
+    for (std::size_t i : shown_) files.push_back({newest_[i].record, &pages_[newest_[i].page]});
+    Page out(in_directory(dir_, web::kFeed));
+    web::append_feed(out.text(), board_, files, today_);
+    retire(out.commit());
+  }
+
   void index() {
+    order_newest();
     Page out(in_directory(dir_, kIndexPage));
     std::string& o = out.text();
-    begin_page(o, board_.name);
+    begin_page(o, board_.name, web::feed_head(board_.name) + std::string(web::search_head()));
     o += "<h1>";
     append_html(o, board_.name);
     o += "</h1>\n";
+    o += web::search_form();
     area_table(o);
     newest(o);
     end_page(o);
@@ -202,7 +237,14 @@ class WebWriter {
   // place next: enough to keep the threads busy.
   static constexpr std::size_t kPagesAhead = 16;
 
+  // The BBS's own name for itself, else the header of the lists.
   static std::string board_name(Session& s) {
+    db::BbsConfig bbs;
+    const std::string& bbs_dir = s.config.DIRREC.BBSDIR;
+    if (!bbs_dir.empty() && db::GETCONFIG(bbs_dir + "\\", bbs)) {
+      std::string name = bare_name(without_ansi(bbs.BBSSYSNAME));
+      if (!name.empty()) return name;
+    }
     fs::TextReader in;
     if (!in.open(lists_path(s.program_dir, "AllFiles.Hdr")).ok()) return std::string(kDefaultTitle);
     std::string line, name;
@@ -276,11 +318,39 @@ class WebWriter {
     work_.wait_for(j.job);
     if (!j.work.status.ok()) j.out->report_failure(j.work.status);
     retire(j.out->commit_leaving_old());
+    add_to_search(j.work.search_entries);
     AreaPage& p = j.work.facts;
     p.bytes = j.work.totals.bytes;
     for (const NewFile& n : j.work.totals.newest) newest_.push_back({n.date, pages_.size(), n.record});
     pages_.push_back(std::move(p));
     jobs_.pop_front();
+  }
+
+  // A page's entries in the search's index, in the order of the pages.
+  void add_to_search(std::string& entries) {
+    if (entries.empty()) return;
+    if (!searched_any_) entries.erase(0, 1);  // the first entry of all has no comma before it
+    searched_any_ = true;
+    search_->text(entries);
+    std::string().swap(entries);
+  }
+
+  // The newest files the index and the feed show: newest first, files of
+  // one day in the order of their pages. Only the ones shown are put in
+  // order (a big board has a great many new files).
+  void order_newest() {
+    if (ordered_) return;
+    ordered_ = true;
+    const std::size_t shown = std::min(newest_.size(), kNewestShown);
+    std::vector<std::size_t> order(newest_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) {
+                        if (newest_[a].date != newest_[b].date) return newest_[a].date > newest_[b].date;
+                        return a < b;
+                      });
+    order.resize(shown);
+    shown_ = std::move(order);
   }
 
   void link(std::string& o, const AreaPage& p, std::string_view text_cp437) {
@@ -315,24 +385,14 @@ class WebWriter {
       o += "<p>No new files.</p>\n";
       return;
     }
-    // Newest first; files of one day in the order of their pages. Only the
-    // ones shown are put in order (a big board has a great many new files).
-    const std::size_t shown = std::min(newest_.size(), kNewestShown);
-    std::vector<std::size_t> order(newest_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
-                      [&](std::size_t a, std::size_t b) {
-                        if (newest_[a].date != newest_[b].date) return newest_[a].date > newest_[b].date;
-                        return a < b;
-                      });
     if (newest_.size() > kNewestShown) {
       o += "<p>" + grouped_digits(static_cast<std::int64_t>(newest_.size())) + " new files; the " +
            std::to_string(kNewestShown) + " newest are shown.</p>\n";
     }
     o += "<div class=\"wrap\"><table class=\"files new\">\n<thead><tr><th>Date</th><th>Name</th><th>Area</th>"
          "<th class=\"n\">Size</th><th>Description</th></tr></thead>\n<tbody>\n";
-    for (std::size_t i = 0; i < shown; ++i) {
-      const NewFile& n = newest_[order[i]];
+    for (const std::size_t i : shown_) {
+      const NewFile& n = newest_[i];
       const AreaPage& p = pages_[n.page];
       const db::FileRecordView f{board_.files.at(n.record)};
       o += "<tr><td class=\"t\">";
@@ -360,15 +420,19 @@ class WebWriter {
   std::vector<AreaPage> pages_;  // written, in order
   std::vector<std::string> written_;
   std::vector<NewFile> newest_;
+  std::vector<std::size_t> shown_;  // of newest_, the ones shown, in order
+  bool ordered_ = false;
+  std::unique_ptr<ListFile> search_;  // search.json, written as the pages go in place
+  bool searched_any_ = false;
   // Last: its threads end before what their pages read and write goes.
   platform::OrderedWork work_;
 };
 
 }  // namespace
 
-void write_web_lists(Session& s, std::string_view level, db::PDATE today) {
+void write_web_lists(Session& s, std::string_view level, db::PDATE today, std::string_view dir) {
   const std::int32_t highest = db::ASTR2INT(level);
-  WebWriter web(s, today);
+  WebWriter web(s, today, dir);
   web.make_dir();
   db::AREADATATYPE area;
   // Keys of the download areas this run must not show: a page by their
@@ -392,6 +456,8 @@ void write_web_lists(Session& s, std::string_view level, db::PDATE today) {
   }
   web.finish_pages();
   web.style();
+  web.search();
+  web.feed();
   web.index();
   for (const std::string& key : hidden) web.remove_unless_written(key);
   web.finish();

@@ -1,9 +1,12 @@
 #pragma once
 // The board's file lists as static web pages, in Lists\Web\ of the program
-// directory (made when missing; Lists itself must be there):
+// directory or a directory of the sysop's (made when missing; the
+// directory above it must be there):
 //
-//   index.html    the board's name (the first line of Lists\AllFiles.Hdr
-//                 that holds more than blanks and rules), every download
+//   index.html    the board's name (the BBS's own name in QuickCfg.DAT or
+//                 Config.RA of its system directory, else the first line
+//                 of Lists\AllFiles.Hdr that holds more than blanks and
+//                 rules), a search of every file (web_search.h), every download
 //                 area up to the level with its description, its number of
 //                 files and their total size, the upload area when level 0
 //                 is allowed, and the newest files of the last 30 days
@@ -15,12 +18,17 @@
 //   uploads.html  the upload list in the same form (the upload area has no
 //                 record: it is level 0, as the searches take it)
 //   style.css     the one stylesheet the pages share
+//   new.xml       the index's newest files as an Atom feed (web_feed.h),
+//                 named in the index's head
+//   search.json   the search's index of every file the pages list, and
+//   search.js     the script of the search, the one script of the pages
 //
-// Pages are HTML5 in UTF-8 without script or outside resource; every text
-// is escaped. Each file is written under a temporary name that then trades
+// Pages are HTML5 in UTF-8 without outside resource, and whole without
+// their script; every text is escaped. Each file is written under a temporary name that then trades
 // places with the old page, in one step, so a web server never serves part
 // of a page; the old page, left under the temporary name, is removed. The
-// pages are put in place in table order and the index last; then the pages
+// pages are put in place in table order, then the stylesheet, the search,
+// the feed, and the index last; then the pages
 // of areas that this run must not show (above the level, reference areas,
 // the upload area below level 0) are removed, so that an earlier run with
 // a higher level leaves none behind.
@@ -43,8 +51,9 @@ inline constexpr int kNewestDays = 30;
 inline constexpr std::size_t kNewestShown = 100;  // of the newest files, on the index
 
 // `level` is read as -L reads it (a text that is no number is 0); `today`
-// dates the newest files. The batch form shows each area's description as
-// its page is planned.
-void write_web_lists(Session& s, std::string_view level, database::PDATE today);
+// dates the newest files; `dir` is the directory of the pages (a path
+// text), Lists\Web when it is empty. The batch form shows each area's
+// description as its page is planned.
+void write_web_lists(Session& s, std::string_view level, database::PDATE today, std::string_view dir = {});
 
 }  // namespace bbslists

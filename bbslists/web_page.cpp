@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bbslists/html_text.h"
+#include "bbslists/web_search.h"
 
 namespace bbslists::web {
 namespace {
@@ -37,13 +38,15 @@ bool put_rows(const Board& b, const FileFacts& facts, database::PDATE today, Pag
 
 }  // namespace
 
-void begin_page(std::string& o, std::string_view title_cp437) {
+void begin_page(std::string& o, std::string_view title_cp437, std::string_view head) {
   o += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   append_html(o, title_cp437);
   o += "</title>\n<link rel=\"stylesheet\" href=\"";
   o += kStyleSheet;
-  o += "\">\n</head>\n<body>\n";
+  o += "\">\n";
+  o += head;
+  o += "</head>\n<body>\n";
 }
 
 void end_page(std::string& o) { o += "</body>\n</html>\n"; }
@@ -81,6 +84,7 @@ void make_area_page(const Board& b, const FileFacts& facts, database::PDATE toda
   if (p.offline > 0) o += "</tbody>\n";
   if (table) o += "</table></div>\n";
   else o += "<p>No files.</p>\n";
+  append_search_entries(b, w.rows, w.area_number, w.search_entries);
   o += "<p class=\"totals\">OnLine Files: " + std::to_string(p.online) +
        "<br>OffLine Files: " + std::to_string(p.offline) + "</p>\n";
   end_page(o);

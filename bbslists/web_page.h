@@ -33,10 +33,14 @@ struct PageWork {
   std::vector<std::int32_t> rows;
   RowTotals totals;
   platform::Status status;  // the first failure to write, which ended the page
+  // The page's files for the search: the entries of search.json (web_search.h).
+  std::size_t area_number = 0;  // the page's place among the areas the search knows
+  std::string search_entries;
 };
 
-// What every page starts and ends with.
-void begin_page(std::string& o, std::string_view title_cp437);
+// What every page starts and ends with; `head` is more of the page's head
+// (the index's links to its feed and its script).
+void begin_page(std::string& o, std::string_view title_cp437, std::string_view head = {});
 void end_page(std::string& o);
 
 // Makes the page of `w` and writes it into `out` (text_unreported), for a

@@ -14,17 +14,14 @@ namespace {
 
 namespace db = database;
 
-// The lines of a description chain, within the bounds a walk on disk keeps
-// (a link out of the file, or a chain longer than the file, ends it).
+// The lines of a description chain.
 void append_description(const Board& b, std::int32_t first, std::string& out) {
-  const std::int32_t records = b.descs.records();
-  std::int32_t steps = 0;
-  for (std::int32_t d = first; d > 0 && d < records && steps < records; ++steps) {
-    const db::DescRecordView line{b.descs.peek(d)};
-    if (steps > 0) out += "<br>";
-    append_html(out, line.DESCR());
-    d = line.NEXTDESCRECNUM();
-  }
+  bool later = false;
+  for_each_description_line(b, first, [&](std::string_view line) {
+    if (later) out += "<br>";
+    later = true;
+    append_html(out, line);
+  });
 }
 
 // The digits of a count, without a string of their own.

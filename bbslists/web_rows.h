@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/dateunit.h"
+#include "database/records.h"
 #include "platform/fs/read_map.h"
 #include "storage/data_file.h"
 
@@ -88,6 +89,20 @@ void append_rows(const Board& b, const FileFacts& facts, const std::vector<std::
 
 // As YYYY-MM-DD, which reads the same everywhere.
 void append_date(std::string& out, database::PDATE date);
+
+// Calls `line` with each line of the description chain at `first`, within
+// the bounds a walk on disk keeps (a link out of the file, or a chain
+// longer than the file, ends it).
+template <typename Line>
+void for_each_description_line(const Board& b, std::int32_t first, Line line) {
+  const std::int32_t records = b.descs.records();
+  std::int32_t steps = 0;
+  for (std::int32_t d = first; d > 0 && d < records && steps < records; ++steps) {
+    const database::DescRecordView view{b.descs.peek(d)};
+    line(view.DESCR());
+    d = view.NEXTDESCRECNUM();
+  }
+}
 
 // The first line of the description chain at `first`, or nothing.
 std::string_view first_description_line(const Board& b, std::int32_t first);

@@ -37,8 +37,8 @@ class Reader {
       case 'O':
       case 'R':
       case 'Z': return "";
-      case 'L':
-      case 'W': return level(step);
+      case 'L': return level(step);
+      case 'W': return web(step);
       case 'D':
         if (i_ < args_.size()) step.value = args_[i_++];  // no prefix when it is last
         return "";
@@ -75,6 +75,14 @@ class Reader {
     if (mistake.empty() && !database::whole_number_of(step.value)) {
       mistake = step.shown + " " + step.value + ": the level is not a whole number";
     }
+    return mistake;
+  }
+
+  // -W level [directory]: a parameter after the level that is no option
+  // names the directory of the pages.
+  std::string web(Step& step) {
+    std::string mistake = level(step);
+    if (mistake.empty() && i_ < args_.size() && !args_[i_].empty() && args_[i_][0] != '-') step.directory = args_[i_++];
     return mistake;
   }
 

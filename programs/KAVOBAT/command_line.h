@@ -18,6 +18,7 @@ struct Step {
   // that does not begin with "-", which is only shown.
   char option = 0;
   std::string value;              // -L, -W level; -D prefix (may be empty); -I key; -S list name; -T: "", "R", "A"
+  std::string directory;          // -W: the pages' directory, when one follows the level
   std::vector<std::string> keys;  // -S: the area keys after the list name; -TA: the list of echoes
 };
 

@@ -54,7 +54,7 @@ class Batch {
       case 'R': bl::WRITEREFLISTS(s_); break;
       case 'W':
         write_line("Produce web lists");
-        bl::write_web_lists(s_, step.value, db::today_packed());
+        bl::write_web_lists(s_, step.value, db::today_packed(), step.directory);
         break;
       case 'I': import(step.value); break;
       case 'Z': describe(); break;

@@ -125,13 +125,14 @@ class WebListsTest : public ::testing::Test {
     for (const std::string& n : names) by_name[n] = by_path[web(n)];
     return by_name;
   }
-  // Valid, self-contained pages: no parse error, no script, no embedded
-  // object, every link to a file of Lists\Web.
+  // Valid, self-contained pages: no parse error, no script (but the
+  // index's search), no embedded object, every link to a file of Lists\Web.
   void expect_clean(const std::map<std::string, ParsedPage>& pages) {
     for (const auto& [name, page] : pages) {
       EXPECT_EQ(page.errors, Rows{}) << name;
       EXPECT_TRUE(page.elements.count("html")) << name;
-      for (const char* e : {"script", "iframe", "img", "object", "embed", "base", "form"}) {
+      for (const std::string e : {"script", "iframe", "img", "object", "embed", "base", "form"}) {
+        if (name == "index.html" && (e == "script" || e == "form")) continue;  // the search, named in its links
         EXPECT_FALSE(page.elements.count(e)) << name << " holds " << e;
       }
       for (const std::string& link : page.links) {
@@ -181,8 +182,8 @@ TEST_F(WebListsTest, IndexHasTheAreasUpToTheLevelAndTheLast30Days) {
                               "2026-12-18\tZED.ZIP\t" + kA1Shown + "\t12,345\t\u2554\u2550\u2550\u2557 box ",
                               "2026-12-15\tOLD.ZIP\t" + kA1Shown + "\t1,000\tGone to a floppy",
                               "2026-11-20\tEDGE30.ZIP\t" + kA1Shown + "\t30\tThirty days old"}));
-  EXPECT_EQ(index.links, (Rows{"style.css", "A1.html", "A1.html", "C3.html", "C3.html", "uploads.html",
-                               "uploads.html", "uploads.html", "A1.html", "A1.html", "A1.html"}));
+  EXPECT_EQ(index.links, (Rows{"style.css", "new.xml", "search.js", "A1.html", "A1.html", "C3.html", "C3.html",
+                               "uploads.html", "uploads.html", "uploads.html", "A1.html", "A1.html", "A1.html"}));
   // Nothing of the area above the level, anywhere.
   EXPECT_FALSE(stdfs::exists(web("B2.html")));
   EXPECT_FALSE(stdfs::exists(web("X.html")));

@@ -78,7 +78,7 @@ TEST_F(KavobatWebTest, ShownLikeTheOtherOptionsWithTheLevelReadAsForL) {
   const Files files = web_files();
   Lines names;
   for (const auto& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (Lines{"index.html", "style.css", "uploads.html"}));
+  EXPECT_EQ(names, (Lines{"index.html", "new.xml", "search.js", "search.json", "style.css", "uploads.html"}));
 }
 
 TEST_F(KavobatWebTest, ChromiumShowsTheIndexAndAnAreaPage) {
