@@ -114,6 +114,33 @@ TEST(ChangeWindow, WithoutAWriterOrALockFileNothingWaits) {
 // lets a waiting reader in between two keys, after writing what the cache
 // holds: the reader finds a whole tree on disk with exactly the keys added
 // so far, and the writer goes on after the reader has left.
+// An index whose pages have all reached the disk (taken from the cache for
+// another index's) but whose root moved in a split is no rest: its header
+// still names the old root, so the window stays open until the root is
+// written.
+TEST(ChangeWindow, AnIndexWhoseRootMovedIsPendingWhenAllItsPagesAreWritten) {
+  Board b;
+  Writer writer(b.lock);
+  INDEXFILE moved;
+  MAKEINDEX(moved, b.index, 6, false);
+  for (int i = 0; i < 100; ++i) {  // more than a page: the root splits
+    std::string k = key_of(i);
+    ADDKEY(moved, i + 1, k);
+  }
+  INDEXFILE other;
+  MAKEINDEX(other, b.dir / "OTHER.IDX", 6, false);
+  for (int i = 0; i < 3000; ++i) {  // its pages take every buffer
+    std::string k = key_of(i);
+    ADDKEY(other, i + 1, k);
+  }
+  CLOSEINDEX(other);
+  ASSERT_FALSE(page_cache::shared_pages_pending());
+  EXPECT_TRUE(window_open());
+  CLOSEINDEX(moved);
+  EXPECT_FALSE(window_open());
+  EXPECT_EQ(testing_support::check_index_file(b.index, 6, false).items.size(), 100u);
+}
+
 TEST(ChangeWindow, ALongRunLetsAWaitingReaderInBetweenOperationsWithTheTreeWhole) {
   Board b;
   std::vector<int> order(40000);
