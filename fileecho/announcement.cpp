@@ -3,6 +3,7 @@
 #include "database/db_files.h"
 #include "database/journal_file.h"
 #include "database/utilpak.h"
+#include "fileecho/toss_journal.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
 #include "platform/fs/run_time_error.h"
@@ -14,7 +15,8 @@ namespace {
 namespace fs = platform::fs;
 namespace db = database;
 
-constexpr std::size_t kTail = 2 * (fs::kMaxTextLine + 2);
+// Enough for the lines of a whole batch of the toss.
+constexpr std::size_t kTail = (kMaxTossBatch + 1) * (fs::kMaxTextLine + 2);
 
 std::string path_of(std::string_view program_dir) { return db::db_path(program_dir, kAnnouncementFile); }
 
@@ -62,7 +64,8 @@ void append_announcements(std::string_view program_dir, const std::vector<std::s
 }
 
 void add_missing_announcement(std::string_view program_dir, const std::string& line) {
-  if (tail_of(path_of(program_dir)).ends_with(line + "\r\n")) return;
+  const std::string tail = "\n" + tail_of(path_of(program_dir));
+  if (tail.find("\n" + line + "\r\n") != std::string::npos) return;
   append_announcements(program_dir, {line});
 }
 

@@ -23,8 +23,9 @@ std::string announcement_line(std::string_view echo, std::string_view name, std:
 // A failure is the run-time error report.
 void append_announcements(std::string_view program_dir, const std::vector<std::string>& lines);
 
-// Adds `line` unless the announcement ends with it already (the repair of a
-// toss a kill stopped after its line went out, or before).
+// Adds `line` unless the announcement's last lines (as many as a batch of
+// the toss adds) hold it already: the repair of a toss a kill stopped
+// after its line went out, or before.
 void add_missing_announcement(std::string_view program_dir, const std::string& line);
 
 }  // namespace fileecho

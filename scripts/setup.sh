@@ -10,6 +10,7 @@ packages=(
   zip unzip
   arj lhasa unrar-free p7zip-full clamav
   libarchive-dev jlha-utils
+  zlib1g-dev
   bzip2 xz-utils time
   mtools dosfstools
   bsdutils

@@ -43,6 +43,11 @@ class Reader {
         if (i_ < args_.size()) step.value = args_[i_++];  // no prefix when it is last
         return "";
       case 'I': return needed(step, "an area key or *");
+      case 'B': return needed(step, "a directory");
+      // The check and the status only read, without the start-up of a
+      // writer: nothing else can share their run.
+      case 'C':
+      case 'Q': return args_.size() == 1 ? "" : p + " stands alone: no other parameter with it";
       case 'T': return toss(step);
       case 'S': return special(step);
       default: return "unknown option " + p;

@@ -16,6 +16,9 @@
 #include "fileecho/toss.h"
 #include "platform/clock/clock_object.h"
 #include "platform/console/console.h"
+#include "programs/operations/batch_log.h"
+#include "programs/operations/kavobat_steps.h"
+#include "programs/usage/usage.h"
 
 namespace {
 
@@ -30,11 +33,15 @@ class Batch {
     s_.cache = &cache_;
   }
 
-  void run(const std::vector<kavobat::Step>& steps) {
+  // The exit code: 0, or kUsageExit when a -B directory was refused.
+  int run(const std::vector<kavobat::Step>& steps) {
     for (const kavobat::Step& step : steps) {
       write_line(step.shown);
+      operations::StepWatch watch(state_.db);
       carry_out(step);
+      watch.log(step.option);
     }
+    return exit_code_;
   }
 
  private:
@@ -58,6 +65,9 @@ class Batch {
         break;
       case 'I': import(step.value); break;
       case 'Z': describe(); break;
+      case 'B':
+        if (!operations::back_up_step(state_.program_dir, step.value, state_.db)) exit_code_ = usage::kUsageExit;
+        break;
       case 'T': file_echoes(step); break;
       default: break;  // a parameter that is no option is only shown
     }
@@ -159,6 +169,7 @@ class Batch {
   }
 
   db::ProgramState& state_;
+  int exit_code_ = 0;
   bl::Session s_;
   bl::ListCache cache_;
   bl::UploadList uploads_;
@@ -167,16 +178,19 @@ class Batch {
 }  // namespace
 
 int run_kavobat(const std::vector<kavobat::Step>& steps) {
+  if (steps.size() == 1 && steps[0].option == 'C') return operations::run_configuration_check();
+  if (steps.size() == 1 && steps[0].option == 'Q') return operations::run_status();
   const db::StartUp how{.record_files = db::kAllRecords,
                         .areas = db::AreaLoad::every_area(),
                         .changes_database = "KAVOBAT",
                         .before_areas = "Hold on, work in process"};
   db::ProgramState state;
   if (!db::start_console_program(how, state)) return state.exit_code;
+  operations::log_work_began();
   platform::HostClock clock;
   db::GroupCommit commit(clock);
-  Batch(state, commit).run(steps);
+  const int code = Batch(state, commit).run(steps);
   commit.sync_all();
   db::end_console_program(how, state);
-  return 0;
+  return code;
 }

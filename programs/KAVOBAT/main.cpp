@@ -7,11 +7,16 @@
 
 #include "programs/KAVOBAT/command_line.h"
 #include "programs/KAVOBAT/kavobat.h"
+#include "programs/operations/batch_log.h"
 #include "programs/usage/usage.h"
 
 int main(int argc, char** argv) {
   if (usage::answered(usage::Program::KAVOBAT, argc, argv)) return 0;
-  const kavobat::CommandLine line = kavobat::read_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const kavobat::CommandLine line = kavobat::read_command_line(args);
   if (!line.mistake.empty()) return usage::refuse(usage::Program::KAVOBAT, line.mistake);
-  return run_kavobat(line.steps);
+  // -C and -Q only read: they leave no line in the log.
+  const bool reads_only = line.steps.size() == 1 && (line.steps[0].option == 'C' || line.steps[0].option == 'Q');
+  if (!reads_only) operations::begin_batch_log("KAVOBAT", database::ProgramDirRule::current_or_environment, args);
+  return operations::end_batch_log(run_kavobat(line.steps));
 }

@@ -32,7 +32,8 @@ constexpr Option kKey{"key", "only the download areas with these keys"};
 const Entry kPrograms[] = {
     {"KAVO", "KAVO", {kHelp, kVersion}},
     {"KAVOBAT",
-     "KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level] [-S name [key ...]]",
+     "KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level] [-T|-TR] [-TA list] "
+     "[-S name [key ...]]",
      {{"-F", "load uploads, count XferDn.Dat, write every Files.BBS"},
       {"-O", "the same, counting DnLoads.Log after LastDn.Log"},
       {"-Z", "describe files from the FILE_ID.DIZ of their archives"},
@@ -41,6 +42,9 @@ const Entry kPrograms[] = {
       {"-D prefix", "write Lists/<c><key>.DIR per area, c the prefix's first letter"},
       {"-R", "write the lists of every reference area"},
       {"-W level", "write the web lists of the areas up to that level"},
+      {"-T", "toss the file echoes from the inbound (KAVOTIC.Cfg)"},
+      {"-TR", "the same, trying the refused TICs again first"},
+      {"-TA list", "add the echoes of a FILEBONE.NA-style list to KAVOTIC.Cfg"},
       {"-S name key...", "write the special list of those areas (comes last)"},
       kHelp,
       kVersion}},

@@ -106,7 +106,7 @@ TEST_F(KavobatTest, AMistakeInTheCommandLineDoesNothing) {
   ASSERT_TRUE(other.take(b.dir(), "KAVO"));
   const auto before = tree(b);
   const std::string usage = "Usage: KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level] "
-                            "[-S name [key ...]]\n       KAVOBAT --help|--version\n";
+                            "[-T|-TR] [-TA list] [-S name [key ...]]\n       KAVOBAT --help|--version\n";
   struct Case {
     Lines args;
     std::string mistake;
@@ -125,6 +125,7 @@ TEST_F(KavobatTest, AMistakeInTheCommandLineDoesNothing) {
       {{"-"}, "unknown option -"},
       {{"-O", "-I"}, "-I needs an area key or *"},
       {{"-F", "-S"}, "-S needs a list name"},
+      {{"-T", "-TA"}, "-TA needs a list of echoes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
