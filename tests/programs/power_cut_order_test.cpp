@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "database/bbs_config.h"
+#include "database/count_journal.h"
+#include "database/record_io.h"
 #include "tests/platform/archive/hostile_archives.h"
 #include "tests/support/board.h"
 #include "tests/support/run_program.h"
@@ -93,6 +95,13 @@ Match file_system_sync(const std::string& dir) {
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+Match file_record_written() {
+  return [](const std::string& l) { return has(l, "pwrite64(") && has(upper(l), "/KAVOFILE.DAT>"); };
+}
+Match file_records_synced() {
+  return [](const std::string& l) { return has(l, "fdatasync(") && has(upper(l), "/KAVOFILE.DAT>"); };
 }
 
 // A change of a record or index file of the program directory: a write,
@@ -204,18 +213,14 @@ TEST_F(PowerCutOrder, TheCountJournalIsOnDiskBeforeTheCountsAndTheirSourceBefore
     const std::size_t commit = t.first(call_naming("rename", "KAVOCNT.JNL"));
     ASSERT_NE(commit, kNone) << "no journal";
     EXPECT_LT(t.first(data_sync_of("/KAVOCNT.$JN")), commit);
-    const std::size_t count = t.first(
-        [](const std::string& l) { return has(l, "pwrite64(") && has(upper(l), "/KAVOFILE.DAT>"); }, commit);
+    const std::size_t count = t.first(file_record_written(), commit);
     ASSERT_NE(count, kNone) << "no count written";
     EXPECT_TRUE(t.between(commit, count, dir_sync_of(t.dir()))) << "the journal's rename was not synced";
     const std::size_t source = t.first(c.source_done, count);
     const std::size_t gone = t.first(call_naming("unlink", "KAVOCNT.JNL"), count);
     ASSERT_NE(source, kNone);
     ASSERT_NE(gone, kNone);
-    const Match counts_synced = [](const std::string& l) {
-      return has(l, "fdatasync(") && has(upper(l), "/KAVOFILE.DAT>");
-    };
-    EXPECT_TRUE(t.between(count, gone, counts_synced)) << "the counts were not synced";
+    EXPECT_TRUE(t.between(count, gone, file_records_synced())) << "the counts were not synced";
     if (std::string_view(c.option) == "-O") {
       EXPECT_LT(t.first(data_sync_of("/LastDn.Log.kavo-new")), source) << "the new bookmark was not synced";
     }
@@ -223,6 +228,27 @@ TEST_F(PowerCutOrder, TheCountJournalIsOnDiskBeforeTheCountsAndTheirSourceBefore
     const std::size_t end = t.first(file_system_sync(t.dir()), gone);
     EXPECT_TRUE(t.between(gone, end, dir_sync_of(t.dir()))) << "the journal's removal was not synced";
   }
+}
+
+// A journal a stopped counting run left is carried out at the next start,
+// its counts synced before it goes: a cut that kept its removal and lost
+// the counts would lose those downloads for good.
+TEST_F(PowerCutOrder, ALeftJournalsCountsAreSyncedBeforeItGoes) {
+  database::CountJournal j;
+  j.counts = {{1, "GAME.ZIP", 40}};
+  write_file(b.path(std::string(database::kCountJournalFile)), database::encode_count_journal(j));
+  const Trace t(b, KAVOBAT_EXE, {"-L", "10"});
+  const std::size_t count = t.first(file_record_written());
+  ASSERT_NE(count, kNone) << "no count written";
+  const std::size_t gone = t.first(call_naming("unlink", std::string(database::kCountJournalFile)), count);
+  ASSERT_NE(gone, kNone);
+  EXPECT_TRUE(t.between(count, gone, file_records_synced())) << "the counts were not synced";
+  b.reopen();
+  database::FILEDATATYPE f;
+  database::get_record(b.db().files, 1, f);
+  b.close();
+  EXPECT_EQ(f.FILENAM, "GAME.ZIP");
+  EXPECT_EQ(f.NUMOFDL, 40);
 }
 
 // A record never reaches description lines that are not on the disk: after
