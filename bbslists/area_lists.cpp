@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bbslists/file_copy.h"
+#include "bbslists/list_batch.h"
 #include "bbslists/list_entries.h"
 #include "bbslists/list_file.h"
 #include "bbslists/list_paths.h"
@@ -30,9 +31,23 @@ void say(const Session& s, std::string_view text) {
 void write_bbs_list(Session& s, const std::string& path, const FileList& list, const std::string& backup = {}) {
   ListFile out(path);
   for_each_listed(s, list, [&](const ListedFile& f) { WRITEBBSENTRY(f, out); });
-  if (backup.empty()) out.commit();
+  if (s.batch != nullptr) out.commit_with(*s.batch, backup, copy_block(s));
+  else if (backup.empty()) out.commit();
   else out.commit_keeping_old(backup, copy_block(s));
 }
+
+// The session's lists go into `batch` while this lives.
+class Batching {
+ public:
+  Batching(Session& s, ListBatch& batch) : s_(s), outer_(s.batch) { s_.batch = &batch; }
+  ~Batching() { s_.batch = outer_; }
+  Batching(const Batching&) = delete;
+  Batching& operator=(const Batching&) = delete;
+
+ private:
+  Session& s_;
+  ListBatch* outer_;
+};
 
 void write_area_files_bbs(Session& s, const FileList& list) {
   const std::string kept = lists_path(s.program_dir, "Files" + list.area.AREAKEY + ".BBS");
@@ -60,17 +75,23 @@ void WRITEFILESBBS(Session& s, ListKind kind, const FileList* list) {
 }
 
 void write_download_lists(Session& s) {
-  FileList list;
-  for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
-    LOADAREAFILES(s, AreaKind::download, i, list);
-    if (list.records.empty()) continue;  // an area without files keeps its list
-    say(s, list.area.DESCR);
-    WRITEFILESBBS(s, ListKind::download_area, &list);
+  ListBatch batch;
+  {
+    const Batching batching(s, batch);
+    FileList list;
+    for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+      LOADAREAFILES(s, AreaKind::download, i, list);
+      if (list.records.empty()) continue;  // an area without files keeps its list
+      say(s, list.area.DESCR);
+      WRITEFILESBBS(s, ListKind::download_area, &list);
+    }
   }
+  batch.place();
 }
 
 void WRITEDIRFILES(Session& s, std::string_view prefix) {
   const std::string c(prefix.substr(0, 1));
+  ListBatch batch;
   FileList list;
   for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
     LOADAREAFILES(s, AreaKind::download, i, list);
@@ -78,11 +99,13 @@ void WRITEDIRFILES(Session& s, std::string_view prefix) {
     say(s, list.area.DESCR);
     ListFile out(lists_path(s.program_dir, c + list.area.AREAKEY + ".DIR"));
     for_each_listed(s, list, [&](const ListedFile& f) { WRITELISTENTRY(f, out); });
-    out.commit();
+    out.commit_with(batch);
   }
+  batch.place();
 }
 
 void WRITEREFLISTS(Session& s) {
+  ListBatch batch;
   FileList list;
   for (std::int32_t i = 0; i <= s.areas.XREFAREACOUNT; ++i) {
     LOADAREAFILES(s, AreaKind::reference, i, list);
@@ -94,10 +117,11 @@ void WRITEREFLISTS(Session& s) {
     for_each_listed(s, list, [&](const ListedFile& f) {
       WRITECOLORENTRY(f, f.ONLINE() == 'Y' ? "SHOSIZE" : "NOSIZE", ascii, color);
     });
-    ascii.commit();
+    ascii.commit_with(batch);
     color.line("\x1b[0m\x1b[255D");
-    color.commit();
+    color.commit_with(batch);
   }
+  batch.place();
 }
 
 }  // namespace bbslists

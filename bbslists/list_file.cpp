@@ -1,6 +1,7 @@
 #include "bbslists/list_file.h"
 
 #include "bbslists/file_copy.h"
+#include "bbslists/list_batch.h"
 #include "platform/fs/fs_ops.h"
 #include "platform/fs/path.h"
 #include "platform/fs/put_in_place.h"
@@ -42,27 +43,47 @@ void ListFile::sync_and_close() {
   out_.close();
 }
 
-void ListFile::commit() {
-  sync_and_close();
-  rename_over_old();
+namespace {
+
+// The closed temporary file in place of the list.
+void rename_over_old(const std::string& temp, const std::string& path) {
+  // The old list or the new one, whole, is as good after a power cut.
+  const fs::Placement p{.hidden = temp, .target = path, .placing = fs::Placing::replace, .durable_name = false};
+  if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path, s);
 }
 
-void ListFile::rename_over_old() {
-  // The old list or the new one, whole, is as good after a power cut.
-  const fs::Placement p{.hidden = temp_, .target = path_, .placing = fs::Placing::replace, .durable_name = false};
-  if (platform::Status s = fs::rename_into_place(p); !s.ok()) platform::run_time_error("renaming", path_, s);
+}  // namespace
+
+void put_pending_in_place(const PendingList& list) {
+  if (list.backup.empty()) {
+    rename_over_old(list.temp, list.path);
+    return;
+  }
+  if (fs::exchange_files(list.temp, list.path).ok()) {
+    // The new list is in place; the old one is under the temporary name.
+    if (!fs::replace_file(list.temp, list.backup).ok()) (void)fs::remove_file(list.temp);
+    return;
+  }
+  (void)copy_file(list.path, list.backup, list.copy_block);
+  rename_over_old(list.temp, list.path);
+}
+
+void ListFile::commit() {
+  sync_and_close();
+  put_pending_in_place({temp_, path_});
   committed_ = true;
 }
 
 void ListFile::commit_keeping_old(std::string_view backup, std::size_t copy_block) {
   sync_and_close();
-  if (fs::exchange_files(temp_, path_).ok()) {
-    committed_ = true;  // the new list is in place; the old one is under the temporary name
-    if (!fs::replace_file(temp_, backup).ok()) (void)fs::remove_file(temp_);
-    return;
-  }
-  (void)copy_file(path_, backup, copy_block);
-  rename_over_old();
+  put_pending_in_place({temp_, path_, std::string(backup), copy_block});
+  committed_ = true;
+}
+
+void ListFile::commit_with(ListBatch& batch, std::string backup, std::size_t copy_block) {
+  out_.close();
+  committed_ = true;  // the batch's now
+  batch.hold({temp_, path_, std::move(backup), copy_block});
 }
 
 void ListFile::report_failure(const platform::Status& s) const { platform::run_time_error("writing", path_, s); }
@@ -73,7 +94,8 @@ std::string ListFile::commit_leaving_old() {
     committed_ = true;
     return temp_;
   }
-  rename_over_old();
+  rename_over_old(temp_, path_);
+  committed_ = true;
   return {};
 }
 

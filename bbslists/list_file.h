@@ -7,12 +7,27 @@
 // power cut after the rename or exchange finds it whole (an exchange of
 // names, unlike a rename over a file, makes no file system write it out).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/fs/text_file.h"
 
 namespace bbslists {
+
+class ListBatch;
+
+// A complete list, closed under its temporary name, waiting to take its
+// name (ListBatch); with a backup, the old list becomes it.
+struct PendingList {
+  std::string temp;  // host path
+  std::string path;
+  std::string backup = {};
+  std::size_t copy_block = 0;
+};
+// Puts it in place as ListFile::commit or commit_keeping_old do.
+// REQUIRES: its data is on the disk.
+void put_pending_in_place(const PendingList& list);
 
 class ListFile {
  public:
@@ -53,10 +68,13 @@ class ListFile {
   // The directory is synced (fs::sync_directory_holding, once for a batch)
   // before the old list is removed, so that the exchange is on disk first.
   std::string commit_leaving_old();
+  // As commit (or commit_keeping_old, with a backup), but the list is only
+  // closed now: `batch` syncs its data and puts it in place together with
+  // the other lists of the job.
+  void commit_with(ListBatch& batch, std::string backup = {}, std::size_t copy_block = 0);
 
  private:
   void sync_and_close();   // the new list's data on disk, then closed
-  void rename_over_old();  // the closed temporary file in place of the list
   std::string path_;
   std::string temp_;
   platform::fs::TextWriter out_;

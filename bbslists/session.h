@@ -20,6 +20,7 @@
 namespace bbslists {
 
 class NamesOnFile;
+class ListBatch;
 
 // The record files kept for a run of list writers, which read the same
 // records once per list: KAVOFile.DAT and KAVODesc.DAT seen whole, as the
@@ -59,6 +60,7 @@ struct Session {
   Caller caller = Caller::batch;
   ListCache* cache = nullptr;  // set by a program that writes many lists in one run
   NamesOnFile* names = nullptr;  // set while an import keeps the names on file in memory
+  ListBatch* batch = nullptr;    // set while a job writes many lists, to put them in place together
 };
 
 // Holds the session's indexes open while it lives, and their pages in

@@ -281,4 +281,10 @@ Result<std::string> resolve_directory(std::string_view dir_text) {
   return resolve(dir_text.empty() ? std::string_view("\\") : dir_text);
 }
 
+Result<std::uint64_t> file_system_of(const std::string& host_path) {
+  struct stat st {};
+  if (::stat(host_path.c_str(), &st) != 0) return Status::from_errno(errno);
+  return static_cast<std::uint64_t>(st.st_dev);
+}
+
 }  // namespace platform::fs

@@ -12,6 +12,7 @@
 //    component that matches nothing is kept as written (a file about to be
 //    created), and so is everything after it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,9 @@ Result<std::string> join(std::string_view dir_text, std::string_view name);
 // Forgets the remembered directory listings; for tests that change a
 // directory behind the system's back within one clock tick.
 void forget_directory_listings();
+
+// Which file system holds the file or directory at this host path (its
+// device number), to sync each file system a job wrote once.
+Result<std::uint64_t> file_system_of(const std::string& host_path);
 
 }  // namespace platform::fs

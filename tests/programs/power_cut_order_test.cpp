@@ -293,7 +293,14 @@ TEST_F(PowerCutOrder, EveryListIsSyncedBeforeItIsPutInPlaceAndItsDirectoryBefore
       const std::string temp = l.substr(from, l.find('"', from) - from);
       SCOPED_TRACE(l);
       ++placed;
-      EXPECT_LT(t.first(data_sync_of(temp)), i) << "not synced before it was put in place";
+      // Its own data sync, or a sync of the file system (a job's lists
+      // together) after its last write.
+      const std::size_t own = t.first(data_sync_of(temp));
+      const Match written = [&temp](const std::string& w) { return has(w, "write") && has(w, temp + ">"); };
+      std::size_t last_write = kNone;
+      for (std::size_t w = t.first(written); w != kNone && w < i; w = t.first(written, w + 1)) last_write = w;
+      EXPECT_TRUE(own < i || t.between(last_write, i, [](const std::string& s) { return has(s, "syncfs("); }))
+          << "not synced before it was put in place";
       if (!has(l, "RENAME_EXCHANGE")) continue;
       ++exchanged;
       const std::size_t old_goes = t.first(call_naming("unlink", temp), i);
