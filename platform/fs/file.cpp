@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/fs/fault_injection.h"
+#include "platform/fs/op_record.h"
 #include "platform/fs/path.h"
 
 namespace platform::fs {
@@ -58,6 +59,7 @@ Result<File> File::open(std::string_view path_text, OpenMode mode) {
     ::close(fd);
     return Status::from_errno(EACCES);
   }
+  record_file_op(OpKind::open, fd, host.value());
   return File(fd, host.value());
 }
 
@@ -79,14 +81,17 @@ Result<File> File::create(std::string_view path_text) {
   if (!host.ok()) return host.status();
   int fd = ::open(host.value().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return missing_or(errno, host.value());
+  record_file_op(OpKind::create, fd, host.value(), 0);
   return File(fd, host.value());
 }
 
 Result<File> File::create_at(const std::string& host_path) {
   if (Status s = injected_or(FaultOp::create); !s.ok()) return s;
   if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) return Status::from_errno(errno);
+  record_path_op(OpKind::unlink, host_path);  // a name that was not there: nothing for a replay to do
   int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return missing_or(errno, host_path);
+  record_file_op(OpKind::create, fd, host_path, 1);
   return File(fd, host_path);
 }
 
@@ -126,6 +131,7 @@ Status File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
     }
     done += static_cast<std::size_t>(w);
   }
+  record_file_op(OpKind::write, fd_, host_path_, offset, std::string_view(p, n));
   return Status();
 }
 
@@ -185,6 +191,7 @@ Result<std::uint64_t> File::size() const {
 Status File::truncate(std::uint64_t length) {
   if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
   if (ftruncate(fd_, static_cast<off_t>(length)) != 0) return Status::dos_error(errno, dos::kDiskWriteError);
+  record_file_op(OpKind::truncate, fd_, host_path_, length);
   return Status();
 }
 
@@ -192,6 +199,7 @@ Status File::sync() {
   if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
   if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
   if (fdatasync(fd_) != 0 && errno != EINVAL) return Status::dos_error(errno, dos::kDiskWriteError);
+  record_file_op(OpKind::fsync, fd_, host_path_);
   return Status();
 }
 

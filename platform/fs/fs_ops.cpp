@@ -12,12 +12,20 @@
 #include "platform/fs/dir_search.h"
 #include "platform/fs/dos_stamp.h"
 #include "platform/fs/fault_injection.h"
+#include "platform/fs/op_record.h"
 #include "platform/fs/path.h"
 
 namespace platform::fs {
 namespace {
 
 Status from_call(int rc) { return rc == 0 ? Status() : Status::from_errno(errno); }
+
+// from_call, with the change recorded when it was made.
+Status recorded(int rc, OpKind kind, const std::string& path, std::uint64_t number = 0,
+                const std::string& second = {}) {
+  if (rc == 0) record_path_op(kind, path, number, second);
+  return from_call(rc);
+}
 
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
@@ -34,11 +42,12 @@ std::string parent_of(const std::string& p) {
 
 // `sync` (fsync or syncfs) on a descriptor of the directory. A file system
 // that cannot sync (EINVAL) has nothing to make current.
-Status sync_host_directory(const std::string& host_dir, int (*sync)(int)) {
+Status sync_host_directory(const std::string& host_dir, int (*sync)(int), OpKind kind) {
   const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Status::from_errno(errno);
   Status s;
   if (sync(fd) != 0 && errno != EINVAL) s = Status::dos_error(errno, dos::kDiskWriteError);
+  if (s.ok()) record_path_op(kind, host_dir);
   ::close(fd);
   return s;
 }
@@ -73,6 +82,7 @@ Status rename_file(std::string_view from_text, std::string_view to_text) {
   if (!to.ok()) return to.status();
   if (same_file(from.value(), to.value())) return Status();
   if (renameat2(AT_FDCWD, from.value().c_str(), AT_FDCWD, to.value().c_str(), RENAME_NOREPLACE) == 0) {
+    record_path_op(OpKind::rename, from.value(), static_cast<std::uint64_t>(RenameKind::no_replace), to.value());
     return Status();
   }
   if (errno == EEXIST) return Status::from_errno(EACCES);
@@ -80,7 +90,8 @@ Status rename_file(std::string_view from_text, std::string_view to_text) {
   // A file system without RENAME_NOREPLACE: check, then rename.
   struct stat st {};
   if (lstat(to.value().c_str(), &st) == 0) return Status::from_errno(EACCES);
-  return from_call(::rename(from.value().c_str(), to.value().c_str()));
+  return recorded(::rename(from.value().c_str(), to.value().c_str()), OpKind::rename, from.value(),
+                  static_cast<std::uint64_t>(RenameKind::no_replace), to.value());
 }
 
 Status replace_file(std::string_view from_text, std::string_view to_text) {
@@ -89,7 +100,8 @@ Status replace_file(std::string_view from_text, std::string_view to_text) {
   if (!from.ok()) return from.status();
   Result<std::string> to = resolve(to_text);
   if (!to.ok()) return to.status();
-  return from_call(::rename(from.value().c_str(), to.value().c_str()));
+  return recorded(::rename(from.value().c_str(), to.value().c_str()), OpKind::rename, from.value(),
+                  static_cast<std::uint64_t>(RenameKind::replace), to.value());
 }
 
 Status exchange_files(std::string_view a_text, std::string_view b_text) {
@@ -98,36 +110,39 @@ Status exchange_files(std::string_view a_text, std::string_view b_text) {
   if (!a.ok()) return a.status();
   Result<std::string> b = resolve(b_text);
   if (!b.ok()) return b.status();
-  return from_call(renameat2(AT_FDCWD, a.value().c_str(), AT_FDCWD, b.value().c_str(), RENAME_EXCHANGE));
+  return recorded(renameat2(AT_FDCWD, a.value().c_str(), AT_FDCWD, b.value().c_str(), RENAME_EXCHANGE),
+                  OpKind::rename, a.value(), static_cast<std::uint64_t>(RenameKind::exchange), b.value());
 }
 
 Status remove_file(std::string_view path_text) {
   if (int e = take_fault(FaultOp::remove)) return Status::from_errno(e);
   Result<std::string> host = resolve(path_text);
   if (!host.ok()) return host.status();
-  return from_call(::unlink(host.value().c_str()));
+  return recorded(::unlink(host.value().c_str()), OpKind::unlink, host.value());
 }
 
 Status sync_directory(std::string_view path_text) {
   if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
   Result<std::string> host = resolve_directory(path_text);
   if (!host.ok()) return host.status();
-  return sync_host_directory(host.value(), ::fsync);
+  return sync_host_directory(host.value(), ::fsync, OpKind::dirsync);
 }
 
 Status sync_directory_holding(const std::string& host_path) {
   if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
-  return sync_host_directory(parent_of(host_path), ::fsync);
+  return sync_host_directory(parent_of(host_path), ::fsync, OpKind::dirsync);
 }
 
 Status sync_file_system(std::string_view path_text) {
   if (int e = take_fault(FaultOp::sync)) return Status::dos_error(e, dos::kDiskWriteError);
   Result<std::string> host = resolve_directory(path_text);
   if (!host.ok()) return host.status();
-  return sync_host_directory(host.value(), ::syncfs);
+  return sync_host_directory(host.value(), ::syncfs, OpKind::fssync);
 }
 
-Status remove_at(const std::string& host_path) { return from_call(::unlink(host_path.c_str())); }
+Status remove_at(const std::string& host_path) {
+  return recorded(::unlink(host_path.c_str()), OpKind::unlink, host_path);
+}
 
 Status make_dir(std::string_view path_text) {
   if (int e = take_fault(FaultOp::make_dir)) return Status::from_errno(e);
@@ -136,13 +151,14 @@ Status make_dir(std::string_view path_text) {
   if (::mkdir(host.value().c_str(), 0777) != 0) {
     return Status::from_errno(errno == EEXIST ? EACCES : errno);
   }
+  record_path_op(OpKind::mkdir, host.value());
   return Status();
 }
 
 Status remove_dir(std::string_view path_text) {
   Result<std::string> host = resolve(path_text);
   if (!host.ok()) return host.status();
-  return from_call(::rmdir(host.value().c_str()));
+  return recorded(::rmdir(host.value().c_str()), OpKind::rmdir, host.value());
 }
 
 Status change_dir(std::string_view path_text) {
@@ -188,7 +204,8 @@ Status set_stamp(std::string_view path_text, std::uint32_t stamp) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = *t;
   times[1].tv_nsec = 0;
-  return from_call(utimensat(AT_FDCWD, host.value().c_str(), times, 0));
+  return recorded(utimensat(AT_FDCWD, host.value().c_str(), times, 0), OpKind::stamp, host.value(),
+                  static_cast<std::uint64_t>(*t));
 }
 
 Status set_read_only(std::string_view path_text, bool read_only) {
@@ -198,7 +215,7 @@ Status set_read_only(std::string_view path_text, bool read_only) {
   if (stat(host.value().c_str(), &st) != 0) return Status::from_errno(errno);
   mode_t mode = st.st_mode & 07777;
   mode = read_only ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
-  return from_call(chmod(host.value().c_str(), mode));
+  return recorded(chmod(host.value().c_str(), mode), OpKind::chmod, host.value(), mode);
 }
 
 }  // namespace platform::fs

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/fs/op_record.h"
 #include "platform/fs/path.h"
 
 namespace platform::fs {
@@ -54,20 +55,23 @@ class Remover {
   // `parent_fd`.
   TreeRemoval remove(int parent_fd, const std::string& name, const std::string& path) {
     const int fd = openat(parent_fd, name.c_str(), kDirFlags);
-    if (fd < 0) return unlinkat(parent_fd, name.c_str(), 0) == 0 ? TreeRemoval::removed : fail(path);
+    if (fd < 0) {
+      return removed(unlinkat(parent_fd, name.c_str(), 0), OpKind::unlink, path) ? TreeRemoval::removed : fail(path);
+    }
     TreeRemoval r = empty(fd, path);
     close(fd);
     if (r != TreeRemoval::removed) return r;
-    if (unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0) return TreeRemoval::removed;
+    if (removed(unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR), OpKind::rmdir, path)) return TreeRemoval::removed;
     if (thorough_used_) return TreeRemoval::aborted;
     thorough_used_ = true;
     const int again = openat(parent_fd, name.c_str(), kDirFlags);
     if (again >= 0) {
       fchmod(again, S_IRWXU);
-      remove_files(again);
+      remove_files(again, path);
       close(again);
     }
-    return unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0 ? TreeRemoval::removed : fail(path);
+    return removed(unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR), OpKind::rmdir, path) ? TreeRemoval::removed
+                                                                                         : fail(path);
   }
 
  private:
@@ -78,13 +82,19 @@ class Remover {
       const TreeRemoval r = remove(fd, e.name, path + "/" + e.name);
       if (r != TreeRemoval::removed) return r;
     }
-    remove_files(fd);
+    remove_files(fd, path);
     return TreeRemoval::removed;
   }
-  static void remove_files(int fd) {
+  static void remove_files(int fd, const std::string& path) {
     for (const Entry& e : entries_of(fd)) {
-      if (!e.directory) unlinkat(fd, e.name.c_str(), 0);
+      if (!e.directory) removed(unlinkat(fd, e.name.c_str(), 0), OpKind::unlink, path + "/" + e.name);
     }
+  }
+  // True when the call removed the entry, which is then recorded.
+  static bool removed(int rc, OpKind kind, const std::string& path) {
+    if (rc != 0) return false;
+    record_path_op(kind, path);
+    return true;
   }
   TreeRemoval fail(const std::string& path) {
     failed_dir_ = path;
@@ -150,7 +160,9 @@ Result<std::string> own_real_directory(std::string_view path_text) {
 Status make_private_dir(std::string_view path_text) {
   Result<std::string> host = resolve(path_text);
   if (!host.ok()) return host.status();
-  return mkdir(host.value().c_str(), S_IRWXU) == 0 ? Status() : Status::from_errno(errno);
+  if (mkdir(host.value().c_str(), S_IRWXU) != 0) return Status::from_errno(errno);
+  record_path_op(OpKind::mkdir, host.value());
+  return Status();
 }
 
 TreeRemoval remove_tree(const std::string& host_dir, const std::function<bool()>& stop, std::string& failed_dir) {
