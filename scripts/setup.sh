@@ -20,6 +20,7 @@ packages=(
   man-db groff-base
   dpkg-dev file lintian systemd
   chromium python3-html5lib
+  binkd
 )
 
 missing=()
