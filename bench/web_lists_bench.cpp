@@ -1,13 +1,18 @@
 // KAVOBAT -W on a board of 100,000 files in 200 areas (made once and kept
 // in build/bench-cache), beside cp copying the pages it wrote: both whole
-// processes, the median of paired runs, and the ratio. The descriptions
+// processes, the median of paired runs, and the ratio. Then beside writing
+// the same bytes durably, as a list is written: each file under a
+// temporary name, its data synced, renamed over the file, the directory
+// synced at the end (the pages, the feed and the search's index). The descriptions
 // hold "&", "<" and code page 437 box and shade characters, as real ones
 // do, so the escaping and the conversion are part of what is timed.
 //
 //   web_lists_bench [--quick] [--runs R]     (--quick: 10,000 files)
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +112,25 @@ void make_board(const std::string& root, int files) {
   if (done != nullptr) std::fclose(done);
 }
 
+// Writes each of `files` (name, bytes) into `dir` durably; the wall time.
+double durable_write_seconds(const std::vector<std::pair<std::string, std::string>>& files, const std::string& dir) {
+  const auto t0 = bench::Clock::now();
+  for (const auto& [name, bytes] : files) {
+    const std::string path = dir + "/" + name, temp = path + ".new";
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || fdatasync(fd) != 0 ||
+        close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      std::exit(1);
+    }
+  }
+  const int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  fsync(d);
+  close(d);
+  return bench::seconds_since(t0);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -151,10 +175,34 @@ int main(int argc, char** argv) {
     cp.push_back(copies + "/");
     cps.push_back(timed_run(cp, root));
   }
-  stdfs::remove_all(copies);
   const double o = median(ours), c = median(cps);
   std::printf("KAVOBAT -W 32000, %d files in %d areas: %.3f s for %zu files, %.1f MB (%.1f MB/s); "
               "cp of the same files: %.3f s; ratio %.2f (median of %d)\n",
               files, kAreas, o, pages, bytes / 1e6, bytes / 1e6 / o, c, o / c, runs);
+
+  // The same bytes written durably, file by file, from memory.
+  std::vector<std::pair<std::string, std::string>> written;
+  std::uintmax_t feed_bytes = 0, search_bytes = 0;
+  for (const auto& e : stdfs::directory_iterator(web)) {
+    std::FILE* f = std::fopen(e.path().c_str(), "rb");
+    std::string text(e.file_size(), '\0');
+    if (f == nullptr || std::fread(text.data(), 1, text.size(), f) != text.size()) std::exit(1);
+    std::fclose(f);
+    const std::string name = e.path().filename().string();
+    if (name == "new.xml") feed_bytes = text.size();
+    if (name == "search.json" || name == "search.js") search_bytes += text.size();
+    written.emplace_back(name, std::move(text));
+  }
+  std::vector<double> durable;
+  for (int r = 0; r < runs; ++r) {
+    stdfs::remove_all(copies);
+    stdfs::create_directories(copies);
+    durable.push_back(durable_write_seconds(written, copies));
+  }
+  stdfs::remove_all(copies);
+  const double d = median(durable);
+  std::printf("  of which the feed %.2f MB and the search %.1f MB; the same %zu files written durably (temporary "
+              "file, data synced, renamed, directory synced): %.3f s; ratio %.2f (median of %d)\n",
+              feed_bytes / 1e6, search_bytes / 1e6, written.size(), d, o / d, runs);
   return 0;
 }
