@@ -5,8 +5,9 @@
 namespace operations {
 namespace {
 
-// Carriage return, the text, and "erase to the end of the line": the line
-// redrawn over itself.
+// After a carriage return and the text, "erase to the end of the line":
+// the line redrawn over itself. Control bytes go out as they stand (the
+// text itself is code page 437, shown as Unicode).
 constexpr std::string_view kEraseToEnd = "\x1b[K";
 
 }  // namespace
@@ -24,13 +25,15 @@ bool ProgressLine::due() {
 
 void ProgressLine::draw(std::string_view text) {
   if (!terminal_) return;
-  platform::console::write("\r" + std::string(text) + std::string(kEraseToEnd));
+  platform::console::write_bytes("\r");
+  platform::console::write(text);
+  platform::console::write_bytes(kEraseToEnd);
   platform::console::flush();
   shown_ = true;
 }
 
 void ProgressLine::finish(std::string_view summary) {
-  if (shown_) platform::console::write("\r" + std::string(kEraseToEnd));
+  if (shown_) platform::console::write_bytes("\r" + std::string(kEraseToEnd));
   shown_ = false;
   platform::console::write_line(summary);
 }
