@@ -27,12 +27,13 @@ constexpr Option kMono{"M or m", "first: a monochrome screen, no colours to the 
 constexpr Option kSearch{"S", "the search menu: by file name, by a word of the descriptions"};
 constexpr Option kNewFiles{"N", "the new-files menu"};
 constexpr Option kKey{"key", "only the download areas with these keys"};
+constexpr Option kUtf8{"-UTF8", "the caller's terminal shows UTF-8: nothing is asked"};
 
 // In the order of the enumeration.
 const Entry kPrograms[] = {
     {"KAVO", "KAVO", {kHelp, kVersion}},
     {"KAVOBAT",
-     "KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level] [-T|-TR] [-TA list] "
+     "KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level [dir]] [-T|-TR] [-TA list] "
      "[-S name [key ...]]",
      {{"-F", "load uploads, count XferDn.Dat, write every Files.BBS"},
       {"-O", "the same, counting DnLoads.Log after LastDn.Log"},
@@ -41,7 +42,7 @@ const Entry kPrograms[] = {
       {"-L level", "write Lists/AllFiles.Lst of the areas up to that level"},
       {"-D prefix", "write Lists/<c><key>.DIR per area, c the prefix's first letter"},
       {"-R", "write the lists of every reference area"},
-      {"-W level", "write the web lists of the areas up to that level"},
+      {"-W level [dir]", "write the web lists of the areas up to that level (into dir)"},
       {"-T", "toss the file echoes from the inbound (KAVOTIC.Cfg)"},
       {"-TR", "the same, trying the refused TICs again first"},
       {"-TA list", "add the echoes of a FILEBONE.NA-style list to KAVOTIC.Cfg"},
@@ -52,11 +53,12 @@ const Entry kPrograms[] = {
     {"DbAudit", "DbAudit", {kHelp, kVersion}},
     {"UPLDNAME", "UPLDNAME", {kHelp, kVersion}},
     {"DLCOUNTR", "DLCOUNTR", {kHelp, kVersion}},
-    {"DOORSRCH", "DOORSRCH [M] S|N [key ...]", {kMono, kSearch, kNewFiles, kKey, kHelp, kVersion}},
+    {"DOORSRCH", "DOORSRCH [-UTF8] [M] S|N [key ...]", {kMono, kSearch, kNewFiles, kKey, kUtf8, kHelp, kVersion}},
     {"DORISRCH",
-     "DORISRCH [M] S|N [key ...] [drop-file]",
-     {kMono, kSearch, kNewFiles, kKey, {"drop-file", "the drop file to read the caller from"}, kHelp, kVersion}},
-    {"KAVOSRCH", "KAVOSRCH", {kHelp, kVersion}},
+     "DORISRCH [-UTF8] [M] S|N [key ...] [drop-file]",
+     {kMono, kSearch, kNewFiles, kKey, {"drop-file", "the drop file to read the caller from"}, kUtf8, kHelp,
+      kVersion}},
+    {"KAVOSRCH", "KAVOSRCH [-UTF8]", {{"-UTF8", "UTF-8 whatever the locale, into a pipe too"}, kHelp, kVersion}},
 };
 
 constexpr std::size_t kNameColumns = 18;  // the option lines' texts start after this
