@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_board.h"
 #include "bench/bench_support.h"
 #include "bbslists/download_count.h"
 #include "database/area_table.h"
@@ -43,48 +44,7 @@ using bench::name_of;
 using bench::area_key;
 using bench::seconds_since;
 
-constexpr int kAreas = 50;
-
-// The board: records made here, indexes by KeyBuild, empty files on disk.
-void make_board(const std::string& root, int files) {
-  stdfs::remove_all(root);
-  const std::string dir = root + "/KAVO";
-  for (const char* d : {"KAVO", "KAVO/Lists", "BBS", "UPLOAD"}) stdfs::create_directories(root + "/" + d);
-  db::QCONFIG cfg;
-  cfg.DIRREC.BBSDIR = "D:\\BBS";
-  cfg.DIRREC.UPLOADDIR = "D:\\UPLOAD";
-  cfg.set_version(db::QCONFIG::kCurrentVersion);
-  db::create_database(dir, cfg, db::ExistingFiles::replace);
-  db::RecordFiles rf;
-  rf.open(dir);
-  for (int a = 0; a < kAreas; ++a) {
-    stdfs::create_directories(root + "/AREAS/" + area_key(a));
-    db::add_record(rf.areas, db::AREADATATYPE{area_key(a), 10 * (a % 5), "D:\\AREAS\\" + area_key(a),
-                                              "Area number " + std::to_string(a), 1});
-  }
-  db::add_record(rf.areas, db::AREADATATYPE{"XR", 10, db::kXrefPath, "References", 0});
-  for (int i = 0; i < files; ++i) {
-    db::FILEDATATYPE f;
-    f.FILENAM = name_of(i);
-    f.SIZE = std::to_string(1000 + i % 90000);
-    f.AREAKEY[0] = area_key(i % kAreas);
-    if (i % 20 == 0) f.AREAKEY[1] = "XR";
-    f.ONLINE = i % 10 == 0 ? 'N' : 'Y';
-    f.DATEKEY = static_cast<std::uint16_t>(30000 + i % 5000);
-    f.BACKUPDISK = -1;
-    f.BACKUPGROUP = 1;
-    f.DESCRECNUM = db::add_record(rf.descs, db::DESCDATATYPE{"A file of the board, with a first line of text ", -1, 0});
-    std::int32_t second = db::add_record(rf.descs, db::DESCDATATYPE{"and a second line", -1, 0});
-    const std::int32_t n = db::add_record(rf.files, f);
-    db::put_record(rf.descs, f.DESCRECNUM, db::DESCDATATYPE{"A file of the board, with a first line of text ", second, n});
-    db::put_record(rf.descs, second, db::DESCDATATYPE{"and a second line", -1, n});
-    std::FILE* out = std::fopen((root + "/AREAS/" + f.AREAKEY[0] + "/" + f.FILENAM).c_str(), "w");
-    if (out != nullptr) std::fclose(out);
-  }
-  rf.close();
-  testing_support::run_program(KEYBUILD_EXE, dir);
-  testing_support::write_file(dir + "/.complete", "");
-}
+using bench::kAreas;
 
 std::uintmax_t bytes_of(const std::vector<std::string>& paths) {
   std::uintmax_t n = 0;
@@ -162,7 +122,7 @@ int main(int argc, char** argv) {
   const std::string root = std::string(BENCH_CACHE_DIR) + "/kavobat-" + std::to_string(files);
   if (!stdfs::exists(root + "/KAVO/.complete")) {
     std::printf("making the board of %d files in %s (once)\n", files, root.c_str());
-    make_board(root, files);
+    bench::make_board(root, files, KEYBUILD_EXE);
   }
   const std::string dir = root + "/KAVO";
   const std::map<std::string, std::string> env = {{"KAVO_DRIVE_D", root}};
