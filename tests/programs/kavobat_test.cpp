@@ -106,7 +106,7 @@ TEST_F(KavobatTest, AMistakeInTheCommandLineDoesNothing) {
   ASSERT_TRUE(other.take(b.dir(), "KAVO"));
   const auto before = tree(b);
   const std::string usage = "Usage: KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level] "
-                            "[-T|-TR] [-TA list] [-S name [key ...]]\n       KAVOBAT --help|--version\n";
+                            "[-T|-TR] [-TA list] [-B dir] [-S name [key ...]]\n       KAVOBAT --help|--version\n";
   struct Case {
     Lines args;
     std::string mistake;
