@@ -1,0 +1,235 @@
+// Every writer cut by a power failure at every point that matters: the run
+// is recorded, each state the disk may hold after a cut is built under
+// ext4's default mount and under strict POSIX rules, and the next start
+// (the same command again) must leave a sound database holding what one
+// uninterrupted run leaves (or one run and its rerun): every record, its
+// description, uploader and downloads, and every list and page whole.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "database/bbs_config.h"
+#include "tests/support/board.h"
+#include "tests/support/power_cut.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::Board;
+using testing_support::write_file;
+namespace stdfs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  const char* exe;
+  Lines args;
+  std::set<std::string> reports = {};
+  // Run once the night before (with a file fewer), so that the run cut
+  // replaces its lists and pages rather than making them.
+  bool night_before = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+
+// A zip archive holding a FILE_ID.DIZ, stamped 1994-06-15 as the board
+// builder stamps its files; returns its size.
+std::int64_t zip_with_diz(const std::string& path, const std::string& diz) {
+  const testing_support::TempDir src;
+  write_file(src / "FILE_ID.DIZ", diz);
+  write_file(src / "PROGRAM.EXE", "MZ");
+  const auto r =
+      testing_support::run_program("/usr/bin/zip", src.path(), {}, {"-q", "-X", path, "FILE_ID.DIZ", "PROGRAM.EXE"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  testing_support::set_mtime(path, 1994, 6, 15, 12, 0, 0);
+  return static_cast<std::int64_t>(stdfs::file_size(path));
+}
+
+// Two areas and a reference area, files with descriptions, downloads and
+// uploaders, one gone from its disk, one waiting for its FILE_ID.DIZ, a new
+// one on disk with its FILES.BBS line, an upload, the transfer files and
+// logs to count, and the lists' folder.
+class PowerCut : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    b.add_area("A");
+    b.add_area("B");
+    b.add_xref_area("X");
+    b.add_file({.name = "GAME.ZIP", .area = "A", .xrefs = {"X"}, .description = {"A game", "in two lines"},
+                .uploader = "Joe", .downloads = 3});
+    b.add_file({.name = "TOOL.ARJ", .area = "B"});
+    b.add_file({.name = "GONE.ZIP", .area = "A", .on_disk = false});
+    const std::int64_t zip = zip_with_diz(b.area_dir("B") + "/OLD.ZIP", "An old tool\r\nfrom its own DIZ\r\n");
+    b.add_file({.name = "OLD.ZIP", .area = "B", .size = zip, .description = {"Not provided by user"}, .on_disk = false});
+    b.close();
+    b.put_disk_file(b.area_dir("A"), "NEW.ZIP", 100);
+    write_file(b.area_dir("A") + "/FILES.BBS", "NEW.ZIP     A new file on disk\r\n");
+    b.put_disk_file(b.upload_dir(), "UP.ZIP", 100);
+    write_file(b.bbs_dir() + "/QuickCfg.DAT", std::string(database::kQuickCfgLength, '\0'));
+    const std::string log = "12-20-26 10:00a C:\\A\\GAME.ZIP - Joe\r\n12-20-26 10:01a TOOL.ARJ - Ann\r\n";
+    write_file(b.bbs_dir() + "/DnLoads.Log", log);
+    write_file(b.bbs_dir() + "/UpLoads.Log", "12-20-26 10:02a C:\\UPLOAD\\UP.ZIP - Ann\r\n" + log);
+    write_file(b.path("XferDn.Dat"), "GAME.ZIP\r\nTOOL.ARJ\r\n");
+    stdfs::create_directory(b.path("Lists"));
+  }
+  std::string root() const { return stdfs::path(b.dir()).parent_path().string(); }
+  Board b;
+};
+
+TEST_P(PowerCut, TheNextStartLeavesWhatAnUninterruptedRunLeaves) {
+  const Case& c = GetParam();
+  if (c.night_before) {
+    EXPECT_EQ(testing_support::run_program(c.exe, b.dir(), {}, c.args).exit_code, 0);
+    b.reopen();
+    b.add_file({.name = "LATE.ZIP", .area = "A", .xrefs = {"X"}, .description = {"Came after the lists"},
+                .downloads = 1});
+    b.close();
+  }
+  const testing_support::PowerCutResult r = testing_support::power_cut_test(root(), b.dir(), {c.exe, c.args, {}, c.reports});
+  std::cout << c.name << ": " << summary(r) << "\n";
+  EXPECT_GT(r.ops, 0u) << "nothing recorded";
+  EXPECT_TRUE(r.once != r.before) << "the run changed nothing to compare";
+  EXPECT_EQ(r.untracked, Lines{}) << "files the record cannot follow";
+  for (const std::string& f : r.failures) ADD_FAILURE() << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, PowerCut,
+                         ::testing::Values(Case{"ImportAll", KAVOBAT_EXE, {"-I", "*"}},
+                                           Case{"TransferFiles", KAVOBAT_EXE, {"-F"}},
+                                           Case{"DownloadLog", KAVOBAT_EXE, {"-O"}},
+                                           Case{"Describe", KAVOBAT_EXE, {"-Z"}},
+                                           Case{"AllFiles", KAVOBAT_EXE, {"-L", "100"}, {}, true},
+                                           Case{"References", KAVOBAT_EXE, {"-R"}, {}, true},
+                                           Case{"DirFiles", KAVOBAT_EXE, {"-D", "X"}, {}, true},
+                                           Case{"Special", KAVOBAT_EXE, {"-S", "ODD", "A", "B"}, {}, true},
+                                           Case{"WebPages", KAVOBAT_EXE, {"-W", "100"}, {}, true},
+                                           Case{"KeyBuild", KEYBUILD_EXE, {}},
+                                           Case{"DbAudit", DBAUDIT_EXE, {}, {"KAVO/DbAudit.Log"}},
+                                           Case{"UPLDNAME", UPLDNAME_EXE, {}},
+                                           Case{"DLCOUNTR", DLCOUNTR_EXE, {}}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// The replay's models on small records made by hand: what each lets a cut
+// keep, and what it never lets one lose.
+using testing_support::CutState;
+using testing_support::Model;
+using testing_support::Op;
+using testing_support::OpCode;
+using testing_support::Tree;
+
+Op write_op(std::uint64_t inode, const std::string& path, const std::string& data) {
+  return {.code = OpCode::write, .inode = inode, .number = 0, .path = path, .data = data};
+}
+Op named(OpCode code, const std::string& path, std::uint64_t number = 0, const std::string& second = {},
+         std::uint64_t inode = 0) {
+  return {.code = code, .inode = inode, .number = number, .path = path, .second = second};
+}
+
+// Every text the file at `path` holds in the states of `model` ("(none)"
+// where it is missing), from the cut point `from_cut` on. (A state is given
+// once, at the first cut that leaves it: a later cut is seen by a change
+// made after it, such as `settled`.)
+std::set<std::string> texts(const std::vector<CutState>& states, Model model, const std::string& path,
+                            std::size_t from_cut = 0) {
+  std::set<std::string> out;
+  for (const CutState& s : states) {
+    if (s.model != model || s.cut < from_cut) continue;
+    out.insert(s.tree.count(path) ? s.tree.at(path).bytes : "(none)");
+  }
+  return out;
+}
+
+const Tree kOldList = {{"L", {.bytes = "old"}}};
+
+// A new list written beside the old one and put in place, by a rename over
+// it or by an exchange of names, with or without a sync of its data first.
+std::vector<Op> list_replaced(bool synced, std::uint64_t how) {
+  std::vector<Op> ops = {named(OpCode::create, "L.new", 1, {}, 7), write_op(7, "L.new", "new")};
+  if (synced) ops.push_back(named(OpCode::fsync, "L.new", 0, {}, 7));
+  ops.push_back(named(OpCode::rename, "L.new", how, "L"));
+  return ops;
+}
+
+constexpr std::uint64_t kReplace = 0, kExchange = 2;
+
+TEST(CutStates, AnExchangeOfAnUnsyncedListCanLeaveItTornAndASyncedOneNever) {
+  const std::string zeros(3, '\0');
+  EXPECT_EQ(texts(cut_states(kOldList, list_replaced(false, kExchange), {}), Model::ext4, "L"),
+            (std::set<std::string>{"old", "new", zeros, ""}));
+  EXPECT_EQ(texts(cut_states(kOldList, list_replaced(true, kExchange), {}), Model::ext4, "L"),
+            (std::set<std::string>{"old", "new"}));
+}
+
+TEST(CutStates, ARenameOverAFileWritesItOutFirstOnExt4Only) {
+  const auto states = cut_states(kOldList, list_replaced(false, kReplace), {});
+  EXPECT_EQ(texts(states, Model::ext4, "L"), (std::set<std::string>{"old", "new"}));
+  EXPECT_TRUE(texts(states, Model::posix, "L").count("")) << "posix keeps no such promise: an empty list";
+}
+
+// `ops`, then a synced change of the file Z that marks the states after them.
+std::vector<Op> settled(std::vector<Op> ops) {
+  ops.push_back(named(OpCode::open, "Z", 0, {}, 9));
+  ops.push_back(write_op(9, "Z", "z"));
+  ops.push_back(named(OpCode::fsync, "Z", 0, {}, 9));
+  return ops;
+}
+
+TEST(CutStates, UnderPosixANameLastsOnlyOnceItsDirectoryIsSynced) {
+  const Tree before = {{"Z", {.bytes = "-"}}};
+  std::vector<Op> ops = {named(OpCode::mkdir, "D"), named(OpCode::create, "D/M", 1, {}, 3), write_op(3, "D/M", "mark"),
+                         named(OpCode::fsync, "D/M", 0, {}, 3)};
+  auto at_end = [&](Model m) { return texts(cut_states(before, settled(ops), {}), m, "D/M", ops.size() + 2); };
+  EXPECT_EQ(at_end(Model::ext4), std::set<std::string>{"mark"});
+  EXPECT_TRUE(at_end(Model::posix).count("(none)"));
+  ops.push_back(named(OpCode::dirsync, "D"));
+  EXPECT_TRUE(at_end(Model::posix).count("(none)")) << "D itself is not yet durable in the root";
+  ops.push_back(named(OpCode::dirsync, ""));
+  EXPECT_EQ(at_end(Model::posix), std::set<std::string>{"mark"});
+}
+
+// The disk writes files back in any order: a description written before
+// the record that points at it may be lost while the record is kept.
+TEST(CutStates, OneFilesUnsyncedWritesMayBeLostWhileAnothersAreKept) {
+  const Tree before = {{"DESC", {.bytes = "...."}}, {"FILE", {.bytes = "...."}}};
+  const std::vector<Op> ops = {named(OpCode::open, "DESC", 0, {}, 1), named(OpCode::open, "FILE", 0, {}, 2),
+                               write_op(1, "DESC", "text"), write_op(2, "FILE", "link"),
+                               named(OpCode::fssync, "")};
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const CutState& s : cut_states(before, ops, {})) {
+    if (s.model == Model::ext4) seen.insert({s.tree.at("DESC").bytes, s.tree.at("FILE").bytes});
+  }
+  EXPECT_TRUE(seen.count({"....", "link"})) << "the record kept, its description lost";
+  EXPECT_TRUE(seen.count({"text", "...."}));
+}
+
+TEST(CutStates, TheRecordKeepsWhatIsBelowTheRootAndATornOneIsRefused) {
+  const testing_support::TempDir d;
+  const std::string root = d / "board";
+  auto entry = [](const std::string& kind, std::uint64_t number, const std::string& a, const std::string& b,
+                  const std::string& data) {
+    return kind + " 0 " + std::to_string(number) + " " + std::to_string(a.size()) + " " + std::to_string(b.size()) +
+           " " + std::to_string(data.size()) + "\n" + a + b + data;
+  };
+  write_file(d / "record", entry("write", 5, root + "/KAVO/X.DAT", "", "ab\ncd") +
+                               entry("rename", 0, "/elsewhere/T", root + "/KAVO/IN", "") +
+                               entry("rename", 0, root + "/KAVO/OUT", "/elsewhere/U", "") +
+                               entry("dirsync", 0, root + "/KAVO/", "", "") + entry("unlink", 0, "/elsewhere/V", "", ""));
+  const std::vector<Op> ops = testing_support::read_record(d / "record", root);
+  ASSERT_EQ(ops.size(), 4u);
+  EXPECT_EQ(ops[0].path, "KAVO/X.DAT");
+  EXPECT_EQ(ops[0].number, 5u);
+  EXPECT_EQ(ops[0].data, "ab\ncd");
+  EXPECT_EQ(ops[1].code, OpCode::create) << "made from outside: its bytes unknown";
+  EXPECT_EQ(ops[2].code, OpCode::unlink);
+  EXPECT_EQ(ops[3].path, "KAVO");
+  EXPECT_EQ(testing_support::untracked_paths({}, ops), (Lines{"KAVO/X.DAT", "KAVO/IN"}))
+      << "a file written that the tree before did not hold, and one renamed in from outside";
+  write_file(d / "record", entry("write", 5, root + "/KAVO/X.DAT", "", "abcd").substr(0, 40));
+  EXPECT_THROW(testing_support::read_record(d / "record", root), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "tests/support/power_cut.h"
+
+#include <filesystem>
+#include <set>
+
+#include "tests/support/db_checker.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr std::size_t kDifferencesShown = 8;
+
+ProgramRun run(const std::string& program_dir, const Writer& w, const std::string& record = {}) {
+  std::map<std::string, std::string> env = w.env;
+  if (!record.empty()) env["KAVO_FS_RECORD"] = record;
+  return run_program(w.exe, program_dir, env, w.args);
+}
+
+void forget(BoardDump& d, const std::set<std::string>& keys) {
+  for (const std::string& k : keys) d.erase(k);
+}
+
+// The entries two dumps of the same work disagree on: a stamp of the hour,
+// a log line's time.
+std::set<std::string> unsteady(const BoardDump& a, const BoardDump& b) {
+  std::set<std::string> keys;
+  for (const auto& [k, v] : a) {
+    if (!b.count(k) || b.at(k) != v) keys.insert(k);
+  }
+  for (const auto& [k, v] : b) {
+    if (!a.count(k)) keys.insert(k);
+  }
+  return keys;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t at_most, const std::string& sep) {
+  std::string s;
+  for (std::size_t i = 0; i < lines.size() && i < at_most; ++i) s += (i ? sep : "") + lines[i];
+  if (lines.size() > at_most) s += sep + "... and " + std::to_string(lines.size() - at_most) + " more";
+  return s;
+}
+
+struct Expected {
+  BoardDump once, twice;
+  std::set<std::string> unsteady;
+};
+
+// Each entry must be as one run or as two runs leave it (a list written
+// by the cut run and again by the next start is as two runs leave it, and
+// its neighbour, written only by the next start, as one run leaves it).
+std::vector<std::string> differences_from_both(const Expected& e, const BoardDump& now) {
+  const auto d1 = dump_differences(e.once, now, "one run", "after the cut");
+  const auto d2 = dump_differences(e.twice, now, "two runs", "after the cut");
+  std::set<std::string> in_both;
+  for (const std::string& d : d2) in_both.insert(d.substr(0, d.find(":\n")));
+  std::vector<std::string> out;
+  for (const std::string& d : d1) {
+    if (in_both.count(d.substr(0, d.find(":\n")))) out.push_back(d);
+  }
+  return out;
+}
+
+// One state: written at the root, the next start, the check, the
+// comparison; "" when it passes, else what went wrong.
+std::string try_state(const std::string& root, const std::string& program_dir, const Writer& w, const Expected& e,
+                      const CutState& s, const std::vector<Op>& ops) {
+  write_tree(root, s.tree);
+  const ProgramRun next = run(program_dir, w);
+  std::vector<std::string> problems;
+  if (next.exit_code != 0) {
+    problems.push_back("the next start ended with " + std::to_string(next.exit_code) + ": " + next.err +
+                       next.line(-1));
+  }
+  for (const std::string& c : check_database(program_dir)) problems.push_back("check: " + c);
+  BoardDump now = board_dump(root, program_dir);
+  forget(now, e.unsteady);
+  for (const std::string& d : differences_from_both(e, now)) problems.push_back(d);
+  if (problems.empty()) return "";
+  return model_name(s.model) + ", cut after " + std::to_string(s.cut) + " of " + std::to_string(ops.size()) +
+         " operations (last done " + (s.cut ? describe_op(ops, s.cut - 1) : std::string("none")) + "; next " +
+         describe_op(ops, s.cut) + "), " + s.variant + ".\n  The state lost: " +
+         (s.lost.empty() ? std::string("nothing") : joined(s.lost, kDifferencesShown, "; ")) +
+         ".\n  After the next start:\n  " + joined(problems, kDifferencesShown, "\n  ");
+}
+
+}  // namespace
+
+PowerCutResult power_cut_test(const std::string& root, const std::string& program_dir, const Writer& w,
+                              const CutLimits& limits) {
+  PowerCutResult r;
+  const Tree before = read_tree(root);
+  const TempDir out;
+  const std::string record = out / "record";
+  // Two uninterrupted runs from the same state tell what may differ
+  // between any two (a time of day); a rerun tells what a second night adds.
+  Expected e;
+  r.before = board_dump(root, program_dir);
+  const ProgramRun first = run(program_dir, w, record);
+  if (first.exit_code != 0) {
+    r.failures.push_back("the uninterrupted run ended with " + std::to_string(first.exit_code) + ": " + first.err);
+    return r;
+  }
+  e.once = board_dump(root, program_dir);
+  run(program_dir, w);
+  e.twice = board_dump(root, program_dir);
+  write_tree(root, before);
+  run(program_dir, w);
+  e.unsteady = unsteady(e.once, board_dump(root, program_dir));
+  for (const std::string& report : w.reports) e.unsteady.insert("bytes " + report);
+  forget(r.before, e.unsteady);
+  forget(e.once, e.unsteady);
+  forget(e.twice, e.unsteady);
+  r.unsteady.assign(e.unsteady.begin(), e.unsteady.end());
+  r.once = e.once;
+  r.twice = e.twice;
+
+  const std::vector<Op> ops = read_record(record, root);
+  r.ops = ops.size();
+  r.untracked = untracked_paths(before, ops);
+  for (const CutState& s : cut_states(before, ops, limits)) {
+    ++r.tried[s.model];
+    std::string failure = try_state(root, program_dir, w, e, s, ops);
+    if (failure.empty()) continue;
+    ++r.failed[s.model];
+    r.failures.push_back(std::move(failure));
+  }
+  return r;
+}
+
+std::string summary(const PowerCutResult& r) {
+  std::string s = std::to_string(r.ops) + " operations";
+  for (const Model m : {Model::ext4, Model::posix}) {
+    const auto tried = r.tried.count(m) ? r.tried.at(m) : 0, failed = r.failed.count(m) ? r.failed.at(m) : 0;
+    s += "; " + model_name(m) + ": " + std::to_string(tried) + " states, " + std::to_string(failed) + " failing";
+  }
+  return s;
+}
+
+}  // namespace testing_support
