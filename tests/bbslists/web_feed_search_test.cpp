@@ -16,6 +16,7 @@
 #include "database/dateunit.h"
 #include "database/record_io.h"
 #include "tests/bbslists/session_fixture.h"
+#include "tests/support/crash_support.h"
 #include "tests/support/html_pages.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -191,6 +192,57 @@ TEST_F(WebExtras, KavobatWritesThePagesIntoTheDirectoryGiven) {
   EXPECT_TRUE(stdfs::exists(b.path("Lists/AllFiles.Lst")));
   EXPECT_FALSE(stdfs::exists(web("A1.html")));  // the -W 0 after them wrote Lists\Web, with the uploads only
   EXPECT_TRUE(stdfs::exists(web("uploads.html")));
+}
+
+// Every file of `dir` by name, with its bytes.
+std::map<std::string, std::string> files_in(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : stdfs::directory_iterator(dir)) out[e.path().filename().string()] = read_file(e.path().string());
+  return out;
+}
+
+// -W 50 into the sysop's directory after a run at level 100 there, killed at
+// every write, rename, unlink and mkdir of any of its threads in turn: each
+// page, the feed and the search's files are the earlier run's or this
+// run's, whole, and the run after it leaves what an uninterrupted run leaves.
+TEST_F(WebExtras, KilledAnywhereTheDirectoryGivenHoldsWholeFilesAndTheNextRunFinishes) {
+  const std::string root = stdfs::path(b.dir()).parent_path().string();
+  const std::string www = root + "/www";
+  const auto kavobat = [&](const std::string& level) {
+    testing_support::ProgramRun run = testing_support::run_program(KAVOBAT_EXE, b.dir(), {}, {"-W", level, www});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+  };
+  kavobat("100");
+  const std::map<std::string, std::string> before = files_in(www);
+  ASSERT_TRUE(before.count("B2.html"));
+  testing_support::Snapshot snap(root);
+  kavobat("50");
+  const std::map<std::string, std::string> after = files_in(www);
+  ASSERT_FALSE(after.count("B2.html"));
+  ASSERT_NE(after.at("new.xml"), before.at("new.xml"));  // the feed changes too: HIDDEN.ZIP goes
+  ASSERT_NE(after.at("search.json"), before.at("search.json"));
+  int kills = 0;
+  for (const char* call : {"write", "rename", "renameat", "renameat2", "unlink", "unlinkat", "mkdir"}) {
+    for (int n = 1;; ++n) {
+      snap.restore();
+      const std::string when = "kill at " + std::string(call) + " " + std::to_string(n);
+      testing_support::ProgramRun stopped =
+          testing_support::run_stopped(KAVOBAT_EXE, b.dir(), {"-W", "50", www}, "signal=KILL:when=" + std::to_string(n),
+                                       call, testing_support::Tracing::every_thread);
+      if (stopped.exit_code == 0) break;  // fewer such calls than n
+      ASSERT_EQ(stopped.exit_code, -1) << when << ": " << stopped.out << stopped.err;
+      ++kills;
+      for (const auto& [name, bytes] : files_in(www)) {
+        if (name.find(".kavo-") != std::string::npos) continue;  // a temporary file may be left
+        const bool old_file = before.count(name) && before.at(name) == bytes;
+        const bool new_file = after.count(name) && after.at(name) == bytes;
+        EXPECT_TRUE(old_file || new_file) << when << ": " << name;
+      }
+      kavobat("50");
+      EXPECT_TRUE(files_in(www) == after) << "the run after a " << when;
+    }
+  }
+  EXPECT_GE(kills, 16);  // every page, the feed and the search's two files written and renamed, and more
 }
 
 // The search in a browser: the index loaded into a frame of a page of the
