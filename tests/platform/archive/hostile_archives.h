@@ -172,7 +172,8 @@ inline void many_members_zip(const std::string& path, int members, const std::st
                                little_endian(crc32(text), 4) + little_endian(text.size(), 4) +
                                little_endian(text.size(), 4) + little_endian(name.size(), 2) + little_endian(0, 2);
     // no comment, disk 0, no attributes; where the local header is
-    central += "PK\x01\x02" + little_endian(20, 2) + common + little_endian(0, 10) + little_endian(local.size(), 4) + name;
+    central += "PK\x01\x02" + little_endian(20, 2) + common + little_endian(0, 6) + little_endian(0, 4) +
+               little_endian(local.size(), 4) + name;
     local += "PK\x03\x04" + common + name + text;
   }
   const std::string end = "PK\x05\x06" + little_endian(0, 4) + little_endian(members, 2) + little_endian(members, 2) +
