@@ -193,11 +193,12 @@ TEST_F(DoorPrograms, ACallerWhoHangsUpInAListingEndsTheDoorNormally) {
   EXPECT_EQ(door.wait(), 0);
 }
 
-// What a socket's other end has sent until `text` arrives (or it closes).
-std::string read_socket_until(int fd, const std::string& text) {
+// What a socket's other end has sent until `text` (or `other`, when given)
+// arrives, or it closes.
+std::string read_socket_until(int fd, const std::string& text, const std::string& other = {}) {
   std::string got;
   char buf[512];
-  while (got.find(text) == std::string::npos) {
+  while (got.find(text) == std::string::npos && (other.empty() || got.find(other) == std::string::npos)) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     got.append(buf, static_cast<std::size_t>(n));
@@ -283,15 +284,15 @@ TEST_F(DoorPrograms, ACallerSearchesWhileDbAuditAddsFilesToTheArea) {
     send(sv[0], "1");
     read_socket_until(sv[0], "FileName :");
     send(sv[0], "foo\r");
+    // Page by page back to the menu. (An answer that fills its last page
+    // exactly ends at a page prompt, with no end prompt after it.)
     std::string answer;
     for (;;) {
-      const std::string page = read_socket_until(sv[0], "continue :");
+      const std::string page = read_socket_until(sv[0], "continue :", "Input :");
       answer += page;
       if (page.find("continue :") == std::string::npos) break;
       send(sv[0], "\r");
-      if (page.find("That`s it") != std::string::npos) break;
     }
-    answer += read_socket_until(sv[0], "Input :");
     for (const char* name : {" FOO.ZIP ", " FOO.ARJ ", " FOOD.ZIP "}) {
       EXPECT_NE(answer.find(name), std::string::npos) << name << " in search " << searches;
     }
