@@ -14,6 +14,7 @@
 #include "database/utilpak.h"
 #include "platform/console/console.h"
 #include "platform/fs/dir_search.h"
+#include "platform/fs/file.h"
 #include "storage/fatal_report.h"
 #include "storage/index_file.h"
 #include "storage/kit_constants.h"
@@ -98,12 +99,26 @@ class Rebuild {
 
   enum class Catalogue { missing, cut_short, usable };
 
-  // A catalogue shorter than its header (a run killed as it made the file)
-  // holds no disk, and opening it would stop every later rebuild.
+  // A catalogue shorter than its header (a run killed as it made the file),
+  // or one whose header never reached the disk (a power cut as it was made:
+  // its length kept, its bytes zeros, a record length of 0, which no
+  // catalogue has), holds no disk, and opening it would stop every later
+  // rebuild.
   Catalogue catalogue_state(int g) {
+    const std::string path = db_path(dir, backup_data_name(g));
     platform::fs::DirEntry e;
-    if (!platform::fs::find_file(db_path(dir, backup_data_name(g)), 0, e).ok()) return Catalogue::missing;
-    return e.size < storage::FILEHEADERSIZE ? Catalogue::cut_short : Catalogue::usable;
+    if (!platform::fs::find_file(path, 0, e).ok()) return Catalogue::missing;
+    if (e.size < storage::FILEHEADERSIZE) return Catalogue::cut_short;
+    return header_never_written(path) ? Catalogue::cut_short : Catalogue::usable;
+  }
+
+  static bool header_never_written(const std::string& path) {
+    platform::Result<platform::fs::File> f = platform::fs::File::open(path, platform::fs::OpenMode::read_only);
+    if (!f.ok()) return false;  // opening it later reports why
+    std::array<std::uint8_t, storage::FILEHEADERSIZE> header{};
+    std::size_t got = 0;
+    const bool read = f.value().read_at(0, header.data(), header.size(), &got).ok() && got == header.size();
+    return read && std::all_of(header.begin(), header.end(), [](std::uint8_t b) { return b == 0; });
   }
 
   void start_group(int g) {

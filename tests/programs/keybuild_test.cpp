@@ -344,18 +344,23 @@ TEST(KeyBuild, MissingRecordFileIsTheFatalReportBeforeAnyIndexIsTouched) {
   EXPECT_EQ(read_file(b.path("KAVOArea.IDX")), area_index);
 }
 
+// Cut short by a kill, or its header lost to a power cut (the length kept,
+// the bytes zeros).
 TEST(KeyBuild, ACatalogueCutShortIsMadeAnewEmpty) {
   Board b;
   b.add_area("A", 10, 1);
   b.close();
   testing_support::write_file(b.path("KAVOBk01.DAT"), "");         // the group of area A
   testing_support::write_file(b.path("KAVOBk05.DAT"), "\x01\x02");  // a group no area uses
+  testing_support::write_file(b.path("KAVOBk09.DAT"), std::string(93, '\0'));
   auto run = keybuild(b);
   ASSERT_EQ(run.exit_code, 0) << run.out;
   EXPECT_EQ(run.lines(), (Lines{"Make Directory Keys", "Created empty KAVOBk01.DAT & .IDX files", "Make File Keys",
                                 "Make Backup Disk Keys", "Group 1 Disks", "Created empty KAVOBk05.DAT & .IDX files",
-                                "Group 5 Disks", "Key construction complete"}));
-  for (const char* name : {"KAVOBk01.DAT", "KAVOBk05.DAT"}) {
+                                "Group 5 Disks", "Created empty KAVOBk09.DAT & .IDX files", "Group 9 Disks",
+                                "Key construction complete"}));
+  EXPECT_NE(read_file(b.path("KAVOBk09.DAT")), std::string(93, '\0'));
+  for (const char* name : {"KAVOBk01.DAT", "KAVOBk05.DAT", "KAVOBk09.DAT"}) {
     EXPECT_EQ(read_file(b.path(name)).size(), 93u) << name;
   }
   EXPECT_FALSE(stdfs::exists(b.path("KAVO.RUN")));
