@@ -451,6 +451,12 @@ TEST(Progress, TheLineIsRedrawnOnATerminalOnlyAndTheSummaryComesEitherWay) {
   EXPECT_EQ(piped.out.find("\x1b"), std::string::npos);
   EXPECT_EQ(piped.line(-1).rfind("Backed up " + std::to_string(manifest(into / "pipe").size()) + " files, ", 0), 0u)
       << piped.out;
+
+  // The other steps' summaries: on a terminal, and into a pipe only in the log.
+  EXPECT_NE(run_on_terminal(KAVOBAT_EXE, b->dir(), {"-R"}).find("-R: done, "), std::string::npos);
+  const ProgramRun quiet = kavobat(*b, {"-R"});
+  EXPECT_EQ(quiet.out.find("done"), std::string::npos) << quiet.out;
+  EXPECT_EQ(operations::parse_log_line(operations::read_log_lines(b->dir()).end()[-2]).kind, "KAVOBAT -R");
 }
 
 }  // namespace
