@@ -25,7 +25,8 @@ bool database_name(const std::string& dos) {
   if (is(db::kConfigFile) || is(db::kUploadIdx) || is(db::kBookmarkFile) || is(db::kDamagedArchivesFile)) {
     return true;
   }
-  return dos.rfind("KAVO", 0) == 0 && (ends_with(dos, ".DAT") || ends_with(dos, ".IDX"));
+  // KAVO*.CFG: the file echoes' configuration beside the database's own.
+  return dos.rfind("KAVO", 0) == 0 && (ends_with(dos, ".DAT") || ends_with(dos, ".IDX") || ends_with(dos, ".CFG"));
 }
 
 // Every plain file that the pattern finds and `keep` accepts, under `prefix`.

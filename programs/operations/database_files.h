@@ -18,7 +18,8 @@ struct DatabaseFile {
   std::int64_t size = 0;  // as the directory search saw it
 };
 
-// KAVO.Cfg, every record and index file (KAVO*.DAT, KAVO*.IDX, UpLFILE.IDX),
+// KAVO.Cfg and the other KAVO*.Cfg (the file echoes' KAVOTIC.Cfg), every
+// record and index file (KAVO*.DAT, KAVO*.IDX, UpLFILE.IDX),
 // the download bookmark and the list of damaged archives in the program
 // directory, and the plain files of its Lists directory (the sysop's
 // headers among them; not the web pages below it), in name order. Hidden

@@ -308,6 +308,7 @@ TEST(Backup, EveryDatabaseFileIsCopiedWithItsSizeAndCrcAndRestoresByKeyBuild) {
   auto b = sound_board();
   testing_support::TempDir into;
   const std::string dir = into / "nightly";
+  write_file(b->path("KAVOTIC.Cfg"), "Address 2:280/1\r\n");
   const ProgramRun run = kavobat(*b, {"-B", dir});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const std::vector<ManifestEntry> files = manifest(dir);
@@ -315,7 +316,7 @@ TEST(Backup, EveryDatabaseFileIsCopiedWithItsSizeAndCrcAndRestoresByKeyBuild) {
   for (const ManifestEntry& e : files) named[e.name] = e.size;
   for (const char* must : {"KAVO.Cfg", "KAVOFile.DAT", "KAVODesc.DAT", "KAVOArea.DAT", "KAVOArea.IDX", "UpLFILE.IDX",
                            "KAVONBak.IDX", "KAVODate.IDX", "KAVOFLA.IDX", "KAVOBk01.DAT", "KAVOBk01.IDX",
-                           "Lists/AllFiles.Hdr"}) {
+                           "Lists/AllFiles.Hdr", "KAVOTIC.Cfg"}) {
     EXPECT_TRUE(named.contains(must)) << must;
   }
   for (const char* never : {"KAVO.RUN", "KAVO.LCK", "KAVO.LOG"}) EXPECT_FALSE(named.contains(never)) << never;
