@@ -13,7 +13,8 @@
 //     to an outside program;
 //   - an ARJ whose member fails its CRC check;
 //   - a zip of more members than any board's archive holds (stored, empty
-//     but the last), put together here.
+//     but the last), put together here;
+//   - an LHA whose header understates its member's size.
 
 #include <array>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tests/support/temp_dir.h"
 
@@ -179,6 +181,45 @@ inline void many_members_zip(const std::string& path, int members, const std::st
   const std::string end = "PK\x05\x06" + little_endian(0, 4) + little_endian(members, 2) + little_endian(members, 2) +
                           little_endian(central.size(), 4) + little_endian(local.size(), 4) + little_endian(0, 2);
   write_file(path, local + central + end);
+}
+
+// The CRC-16 of LHA headers (polynomial 0xA001, reflected, from 0).
+inline std::uint16_t crc16(std::string_view bytes) {
+  std::uint16_t c = 0;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? static_cast<std::uint16_t>((c >> 1) ^ 0xA001) : static_cast<std::uint16_t>(c >> 1);
+  }
+  return c;
+}
+
+// An LHA of FILE_ID.DIZ holding `text` whose header then says the member
+// unpacks to `declared` bytes (its header CRC made again to match). The
+// header is level 2, as jlha writes it: its size at 0, the original size
+// at 11, the level at 20, then extended headers from 24 (each its size
+// first), the common one (type 0) holding the header's CRC.
+inline void understated_lha(const std::string& path, const std::string& text, std::uint32_t declared) {
+  const std::string work = path + ".work";
+  std::filesystem::create_directories(work);
+  write_file(work + "/FILE_ID.DIZ", text);
+  std::filesystem::remove(path);
+  shell("cd '" + work + "' && jlha a '" + path + "' FILE_ID.DIZ >/dev/null");
+  std::filesystem::remove_all(work);
+  std::string bytes = read_file(path);
+  if (bytes.size() < 26 || bytes[20] != 2) throw std::runtime_error("not a level 2 header");
+  const std::size_t header = static_cast<unsigned char>(bytes[0]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[1])) << 8;
+  bytes.replace(11, 4, little_endian(declared, 4));
+  std::size_t crc_at = 0;
+  for (std::size_t at = 24; at + 3 < header;) {
+    const std::size_t next = static_cast<unsigned char>(bytes[at]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    if (next == 0) break;
+    if (bytes[at + 2] == 0) crc_at = at + 3;
+    at += next;
+  }
+  if (crc_at == 0) throw std::runtime_error("no common header");
+  bytes.replace(crc_at, 2, little_endian(0, 2));
+  bytes.replace(crc_at, 2, little_endian(crc16(std::string_view(bytes).substr(0, header)), 2));
+  write_file(path, bytes);
 }
 
 }  // namespace testing_support::hostile

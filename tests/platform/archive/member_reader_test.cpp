@@ -138,6 +138,14 @@ TEST(MemberReader, AHostileArchiveIsReadWithoutUnpackingAnything) {
 
 namespace hostile = testing_support::hostile;
 
+// A header that understates its member's size is not believed: what is
+// unpacked is cut at the bound all the same.
+TEST(MemberReader, AMemberWhoseHeaderUnderstatesItsSizeIsCutAtTheBound) {
+  TempDir dir;
+  hostile::understated_lha(dir / "SMALL.LZH", std::string(kBound + 1, 'x'), 10);
+  EXPECT_EQ(read_diz(dir / "SMALL.LZH").found, Found::too_large);
+}
+
 // Twenty thousand members are the most an archive may hold; the DIZ last of
 // them is still read.
 TEST(MemberReader, AnArchiveOfMoreMembersThanABoardsIsDamaged) {
