@@ -105,7 +105,7 @@ TEST_F(KavobatTest, AMistakeInTheCommandLineDoesNothing) {
   database::DatabaseLock other;
   ASSERT_TRUE(other.take(b.dir(), "KAVO"));
   const auto before = tree(b);
-  const std::string usage = "Usage: KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level] "
+  const std::string usage = "Usage: KAVOBAT [-F] [-O] [-Z] [-I key|*] [-L level] [-D prefix] [-R] [-W level [dir]] "
                             "[-T|-TR] [-TA list] [-B dir] [-S name [key ...]]\n       KAVOBAT --help|--version\n";
   struct Case {
     Lines args;
