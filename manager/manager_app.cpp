@@ -17,6 +17,7 @@
 #include "manager/backup_disk_viewer.h"
 #include "manager/file_operations.h"
 #include "manager/file_search_dialog.h"
+#include "manager/job_summary.h"
 #include "manager/not_backed_selector.h"
 #include "manager/upload_selector.h"
 #include "manager/commands.h"
@@ -66,7 +67,7 @@ std::vector<std::string> shell_environment(std::vector<std::string> env, std::st
 }
 
 TManagerApp::TManagerApp(platform::term::Screen& screen, ManagerState& state, platform::Clock& clock)
-    : Application(screen), state_(state), commit_(clock) {
+    : Application(screen), state_(state), clock_(clock), commit_(clock) {
   set_menu_bar(manager_menus());
   set_status_line(manager_status_items());
 }
@@ -282,6 +283,7 @@ void TManagerApp::write_lists(ui::Command c) {
   if (c != cm::kDownloadFilesBbsUpdate && !CHECKDIR(database::db_path(state_.program_dir, kListsDir))) return;
   if (c == cm::kWriteAllFiles && !highest_level_prompt(*this, state_.highest_level)) return;
   SHOWWORKING();
+  const JobSummary job(clock_, state_.db.files);
   bbslists::Session s = session();
   switch (c) {
     case cm::kReferenceAreaLists: bbslists::WRITEREFLISTS(s); break;
@@ -293,15 +295,18 @@ void TManagerApp::write_lists(ui::Command c) {
   commit_.sync_all();
   state_.download_areas.cursor.reset(static_cast<std::int32_t>(state_.download_areas.entries.size()));
   HIDEWORKING();
+  inform(job.written(c == cm::kDownloadFilesBbsUpdate ? "Files.BBS lists" : "Lists"));
 }
 
 void TManagerApp::import_all() {
   if (!database_ready() || !confirm(kImportAllQuestion)) return;
   SHOWWORKING();
+  const JobSummary job(clock_, state_.db.files);
   bbslists::Session s = session();
   bbslists::IMPORTFILESBBS(s, "*");
   commit_.sync_all();
   HIDEWORKING();
+  inform(job.imported(static_cast<int>(state_.download_areas.entries.size())));
   REOPENDATAFILES();
 }
 
@@ -310,12 +315,14 @@ void TManagerApp::import_one() {
   TAreaPicker picker(state_, AreaPick::import);
   if (const std::optional<AreaEntry> chosen = picker.pick(*this)) {
     SHOWWORKING();
+    const JobSummary job(clock_, state_.db.files);
     database::AREADATATYPE area;
     database::get_record(state_.db.areas, chosen->record, area);
     bbslists::Session s = session();
     bbslists::IMPORTFILESBBS(s, area.AREAKEY, &area);
     commit_.sync_all();
     HIDEWORKING();
+    inform(job.imported(1));
   }
   REOPENDATAFILES();
 }
@@ -337,8 +344,12 @@ bool TManagerApp::dispatch(ui::Command c) {
     case cm::kLoadNewUploads:
       if (!transfer_guard()) return true;
       SHOWWORKING();
-      load_new_uploads();
-      HIDEWORKING();
+      {
+        const JobSummary job(clock_, state_.db.files);
+        load_new_uploads();
+        HIDEWORKING();
+        inform(job.loaded());
+      }
       open_upload_selector();
       return true;
     case cm::kUploadFileList: open_upload_selector(); return true;

@@ -110,6 +110,7 @@ class TManagerApp : public platform::ui::Application, public ManagerServices {
   void open_not_backed_selector();
 
   ManagerState& state_;
+  platform::Clock& clock_;
   database::GroupCommit commit_;
   std::unique_ptr<platform::ui::Dialog> working_;
   FileOperations* operations_ = nullptr;

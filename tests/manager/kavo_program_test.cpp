@@ -119,7 +119,9 @@ TEST(KavoUnderTmux, LoadUploadsThenImportAllFilesBbs) {
   pane.keys({"M-p", "l"});
   ASSERT_TRUE(pane.wait_for("Transfers are in process")) << pane.capture();
   pane.type("y");
-  // Loading ends in the upload selector.
+  // Loading ends with its counts, then the upload selector.
+  ASSERT_TRUE(pane.wait_for("Loaded 1 new uploads, ")) << pane.capture();
+  pane.keys({"Enter"});
   ASSERT_TRUE(pane.wait_for("UpLoad Selector")) << pane.capture();
   EXPECT_TRUE(pane.wait_for("Fresh from a caller")) << pane.capture();
   pane.keys({"F10"});
@@ -129,6 +131,9 @@ TEST(KavoUnderTmux, LoadUploadsThenImportAllFilesBbs) {
   pane.type("y");
   ASSERT_TRUE(pane.wait_until_gone("CONTINUE ??")) << pane.capture();
   ASSERT_TRUE(pane.wait_until_gone("*** WORKING ***")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for("Imported 3 files from 2 areas, ")) << pane.capture();
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_until_gone("Imported 3 files")) << pane.capture();
   EXPECT_EQ(pane.quit(), 0);
 
   EXPECT_EQ(testing_support::check_database(b.dir()), std::vector<std::string>{});
