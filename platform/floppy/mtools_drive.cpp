@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/fs/op_record.h"
 #include "platform/shell/program.h"
 
 namespace platform::floppy {
@@ -21,6 +22,7 @@ shell::ProgramOutput mtools(std::initializer_list<std::string> argv) { return sh
 bool synced(const shell::ProgramOutput& r) {
   if (r.exit_status != 0) return false;
   ::sync();
+  platform::fs::record_path_op(platform::fs::OpKind::fssync, "/");  // every file system
   return true;
 }
 

@@ -44,7 +44,7 @@ enum class OpKind {
   mkdir,      // a directory made
   rmdir,      // a directory removed
   dirsync,    // a directory's entries made current on disk
-  fssync,     // the whole file system holding the path made current on disk
+  fssync,     // the whole file system holding the path made current on disk ("/": every one, a sync())
   stamp,      // the modification time set
   chmod,      // the permission bits set
 };

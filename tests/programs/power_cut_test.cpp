@@ -12,7 +12,11 @@
 #include <stdexcept>
 
 #include "database/bbs_config.h"
+#include "database/index_rebuild.h"
+#include "database/record_io.h"
+#include "platform/floppy/backup_drive.h"
 #include "tests/support/board.h"
+#include "tests/support/floppy.h"
 #include "tests/support/power_cut.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -32,6 +36,10 @@ struct Case {
   // Run once the night before (with a file fewer), so that the run cut
   // replaces its lists and pages rather than making them.
   bool night_before = false;
+  // The manager's: the floppy in drive A: ("" none, "blank", "catalogued"
+  // with the next disk of group 3, "offline": the disk holding BACK.ZIP,
+  // which is off line).
+  std::string floppy = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
@@ -64,7 +72,8 @@ class PowerCut : public ::testing::TestWithParam<Case> {
     b.add_file({.name = "TOOL.ARJ", .area = "B"});
     b.add_file({.name = "GONE.ZIP", .area = "A", .on_disk = false});
     const std::int64_t zip = zip_with_diz(b.area_dir("B") + "/OLD.ZIP", "An old tool\r\nfrom its own DIZ\r\n");
-    b.add_file({.name = "OLD.ZIP", .area = "B", .size = zip, .description = {"Not provided by user"}, .on_disk = false});
+    b.add_file(
+        {.name = "OLD.ZIP", .area = "B", .size = zip, .description = {"Not provided by user"}, .on_disk = false});
     b.close();
     b.put_disk_file(b.area_dir("A"), "NEW.ZIP", 100);
     write_file(b.area_dir("A") + "/FILES.BBS", "NEW.ZIP     A new file on disk\r\n");
@@ -89,7 +98,8 @@ TEST_P(PowerCut, TheNextStartLeavesWhatAnUninterruptedRunLeaves) {
                 .downloads = 1});
     b.close();
   }
-  const testing_support::PowerCutResult r = testing_support::power_cut_test(root(), b.dir(), {c.exe, c.args, {}, c.reports});
+  const testing_support::PowerCutResult r =
+      testing_support::power_cut_test(root(), b.dir(), {.exe = c.exe, .args = c.args, .reports = c.reports});
   std::cout << c.name << ": " << summary(r) << "\n";
   EXPECT_GT(r.ops, 0u) << "nothing recorded";
   EXPECT_TRUE(r.once != r.before) << "the run changed nothing to compare";
@@ -111,6 +121,76 @@ INSTANTIATE_TEST_SUITE_P(Writers, PowerCut,
                                            Case{"DbAudit", DBAUDIT_EXE, {}, {"KAVO/DbAudit.Log"}},
                                            Case{"UPLDNAME", UPLDNAME_EXE, {}},
                                            Case{"DLCOUNTR", DLCOUNTR_EXE, {}}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// The manager's operations, run by its headless driver: a cut's next start
+// (the manager's start, with its crash repair and the leftovers of a move)
+// finishes the operation or undoes it.
+class ManagerPowerCut : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    b.add_area("A");
+    b.add_area("B", 10, 4);
+    b.add_xref_area("X");
+    b.add_file({.name = "GAME.ZIP", .area = "A", .xrefs = {"X"}, .size = 3000, .year = 1993,
+                .description = {"A game", "in two lines"}, .uploader = "Jane Caller", .downloads = 7});
+    b.add_file({.name = "NEW.ZIP", .area = "", .size = 2500, .description = {"An upload"}, .uploader = "John Caller"});
+    b.add_file({.name = "KEEP.ZIP", .area = "B"});
+    b.add_area("G", 10, 3);
+    b.add_file({.name = "SAVE.ZIP", .area = "G", .size = 4000, .description = {"To a floppy"}});
+    // The groups' catalogues, as the area configuration makes them.
+    database::rebuild_indexes(b.dir(), b.db().files, b.db().areas, database::Uploads::keep,
+                              database::Progress::quiet);
+    const std::string& disk = GetParam().floppy;
+    if (disk == "catalogued" || disk == "offline") b.add_backup_disk(3, 900000);
+    if (disk == "offline") {
+      const std::int32_t r = b.add_file(
+          {.name = "BACK.ZIP", .area = "G", .size = 3000, .description = {"Off line"}, .backup_disk = 1});
+      database::FILEDATATYPE f;
+      database::get_record(b.db().files, r, f);
+      f.ONLINE = 'N';
+      database::put_record(b.db().files, r, f);
+    }
+    b.close();
+    write_file(b.upload_dir() + "/Files.BBS", "");
+    if (disk.empty()) return;
+    image = floppy.format("made", disk == "blank" ? "" : "KV_03-00001");
+    floppy.insert(image);
+    if (disk == "offline") {
+      platform::floppy::MtoolsDrive().copy_to('A', b.area_dir("G") + "/BACK.ZIP", "BACK.ZIP", false);
+      stdfs::remove(b.area_dir("G") + "/BACK.ZIP");
+    }
+  }
+  std::string root() const { return stdfs::path(b.dir()).parent_path().string(); }
+  Board b;
+  testing_support::FloppyDrive floppy;
+  std::string image;
+};
+
+TEST_P(ManagerPowerCut, TheNextStartFinishesOrUndoesTheOperation) {
+  const Case& c = GetParam();
+  const testing_support::Writer w{.exe = c.exe,
+                                  .args = c.args,
+                                  .next_args = {"start"},
+                                  .outcome = testing_support::Outcome::done_or_undone,
+                                  .floppy_image = image};
+  const testing_support::PowerCutResult r = testing_support::power_cut_test(root(), b.dir(), w);
+  std::cout << c.name << ": " << summary(r) << ", " << r.floppy_between << " with the floppy half written\n";
+  EXPECT_GT(r.ops, 0u) << "nothing recorded";
+  EXPECT_TRUE(r.once != r.before) << "the operation changed nothing to compare";
+  EXPECT_EQ(r.untracked, Lines{}) << "files the record cannot follow";
+  for (const std::string& f : r.failures) ADD_FAILURE() << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ManagerPowerCut,
+                         ::testing::Values(Case{"MoveDownload", MANAGER_OP_EXE, {"move", "GAME.ZIP", "B"}},
+                                           Case{"MoveUpload", MANAGER_OP_EXE, {"move", "NEW.ZIP", "A"}},
+                                           Case{"BackupToABlankDisk", MANAGER_OP_EXE, {"backup", "SAVE.ZIP"}, {}, false,
+                                                "blank"},
+                                           Case{"BackupToACataloguedDisk", MANAGER_OP_EXE, {"backup", "SAVE.ZIP"}, {},
+                                                false, "catalogued"},
+                                           Case{"Restore", MANAGER_OP_EXE, {"restore", "BACK.ZIP"}, {}, false,
+                                                "offline"}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // The replay's models on small records made by hand: what each lets a cut
@@ -217,7 +297,8 @@ TEST(CutStates, TheRecordKeepsWhatIsBelowTheRootAndATornOneIsRefused) {
   write_file(d / "record", entry("write", 5, root + "/KAVO/X.DAT", "", "ab\ncd") +
                                entry("rename", 0, "/elsewhere/T", root + "/KAVO/IN", "") +
                                entry("rename", 0, root + "/KAVO/OUT", "/elsewhere/U", "") +
-                               entry("dirsync", 0, root + "/KAVO/", "", "") + entry("unlink", 0, "/elsewhere/V", "", ""));
+                               entry("dirsync", 0, root + "/KAVO/", "", "") +
+                               entry("unlink", 0, "/elsewhere/V", "", ""));
   const std::vector<Op> ops = testing_support::read_record(d / "record", root);
   ASSERT_EQ(ops.size(), 4u);
   EXPECT_EQ(ops[0].path, "KAVO/X.DAT");

@@ -126,13 +126,16 @@ void dump_records(const std::string& program_dir, BoardDump& out) {
     const platform::Result<std::string> host = platform::fs::resolve(db::db_path(program_dir, db::backup_data_name(g)));
     if (!host.ok() || !stdfs::exists(host.value())) continue;
     const auto disks = records_of<db::BACKUPDISKTYPE>(program_dir, db::backup_data_name(g), out);
+    // A disk's free space is what it measured when it was last written, and
+    // a disk catalogued with no file holds nothing: what counts is which
+    // file is on which disk.
     for (std::size_t r = 1; r < disks.size(); ++r) {
       const auto& [d, is_free] = disks[r];
-      if (is_free) continue;
       std::string listed;
       for (const std::int32_t f : d.FILERECNUM) listed += f == -1 ? "" : " " + std::to_string(f);
+      if (is_free || (d.FILECOUNT == 0 && listed.empty())) continue;
       out["backup disk " + std::to_string(g) + "/" + std::to_string(r)] =
-          d.SPACEFREE + " free, " + std::to_string(d.FILECOUNT) + " files:" + listed;
+          std::to_string(d.FILECOUNT) + " files:" + listed;
     }
   }
   // Lines no file reaches are a leak the checker names; here they show as a count.

@@ -125,6 +125,7 @@ struct NameChange {
 };
 
 using Names = std::map<std::string, int>;  // path -> inode
+using Seeds = std::map<std::string, std::string>;
 
 void write_bytes(std::string& s, std::uint64_t at, const std::string& data) {
   const auto end = static_cast<std::size_t>(at) + data.size();
@@ -204,7 +205,9 @@ const std::vector<Variant>& variants(Model m) {
 
 class Replay {
  public:
-  Replay(const Tree& before, Model model) : model_(model) {
+  // `seeds`: the bytes of files an outside program made (an archiver, the
+  // floppy's tools), by the path where the run first met them.
+  Replay(const Tree& before, Model model, const Seeds& seeds = {}) : model_(model), seeds_(seeds) {
     for (const auto& [path, node] : before) {
       const int i = new_inode(node.directory);
       inodes_[static_cast<std::size_t>(i)].current = node.bytes;
@@ -217,6 +220,7 @@ class Replay {
   }
 
   void step(const Op& op) {
+    ++at_;
     switch (op.code) {
       case OpCode::open: by_number_[op.inode] = visible_or_untracked(op.path); break;
       case OpCode::create: create(op); break;
@@ -256,7 +260,8 @@ class Replay {
     std::vector<int> out;
     for (std::size_t i = 0; i < inodes_.size(); ++i) {
       const auto& p = inodes_[i].pending;
-      if (std::any_of(p.begin(), p.end(), [](const Pending& w) { return !w.truncate; })) out.push_back(static_cast<int>(i));
+      const bool written = std::any_of(p.begin(), p.end(), [](const Pending& w) { return !w.truncate; });
+      if (written) out.push_back(static_cast<int>(i));
     }
     return out;
   }
@@ -274,7 +279,11 @@ class Replay {
     return "(a file no longer named)";
   }
 
-  const std::vector<std::string>& untracked() const { return untracked_; }
+  // Paths met that the tree before did not hold and no operation made,
+  // with the number of the operation that met them; and of those the ones
+  // whose bytes the seeds gave.
+  const std::vector<std::pair<std::string, std::size_t>>& untracked() const { return untracked_; }
+  const std::vector<std::string>& made_outside() const { return outside_; }
 
  private:
   // `kept_below(i)`: the pending writes of inode i numbered below it survive.
@@ -298,9 +307,23 @@ class Replay {
 
   int visible_or_untracked(const std::string& path) {
     if (const auto it = visible_.find(path); it != visible_.end()) return it->second;
-    untracked_.push_back(path);
+    return untracked(path);
+  }
+
+  // A file the run met but did not make: its bytes, when the seeds know
+  // them, are as unsynced as an outside program that never syncs left them.
+  int untracked(const std::string& path) {
     const int i = new_inode(false);
     link(path, i);
+    const auto seed = seeds_.find(path);
+    if (seed == seeds_.end()) {
+      untracked_.emplace_back(path, at_ - 1);
+      return i;
+    }
+    outside_.push_back(path);
+    Inode& n = inodes_[static_cast<std::size_t>(i)];
+    n.current = seed->second;
+    n.pending.push_back(Pending{seq_++, false, 0, seed->second});
     return i;
   }
 
@@ -322,8 +345,7 @@ class Replay {
 
   void create(const Op& op) {
     if (op.number == kFromOutside) {
-      untracked_.push_back(op.path);
-      link(op.path, new_inode(false));
+      untracked(op.path);
       return;
     }
     const auto it = visible_.find(op.path);
@@ -355,8 +377,8 @@ class Replay {
   }
 
   void rename(const Op& op) {
+    if (visible_.count(op.path) == 0) untracked(op.path);
     const auto from = visible_.find(op.path);
-    if (from == visible_.end()) return;
     const auto kind = static_cast<RenameKindCode>(op.number);
     if (kind == RenameKindCode::exchange) {
       const auto to = visible_.find(op.second);
@@ -373,7 +395,8 @@ class Replay {
 
   template <class Change>
   void metadata(const std::string& path, Change change) {
-    if (const auto it = visible_.find(path); it != visible_.end()) change(inodes_[static_cast<std::size_t>(it->second)]);
+    const auto it = visible_.find(path);
+    if (it != visible_.end()) change(inodes_[static_cast<std::size_t>(it->second)]);
   }
 
   // posix: the durable name changes, and of the others none, the older
@@ -427,8 +450,33 @@ class Replay {
   std::map<std::uint64_t, int> by_number_;  // the record's inode numbers
   std::vector<NameChange> changes_;
   std::size_t seq_ = 0;
-  std::vector<std::string> untracked_;
+  Seeds seeds_;
+  std::size_t at_ = 0;
+  std::vector<std::pair<std::string, std::size_t>> untracked_;
+  std::vector<std::string> outside_;
 };
+
+// The seeds for the files an outside program made: each one's bytes as
+// the tree after the run holds them at the name the run left it under.
+Seeds seeds_from(const Tree& before, const std::vector<Op>& ops, const Tree& after) {
+  Replay r(before, Model::ext4);
+  for (const Op& op : ops) r.step(op);
+  Seeds seeds;
+  for (const auto& [path, at] : r.untracked()) {
+    std::string now = path;
+    for (std::size_t j = at + 1; j < ops.size(); ++j) {
+      if (ops[j].code != OpCode::rename) continue;
+      if (ops[j].path == now) {
+        now = ops[j].second;
+      } else if (ops[j].second == now && ops[j].number == 2) {
+        now = ops[j].path;  // exchanged
+      }
+    }
+    const auto it = after.find(now);
+    if (it != after.end() && !it->second.directory) seeds[path] = it->second.bytes;
+  }
+  return seeds;
+}
 
 std::size_t tree_hash(const Tree& t) {
   std::size_t h = 0;
@@ -481,10 +529,10 @@ struct OneFile {
 // of names (where the most is pending and about to be relied on), and at
 // the end; evenly chosen within the limit, in order of cut point.
 std::vector<OneFile> one_file_states(const Tree& before, const std::vector<Op>& ops, Model m,
-                                     const CutLimits& limits) {
+                                     const CutLimits& limits, const Seeds& seeds) {
   std::vector<OneFile> all;
   std::set<std::size_t> seen;
-  Replay probe(before, m);
+  Replay probe(before, m, seeds);
   for (std::size_t k = 0; k <= ops.size(); ++k) {
     if (k == ops.size() || (ops[k].code != OpCode::write && ops[k].code != OpCode::open)) {
       for (const int f : probe.unsynced_files()) {
@@ -550,21 +598,26 @@ std::vector<Op> read_record(const std::string& record_file, const std::string& r
     const std::string path = bytes.substr(at, n1), second = bytes.substr(at + n1, n2);
     op.data = bytes.substr(at + n1 + n2, n3);
     at += n1 + n2 + n3;
-    if (std::optional<Op> kept = kept_part(std::move(op), below(root, path), below(root, second))) {
+    // A sync of every file system names the root of all of them.
+    const bool everywhere = op.code == OpCode::fssync && path == "/";
+    const std::optional<std::string> first = everywhere ? std::string() : below(root, path);
+    if (std::optional<Op> kept = kept_part(std::move(op), first, below(root, second))) {
       ops.push_back(std::move(*kept));
     }
   }
   return ops;
 }
 
-std::vector<CutState> cut_states(const Tree& before, const std::vector<Op>& ops, const CutLimits& limits) {
+std::vector<CutState> cut_states(const Tree& before, const std::vector<Op>& ops, const CutLimits& limits,
+                                 const Tree& after) {
   std::vector<CutState> out;
+  const Seeds seeds = seeds_from(before, ops, after);
   for (const Model m : {Model::ext4, Model::posix}) {
     const std::vector<Variant>& vs = variants(m);
     // First the cut points where each variant's state changes...
     std::vector<std::vector<std::size_t>> changes(vs.size());
     std::vector<std::size_t> last(vs.size(), 0);
-    Replay probe(before, m);
+    Replay probe(before, m, seeds);
     for (std::size_t k = 0; k <= ops.size(); ++k) {
       for (std::size_t v = 0; v < vs.size(); ++v) {
         const std::size_t h = tree_hash(probe.state(vs[v]));
@@ -576,9 +629,9 @@ std::vector<CutState> cut_states(const Tree& before, const std::vector<Op>& ops,
     // ...then those chosen, each distinct state of the model once.
     std::vector<std::vector<std::size_t>> chosen(vs.size());
     for (std::size_t v = 0; v < vs.size(); ++v) chosen[v] = spread(changes[v], limits.per_variant);
-    const std::vector<OneFile> singles = one_file_states(before, ops, m, limits);
+    const std::vector<OneFile> singles = one_file_states(before, ops, m, limits, seeds);
     std::set<std::size_t> seen;
-    Replay replay(before, m);
+    Replay replay(before, m, seeds);
     auto keep = [&](std::size_t k, std::string variant, Tree t) {
       if (!seen.insert(tree_hash(t)).second) return;
       std::vector<std::string> lost = differences(replay.seen(), t);
@@ -600,10 +653,20 @@ std::vector<CutState> cut_states(const Tree& before, const std::vector<Op>& ops,
   return out;
 }
 
-std::vector<std::string> untracked_paths(const Tree& before, const std::vector<Op>& ops) {
-  Replay r(before, Model::ext4);
+std::vector<std::string> untracked_paths(const Tree& before, const std::vector<Op>& ops, const Tree& after) {
+  const Seeds seeds = seeds_from(before, ops, after);
+  Replay r(before, Model::ext4, seeds);
   for (const Op& op : ops) r.step(op);
-  return r.untracked();
+  std::vector<std::string> out;
+  for (const auto& [path, at] : r.untracked()) out.push_back(path);
+  return out;
+}
+
+std::vector<std::string> made_outside(const Tree& before, const std::vector<Op>& ops, const Tree& after) {
+  const Seeds seeds = seeds_from(before, ops, after);
+  Replay r(before, Model::ext4, seeds);
+  for (const Op& op : ops) r.step(op);
+  return r.made_outside();
 }
 
 std::string model_name(Model m) { return m == Model::ext4 ? "ext4" : "posix"; }
@@ -613,7 +676,9 @@ std::string describe_op(const std::vector<Op>& ops, std::size_t i) {
   const Op& op = ops[i];
   std::string s = "#" + std::to_string(i) + " " + code_name(op.code) + " " + op.path;
   if (!op.second.empty()) s += " -> " + op.second;
-  if (op.code == OpCode::write) s += " at " + std::to_string(op.number) + ", " + std::to_string(op.data.size()) + " bytes";
+  if (op.code == OpCode::write) {
+    s += " at " + std::to_string(op.number) + ", " + std::to_string(op.data.size()) + " bytes";
+  }
   if (op.code == OpCode::truncate) s += " to " + std::to_string(op.number);
   if (op.code == OpCode::rename) s += op.number == 2 ? " (exchange)" : op.number == 1 ? " (no replace)" : " (replace)";
   return s;

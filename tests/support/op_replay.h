@@ -86,13 +86,20 @@ struct CutLimits {
   std::size_t per_variant = 40;
 };
 
-// Every distinct state of both models, in order of cut point.
-std::vector<CutState> cut_states(const Tree& before, const std::vector<Op>& ops, const CutLimits& limits);
+// Every distinct state of both models, in order of cut point. `after`, the
+// tree the run left, gives the bytes of files an outside program made
+// (an archiver, the floppy's tools), which the record does not hold: each
+// is taken as that program left it, unsynced, from the moment the run
+// first names it.
+std::vector<CutState> cut_states(const Tree& before, const std::vector<Op>& ops, const CutLimits& limits,
+                                 const Tree& after = {});
 
-// Paths the record wrote or opened that the replay did not know (made by
-// an outside program, or an operation the recorder misses): the states are
-// then not to be trusted.
-std::vector<std::string> untracked_paths(const Tree& before, const std::vector<Op>& ops);
+// Paths the record wrote, opened or renamed that the replay did not know
+// and `after` could not give (an operation the recorder misses): the
+// states are then not to be trusted.
+std::vector<std::string> untracked_paths(const Tree& before, const std::vector<Op>& ops, const Tree& after = {});
+// Those `after` gave: made by an outside program.
+std::vector<std::string> made_outside(const Tree& before, const std::vector<Op>& ops, const Tree& after);
 
 std::string model_name(Model m);
 // One line naming operation i of the record ("#12 rename KAVO/X -> KAVO/Y").

@@ -20,6 +20,10 @@ ProgramRun run(const std::string& program_dir, const Writer& w, const std::strin
   return run_program(w.exe, program_dir, env, w.args);
 }
 
+ProgramRun next_start(const std::string& program_dir, const Writer& w) {
+  return run_program(w.exe, program_dir, w.env, w.next_args.empty() ? w.args : w.next_args);
+}
+
 void forget(BoardDump& d, const std::set<std::string>& keys) {
   for (const std::string& k : keys) d.erase(k);
 }
@@ -45,7 +49,9 @@ std::string joined(const std::vector<std::string>& lines, std::size_t at_most, c
 }
 
 struct Expected {
-  BoardDump once, twice;
+  Outcome outcome = Outcome::one_or_two_runs;
+  std::string floppy_before, floppy_after;
+  BoardDump before, once, twice;
   std::set<std::string> unsteady;
 };
 
@@ -53,6 +59,12 @@ struct Expected {
 // by the cut run and again by the next start is as two runs leave it, and
 // its neighbour, written only by the next start, as one run leaves it).
 std::vector<std::string> differences_from_both(const Expected& e, const BoardDump& now) {
+  if (e.outcome == Outcome::done_or_undone) {
+    if (now == e.once || now == e.before) return {};
+    const auto done = dump_differences(e.once, now, "done", "after the cut");
+    const auto undone = dump_differences(e.before, now, "undone", "after the cut");
+    return undone.size() < done.size() ? undone : done;
+  }
   const auto d1 = dump_differences(e.once, now, "one run", "after the cut");
   const auto d2 = dump_differences(e.twice, now, "two runs", "after the cut");
   std::set<std::string> in_both;
@@ -66,10 +78,20 @@ std::vector<std::string> differences_from_both(const Expected& e, const BoardDum
 
 // One state: written at the root, the next start, the check, the
 // comparison; "" when it passes, else what went wrong.
+std::size_t syncs_of_everything(const std::vector<Op>& ops, std::size_t before) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < before && i < ops.size(); ++i) n += ops[i].code == OpCode::fssync && ops[i].path.empty();
+  return n;
+}
+
 std::string try_state(const std::string& root, const std::string& program_dir, const Writer& w, const Expected& e,
                       const CutState& s, const std::vector<Op>& ops) {
   write_tree(root, s.tree);
-  const ProgramRun next = run(program_dir, w);
+  if (!w.floppy_image.empty()) {
+    const bool written = syncs_of_everything(ops, s.cut) == syncs_of_everything(ops, ops.size());
+    write_file(w.floppy_image, written ? e.floppy_after : e.floppy_before);
+  }
+  const ProgramRun next = next_start(program_dir, w);
   std::vector<std::string> problems;
   if (next.exit_code != 0) {
     problems.push_back("the next start ended with " + std::to_string(next.exit_code) + ": " + next.err +
@@ -98,20 +120,26 @@ PowerCutResult power_cut_test(const std::string& root, const std::string& progra
   // Two uninterrupted runs from the same state tell what may differ
   // between any two (a time of day); a rerun tells what a second night adds.
   Expected e;
+  e.outcome = w.outcome;
   r.before = board_dump(root, program_dir);
+  if (!w.floppy_image.empty()) e.floppy_before = read_file(w.floppy_image);
   const ProgramRun first = run(program_dir, w, record);
   if (first.exit_code != 0) {
     r.failures.push_back("the uninterrupted run ended with " + std::to_string(first.exit_code) + ": " + first.err);
     return r;
   }
   e.once = board_dump(root, program_dir);
+  const Tree after = read_tree(root);
+  if (!w.floppy_image.empty()) e.floppy_after = read_file(w.floppy_image);
   run(program_dir, w);
   e.twice = board_dump(root, program_dir);
   write_tree(root, before);
+  if (!w.floppy_image.empty()) write_file(w.floppy_image, e.floppy_before);
   run(program_dir, w);
   e.unsteady = unsteady(e.once, board_dump(root, program_dir));
   for (const std::string& report : w.reports) e.unsteady.insert("bytes " + report);
   forget(r.before, e.unsteady);
+  e.before = r.before;
   forget(e.once, e.unsteady);
   forget(e.twice, e.unsteady);
   r.unsteady.assign(e.unsteady.begin(), e.unsteady.end());
@@ -120,8 +148,15 @@ PowerCutResult power_cut_test(const std::string& root, const std::string& progra
 
   const std::vector<Op> ops = read_record(record, root);
   r.ops = ops.size();
-  r.untracked = untracked_paths(before, ops);
-  for (const CutState& s : cut_states(before, ops, limits)) {
+  r.untracked = untracked_paths(before, ops, after);
+  r.made_outside = made_outside(before, ops, after);
+  const std::size_t floppy_syncs = syncs_of_everything(ops, ops.size());
+  for (const CutState& s : cut_states(before, ops, limits, after)) {
+    const std::size_t synced = syncs_of_everything(ops, s.cut);
+    if (!w.floppy_image.empty() && synced > 0 && synced < floppy_syncs) {
+      ++r.floppy_between;
+      continue;
+    }
     ++r.tried[s.model];
     std::string failure = try_state(root, program_dir, w, e, s, ops);
     if (failure.empty()) continue;
