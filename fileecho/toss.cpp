@@ -15,9 +15,9 @@
 #include "database/utilpak.h"
 #include "fileecho/announcement.h"
 #include "fileecho/file_crc.h"
-#include "fileecho/inbound_copy.h"
 #include "fileecho/inbound_tic.h"
 #include "fileecho/kill_area_file.h"
+#include "fileecho/placed_copies.h"
 #include "fileecho/refuse_tic.h"
 #include "fileecho/tic_description.h"
 #include "fileecho/tic_rules.h"
@@ -74,8 +74,14 @@ class Tosser {
       restore_refused(*inbound);
       if (!bad_dir_.empty()) restore_refused(bad_dir_);
     }
+    // The indexes every TIC is looked up in are held open for the run (the
+    // keys reach the disk at its end; a stop before leaves the in-work mark,
+    // and the next start rebuilds them from the records).
+    hold_.emplace(s_);
     toss_directory(*inbound, false);
     if (mode == TossMode::retry_refused && !bad_dir_.empty()) toss_directory(bad_dir_, true);
+    hold_.reset();
+    s_.commit.sync_all();
     for (const std::string& d : touched_dirs_) db::sync_directory_of(d + "/.", d);
     return counts_;
   }
@@ -218,6 +224,15 @@ class Tosser {
   // The files of the area (its own, not its references) that a Replaces
   // names, killed.
   void kill_replaced(const std::vector<std::string>& masks, const db::AREADATATYPE& area, std::int32_t position) {
+    // The area's files are read from its index on disk, and the kill edits
+    // the indexes there: the held ones are written back first.
+    flush();
+    hold_.reset();
+    kill_matching(masks, area, position);
+    hold_.emplace(s_);
+  }
+
+  void kill_matching(const std::vector<std::string>& masks, const db::AREADATATYPE& area, std::int32_t position) {
     bl::FileList list;
     bl::LOADAREAFILES(s_, bl::AreaKind::download, position, list);
     db::FILEDATATYPE f;
@@ -247,15 +262,19 @@ class Tosser {
     std::vector<TossEntry> entries;
     for (const Planned& p : planned_) entries.push_back(p.entry);
     write_toss_journal(s_.program_dir, entries);
-    std::vector<const Planned*> placed;
+    std::vector<CopyJob> jobs;
     for (const Planned& p : planned_) {
-      if (place(p)) placed.push_back(&p);
-      else say_(p.name + " stays: it cannot be put into " + p.area.DESCR);
+      jobs.push_back({&p.source, hidden_toss_copy(p.entry.target), p.entry.target, p.size, p.stamp});
+    }
+    const std::vector<bool> in_place = place_copies(jobs);
+    std::vector<const Planned*> placed;
+    for (std::size_t i = 0; i < planned_.size(); ++i) {
+      if (in_place[i]) placed.push_back(&planned_[i]);
+      else say_(planned_[i].name + " stays: it cannot be put into " + planned_[i].area.DESCR);
     }
     const std::vector<const Planned*> added = add_records(placed);
     std::vector<std::string> lines;
     for (const Planned* p : added) lines.push_back(p->entry.announcement);
-    sync_directories(added, [](const TossEntry& e) { return std::vector<std::string>{e.target}; });
     append_announcements(s_.program_dir, lines);
     for (const Planned* p : added) {
       std::string error_text;
@@ -279,36 +298,27 @@ class Tosser {
     }
   }
 
-  bool place(const Planned& p) {
-    const fs::Placement where{.hidden = hidden_toss_copy(p.entry.target), .target = p.entry.target, .size = p.size,
-                              .room = p.size};
-    return fs::put_in_place(where, [&](const std::string& hidden) {
-             if (!copy_open_file(p.source, hidden)) return false;
-             if (p.stamp != fs::kInvalidStamp) (void)fs::set_stamp(hidden, p.stamp);  // else the copy's own date
-             return true;
-           }).ok();
-  }
-
-  // The records and keys of the files placed, made current on disk; the
+  // The records of the files placed, made current on disk with their
+  // description lines (their keys go into the indexes the run holds); the
   // files whose records are in.
   std::vector<const Planned*> add_records(const std::vector<const Planned*>& placed) {
     std::vector<const Planned*> added;
-    {
-      bl::HoldIndexes hold(s_);
-      for (const Planned* p : placed) {
-        fs::DirEntry found;
-        const std::string uploader = p->uploader;
-        const bl::NewFileTarget target{.kind = bl::NewFileKind::download_area, .area = &p->area,
-                                       .upload_index = nullptr,
-                                       .uploader = [uploader](const std::string&) { return uploader; }};
-        if (bl::find_listed_file(p->area.PATH, p->name, found) && bl::ADDNEWFILE(s_, target, found, p->description) != 0) {
-          added.push_back(p);
-        } else {
-          not_taken(*p);
-        }
+    for (const Planned* p : placed) {
+      // The copy as a directory search would find it: its name, size and
+      // the stamp it was given (an invalid one is made today by the add).
+      const fs::DirEntry found{.name = p->name, .size = static_cast<std::int64_t>(p->size), .attributes = 0,
+                               .stamp = p->stamp, .host_path = p->entry.target, .link = false};
+      const std::string uploader = p->uploader;
+      const bl::NewFileTarget target{.kind = bl::NewFileKind::download_area, .area = &p->area,
+                                     .upload_index = nullptr,
+                                     .uploader = [uploader](const std::string&) { return uploader; }};
+      if (bl::ADDNEWFILE(s_, target, found, p->description) != 0) {
+        added.push_back(p);
+      } else {
+        not_taken(*p);
       }
-      s_.commit.write_held();
     }
+    s_.commit.write_held();
     s_.commit.sync_all();
     return added;
   }
@@ -361,6 +371,7 @@ class Tosser {
   std::set<std::string> touched_dirs_;
   DizReader diz_;
   TossCounts counts_;
+  std::optional<bl::HoldIndexes> hold_;
 };
 
 std::string counted(int n, std::string_view one, std::string_view many) {

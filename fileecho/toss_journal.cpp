@@ -8,7 +8,7 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "fileecho/announcement.h"
-#include "platform/fs/put_in_place.h"
+#include "platform/fs/fs_ops.h"
 
 namespace fileecho {
 namespace {
@@ -17,6 +17,14 @@ namespace db = database;
 
 constexpr std::string_view kTitle = "KAVO toss";
 constexpr std::size_t kFields = 5;
+
+// A file the journal names removed when it is there. Its directory is
+// synced by the caller, once for a whole batch, before the journal goes.
+bool remove_unsynced(const std::string& path, std::string& error_text) {
+  if (!db::file_present(path) || platform::fs::remove_file(path).ok()) return true;
+  error_text = path + " Delete failed";
+  return false;
+}
 
 std::string journal_path(std::string_view program_dir) { return db::db_path(program_dir, kTossJournalFile); }
 
@@ -37,7 +45,14 @@ std::vector<TossEntry> read_journal(const std::string& path) {
 
 }  // namespace
 
-std::string hidden_toss_copy(const std::string& target) { return platform::fs::hidden_copy_path(target, "toss"); }
+// All in lower case, so that the file layer finds it by the spelling it
+// tries first, without a listing of a directory of thousands of files.
+std::string hidden_toss_copy(const std::string& target) {
+  const std::size_t slash = target.find_last_of('/');
+  std::string name = target.substr(slash + 1);
+  for (char& c : name) c = db::LOCASECHAR(c);
+  return target.substr(0, slash + 1) + ".kavo-toss-" + name;
+}
 
 void write_toss_journal(std::string_view program_dir, const std::vector<TossEntry>& entries) {
   std::vector<std::string> fields;
@@ -57,8 +72,8 @@ bool tossed(bbslists::Session& s, const TossEntry& e) {
 }
 
 bool remove_tossed(const TossEntry& e, std::string& error_text) {
-  const bool source_gone = db::remove_leftover(e.source, error_text);
-  return db::remove_leftover(e.tic, error_text) && source_gone;
+  const bool source_gone = remove_unsynced(e.source, error_text);
+  return remove_unsynced(e.tic, error_text) && source_gone;
 }
 
 std::vector<std::string> finish_interrupted_toss(bbslists::Session& s) {

@@ -6,9 +6,12 @@
 //
 //   1. puts each file's copy in place in its area's directory (a hidden
 //      copy, made current on disk, renamed to its name),
-//   2. adds each file's record with its description and keys,
-//   3. makes the records, the keys, the area directories and the
-//      announcement lines current on disk,
+//   2. adds each file's record with its description and keys (the keys
+//      into the indexes the run holds open, written back at its end: a
+//      stop before leaves the in-work mark, and the next start rebuilds
+//      every index from the records before it looks at the journal),
+//   3. makes the records, the area directories and the announcement
+//      lines current on disk,
 //   4. deletes each file from the inbound, and its TIC, and makes the
 //      inbound's directory current on disk,
 //   5. removes the journal (its removal made current).
@@ -40,7 +43,8 @@ struct TossEntry {
   std::string announcement;  // its line in the announcement
 };
 
-// The hidden copy a toss into `target` makes beside it.
+// The hidden copy a toss into `target` makes beside it: ".kavo-toss-" and
+// the target's name in lower case, in the target's directory.
 std::string hidden_toss_copy(const std::string& target);
 
 void write_toss_journal(std::string_view program_dir, const std::vector<TossEntry>& entries);
@@ -50,8 +54,8 @@ void clear_toss_journal(std::string_view program_dir);
 bool tossed(bbslists::Session& s, const TossEntry& e);
 
 // The inbound file and the TIC of a tossed entry removed (each a leftover
-// that may be gone already); false with `error_text` for one that would
-// not go.
+// that may be gone already), their directory left for the caller to sync;
+// false with `error_text` for one that would not go.
 bool remove_tossed(const TossEntry& e, std::string& error_text);
 
 // Finishes or undoes the batch a kill stopped, when the journal is there;
