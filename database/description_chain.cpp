@@ -23,17 +23,6 @@ void walk(storage::DATAFILE& descs, std::int32_t first, Each each, std::size_t l
   }
 }
 
-// Lines written for one record that went to another: they name the file
-// that reaches them.
-void rename_owner(storage::DATAFILE& descs, const std::vector<std::int32_t>& chain, std::int32_t owner) {
-  DESCDATATYPE line;
-  for (std::int32_t d : chain) {
-    get_record(descs, d, line);
-    line.FILEINFORECNUM = owner;
-    put_record(descs, d, line);
-  }
-}
-
 }  // namespace
 
 std::int32_t add_described_file(RecordFiles& db, FILEDATATYPE& f, const std::vector<std::string>& lines,
@@ -57,17 +46,17 @@ void add_described_file_held(RecordFiles& db, FILEDATATYPE f, const std::vector<
                              std::function<void(const FILEDATATYPE&, std::int32_t)> then) {
   const std::vector<std::string> texts = lines.empty() ? std::vector<std::string>{""} : lines;
   const std::int32_t owner = commit.held_record_for(db.files);
-  std::vector<std::int32_t> chain(texts.size());
-  std::int32_t next = -1;
-  for (std::size_t i = texts.size(); i-- > 0;) next = chain[i] = add_record(db.descs, DESCDATATYPE{texts[i], next, owner});
-  commit.flush(db.descs);
-  f.DESCRECNUM = next;
-  commit.after_lines(db.descs, std::move(key), [&db, &commit, f, chain, owner, then = std::move(then)] {
-    const std::int32_t n = add_record(db.files, f);
-    if (n != owner) rename_owner(db.descs, chain, n);
-    commit.flush(db.files);
-    then(f, n);
-  });
+  // The numbers first, so that each line names the next; the lines are
+  // written with the held files' others, before the sync.
+  const std::vector<std::int32_t> chain = storage::TAKERECS(db.descs, static_cast<std::int32_t>(texts.size()));
+  std::vector<std::uint8_t> records(texts.size() * DESCDATATYPE::kRecordLength);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::int32_t next = i + 1 < texts.size() ? chain[i + 1] : -1;
+    encode(DESCDATATYPE{texts[i], next, owner}, records.data() + i * DESCDATATYPE::kRecordLength);
+  }
+  f.DESCRECNUM = chain.front();
+  commit.after_lines(db, std::move(key),
+                     GroupCommit::HeldFile{std::move(f), chain, std::move(records), owner, std::move(then)});
 }
 
 std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32_t first) {

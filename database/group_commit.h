@@ -20,6 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "database/record_files.h"
+#include "database/records.h"
 #include "platform/clock/clock_object.h"
 #include "storage/data_file.h"
 
@@ -45,6 +47,19 @@ class GroupCommit {
   // empty) is what `holds` answers for while it waits.
   // REQUIRES: every held write names the same `descs`, still open when they run.
   void after_lines(storage::DATAFILE& descs, std::string key, std::function<void()> write);
+  // A new file whose record waits for its lines (description_chain.h): the
+  // held files' lines are written together, synced, then their records are
+  // added together, each run at the end of a file in one write; `then`
+  // follows each with the record's number. Until then no record reaches
+  // the lines, so that nothing of them need be on the disk.
+  struct HeldFile {
+    FILEDATATYPE file;
+    std::vector<std::int32_t> lines;      // its description records (taken), which name `owner`
+    std::vector<std::uint8_t> line_bytes;  // those records, back to back
+    std::int32_t owner = 0;               // the record it was expected to take
+    std::function<void(const FILEDATATYPE&, std::int32_t)> then;
+  };
+  void after_lines(RecordFiles& db, std::string key, HeldFile file);
   bool holds(const std::string& key) const { return held_keys_.contains(key); }
   // The record a file added to `files` now will take when the held
   // additions before it have run: each call counts one more addition.
@@ -61,6 +76,8 @@ class GroupCommit {
   int commits_ = 0;
   storage::DATAFILE* held_descs_ = nullptr;
   std::vector<std::function<void()>> held_;
+  RecordFiles* held_db_ = nullptr;
+  std::vector<HeldFile> held_files_;
   std::unordered_set<std::string> held_keys_;
   std::int32_t last_held_record_ = -1;  // -1: no addition held
 };

@@ -213,6 +213,41 @@ void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer) {
   write_record(f, r, buffer);
 }
 
+std::vector<std::int32_t> TAKERECS(DATAFILE& f, std::int32_t count) {
+  const change_window::Operation op;
+  if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
+  std::vector<std::int32_t> numbers;
+  bool from_chain = false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t appended = f.NUMREC;
+    const std::int32_t r = detail::take_record_number(f);
+    if (r != appended) {
+      check_free(f, r);
+      from_chain = true;
+    }
+    numbers.push_back(r);
+  }
+  if (from_chain) write_header(f);
+  return numbers;
+}
+
+void PUTRECS(DATAFILE& f, const std::vector<std::int32_t>& numbers, const void* buffer) {
+  const change_window::Operation op;
+  if (!f.F.is_open()) fail(f, kFileNotOpen, 0);
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t run = 1;
+    while (i + run < numbers.size() && numbers[i + run] == numbers[i] + static_cast<std::int32_t>(run)) ++run;
+    const std::int32_t r = numbers[i];
+    if (r < 1 || r + static_cast<std::int32_t>(run) > f.NUMREC) fail(f, kWriteFailed, r);
+    before_write(f);
+    const Status s = f.F.write_at(offset_of(f, r), bytes + i * f.ITEMSIZE, run * f.ITEMSIZE);
+    if (!s.ok()) fail_io(f, s, r);
+    io_counters().record_writes += run;
+    i += run;
+  }
+}
+
 void DELETEREC(DATAFILE& f, std::int32_t r) {
   const change_window::Operation op;
   if (!f.F.is_open()) fail(f, kFileNotOpen, r);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs/file.h"
 
@@ -64,6 +65,16 @@ void FLUSHFILE(DATAFILE& f);
 // REQUIRES for the buffers: at least ITEMSIZE bytes.
 // Takes a record number (the free chain first, else the end) and writes there.
 void ADDREC(DATAFILE& f, std::int32_t& r, const void* buffer);
+// For a writer that adds several records at once (a file's description
+// lines, a batch of new files): the numbers ADDREC would give them one by
+// one, taken now (the header written once when any came from the chain),
+// then the records written, each run at the end of the file in one write.
+// Between the two the taken records are neither free nor written; a
+// program stopped there leaves them to the repair of the next start.
+std::vector<std::int32_t> TAKERECS(DATAFILE& f, std::int32_t count);
+// REQUIRES: `numbers` from TAKERECS, not yet written; `buffer` holds their
+// records back to back.
+void PUTRECS(DATAFILE& f, const std::vector<std::int32_t>& numbers, const void* buffer);
 // Puts record r at the head of the free chain. Freeing a free record breaks the chain.
 void DELETEREC(DATAFILE& f, std::int32_t r);
 // Fatal 100 when r is not a record of the file.

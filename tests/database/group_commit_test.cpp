@@ -4,7 +4,10 @@
 
 #include <cerrno>
 
+#include "database/description_chain.h"
+#include "database/record_io.h"
 #include "database/work_mark.h"
+#include "tests/support/board.h"
 #include "platform/fs/fault_injection.h"
 #include "storage/data_file.h"
 #include "tests/support/storage_support.h"
@@ -75,6 +78,49 @@ TEST(GroupCommit, ACommitSyncsEveryPendingFile) {
   platform::fs::ScopedFault any_sync(platform::fs::FaultOp::sync, EIO);
   commit.sync_all();
   storage::CLOSEFILE(a);
+}
+
+// New files held for their lines: nothing of them is written until the
+// held writes run, then each record reaches its own lines, which name it,
+// even when a record freed in between made the files take other numbers
+// than the lines were written for.
+TEST(GroupCommit, HeldFilesReachTheirOwnLinesWhateverNumbersTheyTake) {
+  testing_support::Board b;
+  b.add_area("A");
+  const std::int32_t gone = b.add_file({.name = "GONE.ZIP", .area = "A"});
+  b.add_file({.name = "KEPT.ZIP", .area = "A"});
+  platform::FakeClock clock({2026, 12, 20, 0, 12, 0, 0, 0});
+  GroupCommit commit(clock);
+  std::vector<std::pair<std::string, std::int32_t>> added;
+  const auto then = [&](const FILEDATATYPE& f, std::int32_t n) { added.emplace_back(f.FILENAM, n); };
+  const std::int32_t files_before = storage::FILELEN(b.db().files);
+  for (const char* name : {"ONE.ZIP", "TWO.ZIP"}) {
+    FILEDATATYPE f;
+    f.FILENAM = name;
+    f.AREAKEY[0] = "A";
+    f.ONLINE = 'Y';
+    add_described_file_held(b.db(), f, {std::string(name) + " first", "second line"}, commit, name, then);
+  }
+  EXPECT_TRUE(commit.holds("ONE.ZIP"));
+  EXPECT_TRUE(added.empty());
+  storage::DELETEREC(b.db().files, gone);  // the chain changes under the held files
+  commit.write_held();
+  EXPECT_FALSE(commit.holds("ONE.ZIP"));
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[0], (std::pair<std::string, std::int32_t>{"ONE.ZIP", gone}));
+  EXPECT_EQ(added[1].second, files_before);
+  for (const auto& [name, n] : added) {
+    FILEDATATYPE f;
+    get_record(b.db().files, n, f);
+    EXPECT_EQ(f.FILENAM, name);
+    EXPECT_EQ(description_texts(b.db().descs, f.DESCRECNUM), (std::vector<std::string>{name + " first", "second line"}));
+    for (std::int32_t d : description_chain(b.db().descs, f.DESCRECNUM)) {
+      DESCDATATYPE line;
+      get_record(b.db().descs, d, line);
+      EXPECT_EQ(line.FILEINFORECNUM, n) << name;
+    }
+  }
+  b.close();
 }
 
 // The in-work mark is on the disk before the work it guards: a mark whose
