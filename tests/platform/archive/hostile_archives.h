@@ -144,16 +144,23 @@ inline const std::array<OutsideFilter, 3> kOutsideFilters = {{
     {"grzip", std::string("GRZipII\x00\x02\x04:)", 12)},
 }};
 
-// An ARJ holding `text` as FILE_ID.DIZ (stored), the member's bytes then
-// changed so that its CRC fails.
-inline void crc_damaged_arj(const std::string& path, const std::string& text) {
+// The bytes of the archive at `path` that `pack` (a packer's command line
+// that takes the archive, then the member) makes of FILE_ID.DIZ holding
+// `text`.
+inline std::string packed_diz(const std::string& path, const std::string& pack, const std::string& text) {
   const std::string work = path + ".work";
   std::filesystem::create_directories(work);
   write_file(work + "/FILE_ID.DIZ", text);
   std::filesystem::remove(path);
-  shell("cd '" + work + "' && arj a -m0 -y '" + path + "' FILE_ID.DIZ >/dev/null");
+  shell("cd '" + work + "' && " + pack + " '" + path + "' FILE_ID.DIZ >/dev/null");
   std::filesystem::remove_all(work);
-  std::string bytes = read_file(path);
+  return read_file(path);
+}
+
+// An ARJ holding `text` as FILE_ID.DIZ (stored), the member's bytes then
+// changed so that its CRC fails.
+inline void crc_damaged_arj(const std::string& path, const std::string& text) {
+  std::string bytes = packed_diz(path, "arj a -m0 -y", text);
   const std::size_t at = bytes.find(text);
   if (at == std::string::npos) throw std::runtime_error("the member is not stored");
   bytes.replace(at, 7, "Garbled");
@@ -199,19 +206,18 @@ inline std::uint16_t crc16(std::string_view bytes) {
 // at 11, the level at 20, then extended headers from 24 (each its size
 // first), the common one (type 0) holding the header's CRC.
 inline void understated_lha(const std::string& path, const std::string& text, std::uint32_t declared) {
-  const std::string work = path + ".work";
-  std::filesystem::create_directories(work);
-  write_file(work + "/FILE_ID.DIZ", text);
-  std::filesystem::remove(path);
-  shell("cd '" + work + "' && jlha a '" + path + "' FILE_ID.DIZ >/dev/null");
-  std::filesystem::remove_all(work);
-  std::string bytes = read_file(path);
+  std::string bytes = packed_diz(path, "jlha a", text);
   if (bytes.size() < 26 || bytes[20] != 2) throw std::runtime_error("not a level 2 header");
-  const std::size_t header = static_cast<unsigned char>(bytes[0]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[1])) << 8;
+  const auto le16 = [&bytes](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  const std::size_t header = le16(0);
+  if (bytes.size() < header) throw std::runtime_error("a header longer than the archive");
   bytes.replace(11, 4, little_endian(declared, 4));
   std::size_t crc_at = 0;
   for (std::size_t at = 24; at + 3 < header;) {
-    const std::size_t next = static_cast<unsigned char>(bytes[at]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    const std::size_t next = le16(at);
     if (next == 0) break;
     if (bytes[at + 2] == 0) crc_at = at + 3;
     at += next;
