@@ -113,6 +113,10 @@ class Checker {
   void bbs() {
     const std::string& sys = cfg_.DIRREC.BBSDIR;
     if (!directory("BBS directory (logs, drop files)", sys, true)) return;
+    if (!bbs_config_whole(sys, db::kQuickCfgFile, db::kQuickCfgLength) ||
+        !bbs_config_whole(sys, db::kConfigRaFile, db::kConfigRaLength)) {
+      return;
+    }
     db::BbsConfig bbs;
     const bool known = db::GETCONFIG(sys + "\\", bbs);
     add(known, "BBS configuration",
@@ -120,6 +124,16 @@ class Checker {
               : "neither QuickCfg.DAT nor Config.RA is there");
     bbs_log(sys, bbslists::kUploadLogFile);
     bbs_log(sys, bbslists::kDownloadLogFile);
+  }
+
+  // A BBS configuration shorter than its record would end the reading of
+  // it with the run-time error report: here it is a finding.
+  bool bbs_config_whole(const std::string& sys, std::string_view name, int length) {
+    fs::DirEntry e;
+    if (!fs::find_file(bbslists::in_directory(sys, name), 0, e).ok() || e.size >= length) return true;
+    add(false, "BBS configuration " + std::string(name), "shorter than its record of " + std::to_string(length) +
+                                                              " bytes");
+    return false;
   }
 
   // A log the BBS has not written yet is no fault; one that cannot be read is.

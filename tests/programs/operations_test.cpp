@@ -107,6 +107,8 @@ TEST(ConfigurationCheck, EachCheckFailsAloneOnABoardWhereThatOneThingIsWrong) {
        [](Board& b) { b.config().DIRREC.UPLOADDIR = b.dir(); b.save_config(); }},
       {"WRONG  BBS directory", [](Board& b) { stdfs::remove_all(b.bbs_dir()); }},
       {"WRONG  BBS configuration", [](Board& b) { stdfs::remove(b.bbs_dir() + "/QuickCfg.DAT"); }},
+      {"WRONG  BBS configuration QuickCfg.DAT: shorter than its record",
+       [](Board& b) { write_file(b.bbs_dir() + "/QuickCfg.DAT", std::string(100, '\0')); }},
       {"WRONG  Area A (", [](Board& b) { stdfs::remove_all(b.area_dir("A")); }},
       {"WRONG  Area A (", [](Board& b) { stdfs::remove(b.path("KAVOFLA.IDX")); }},
       {"WRONG  Area X (",
