@@ -170,7 +170,7 @@ class Tosser {
       wait(tic_entry, "stays: the directory of area " + p.area.AREAKEY + " is not there");
       return;
     }
-    if (db::file_present(p.entry.target)) {
+    if (taken(p.entry.target)) {
       refuse(dir, tic_entry, tic, Refusal::malformed, p.name + " exists in the directory of " + p.area.DESCR);
       return;
     }
@@ -210,6 +210,15 @@ class Tosser {
     }
     refuse(dir, tic_entry, tic, Refusal::malformed, p.name + " exists in " + at.location);
     return true;
+  }
+
+  // Whether something stands at the target's name. The host path was found
+  // by a lookup that ignores case, so a twin in another case is the path
+  // itself; asking by the exact path spares the file layer a second lookup
+  // (and a listing of a directory of thousands of files).
+  static bool taken(const std::string& host) {
+    const platform::Result<fs::File> f = fs::File::open_no_link(host);
+    return f.ok() || f.status().dos_code() != platform::dos::kFileNotFound;
   }
 
   static bool same_file(const std::string& host, const Planned& p) {
