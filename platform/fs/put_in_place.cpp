@@ -4,6 +4,7 @@
 
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
+#include "platform/fs/path.h"
 
 namespace platform::fs {
 namespace {
@@ -58,8 +59,13 @@ Status commit_copy(const Placement& p) {
 Status rename_into_place(const Placement& p) {
   const Status s = p.placing == Placing::replace ? replace_file(p.hidden, p.target) : rename_file(p.hidden, p.target);
   if (!s.ok()) return without_copy(p, s);
-  // The copy is in place: a failed sync of its name leaves it there.
-  return p.durable_name ? sync_directory_holding(p.hidden) : s;
+  if (!p.durable_name) return s;
+  // The copy is in place: a failed sync of its name leaves it there. The
+  // name that must last is in the target's directory, which is not the
+  // hidden copy's when the copy was made in a work directory below it.
+  const Result<std::string> target = resolve(p.target);
+  if (!target.ok()) return target.status();
+  return sync_directory_holding(target.value());
 }
 
 }  // namespace platform::fs

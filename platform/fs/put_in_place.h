@@ -10,7 +10,7 @@
 //   3. compared: the copy has the size it must have;
 //   4. renamed to the target's name; a file there already stays and the
 //      placing fails, unless the caller asked for it to be replaced; the
-//      directory is synced (durable_name);
+//      target's directory is synced (durable_name);
 //   5. on any failure of 1 to 4 the hidden copy goes, and the target is as
 //      it was.
 //
