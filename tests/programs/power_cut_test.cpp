@@ -193,6 +193,36 @@ INSTANTIATE_TEST_SUITE_P(Operations, ManagerPowerCut,
                                                 "offline"}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// The manager's conversion of a zip to an arj: the archivers unpack and
+// pack outside the record (their files are taken as they left them).
+TEST(ConversionPowerCut, TheNextStartFinishesOrUndoesTheConversion) {
+  Board b;
+  b.add_area("A");
+  b.config().COMPRESS[0] = {"ZIP", "unzip -o -q", "zip -r -q", ""};
+  b.config().COMPRESS[1] = {"ARJ", "arj x -y", "arj a -r -y", ""};
+  b.save_config();
+  const std::string made = b.bbs_dir() + "/made.zip";
+  const std::int64_t size = zip_with_diz(made, "A game\r\n");
+  b.add_file({.name = "GAME.ZIP", .area = "A", .size = size, .description = {"the game", "second line"},
+              .uploader = "SOME CALLER", .downloads = 7, .on_disk = false});
+  b.close();
+  stdfs::rename(made, b.area_dir("A") + "/GAME.ZIP");
+  const testing_support::Writer w{.exe = CONVERT_OP_EXE,
+                                  .args = {"convert", "GAME.ZIP", "1"},
+                                  .next_args = {"start"},
+                                  .outcome = testing_support::Outcome::done_or_undone};
+  const testing_support::PowerCutResult r =
+      testing_support::power_cut_test(stdfs::path(b.dir()).parent_path().string(), b.dir(), w);
+  std::cout << "conversion: " << summary(r) << "; made outside:";
+  for (const std::string& p : r.made_outside) std::cout << " " << p;
+  std::cout << "; unsteady:";
+  for (const std::string& u : r.unsteady) std::cout << " " << u;
+  std::cout << "\n";
+  EXPECT_TRUE(r.once != r.before) << "the conversion changed nothing to compare";
+  EXPECT_EQ(r.untracked, Lines{}) << "files the record cannot follow";
+  for (const std::string& f : r.failures) ADD_FAILURE() << f;
+}
+
 // The replay's models on small records made by hand: what each lets a cut
 // keep, and what it never lets one lose.
 using testing_support::CutState;

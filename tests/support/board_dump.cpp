@@ -158,6 +158,7 @@ BoardDump board_dump(const std::string& root, const std::string& program_dir) {
     if (node.directory) continue;
     const stdfs::path p(path);
     if (p.parent_path() == programs && left_out(p.filename().string())) continue;
+    if (p.lexically_relative(programs / "temp").string().rfind("..", 0) != 0) continue;  // the archivers' scratch
     out["bytes " + path] = std::to_string(node.bytes.size()) + " bytes: " + shown(node.bytes);
   }
   return out;

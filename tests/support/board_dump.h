@@ -4,7 +4,8 @@
 // count, backup disk and description; every area; and the bytes of every
 // other file of the tree (lists, pages, logs, bookmarks, journals). The
 // record and index files themselves are left out: a repair may lay out the
-// same records and keys differently.
+// same records and keys differently; so are the program directory's notes
+// (the lock's holder, the run log) and the archivers' scratch directory.
 
 #include <map>
 #include <string>

@@ -389,7 +389,17 @@ class Replay {
     }
     // ext4 writes out a file renamed over another before the rename.
     if (model_ == Model::ext4 && visible_.count(op.second) > 0) sync(from->second);
+    const int moved = from->second;
+    const bool file = !inodes_[static_cast<std::size_t>(moved)].directory;
     move_names(visible_, op.path, op.second);
+    if (file && parent_of(op.path) != parent_of(op.second)) {
+      // Between two directories a file's new name lasts once its new
+      // directory is synced and its old name goes once the old one is: the
+      // two may reach the disk apart (both names, or neither, for a while).
+      name_change({NameChange::Kind::link, op.second, {}, moved});
+      name_change({NameChange::Kind::unlink, op.path});
+      return;
+    }
     name_change({NameChange::Kind::rename, op.path, op.second});
   }
 

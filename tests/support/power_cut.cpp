@@ -136,7 +136,10 @@ PowerCutResult power_cut_test(const std::string& root, const std::string& progra
   write_tree(root, before);
   if (!w.floppy_image.empty()) write_file(w.floppy_image, e.floppy_before);
   run(program_dir, w);
-  e.unsteady = unsteady(e.once, board_dump(root, program_dir));
+  // An operation finished by the next start keeps what the cut run made
+  // (an archive stamped as it was packed), so only a rerun's work may
+  // differ from the run's.
+  if (w.outcome == Outcome::one_or_two_runs) e.unsteady = unsteady(e.once, board_dump(root, program_dir));
   for (const std::string& report : w.reports) e.unsteady.insert("bytes " + report);
   forget(r.before, e.unsteady);
   e.before = r.before;
