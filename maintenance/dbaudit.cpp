@@ -208,6 +208,7 @@ struct Audit {
       }
       for_writing(ix, db::kUploadIdx, db::IndexKind::uploads);
       both("File " + name + ", Dir " + upload_dir + " deleted from database");
+      ++counts.removed;
       drop_cross_references(f, name, r);
       // An "X" record still allocated is freed with its description too.
       free_file(f, r);
@@ -228,6 +229,7 @@ struct Audit {
     db::open_required_index(dates, dir, db::kDateIdx, db::IndexKind::dates);
     write_line("File " + name + " Dir " + area.PATH + " deleted from database");
     to_log("File " + name + ", Dir " + area.PATH + " deleted from database");
+    ++counts.removed;
     drop_cross_references(f, name, r);
     free_file(f, r);
     std::string key = name;
@@ -266,6 +268,7 @@ struct Audit {
       f.ONLINE = 'N';
       db::put_record(rec.files, r, f);
       both("File " + name + ", Dir " + area.PATH + " Changed to OffLine Status");
+      ++counts.off_line;
     } else if (f.ONLINE == 'Y') {
       for_writing(ix, db::area_index_name(area.AREAKEY), db::IndexKind::area_files);
       remove_missing(ix, area, f, name, r);
@@ -281,6 +284,7 @@ struct Audit {
     // says nothing about its files: they are not taken for vanished.
     if (!fs::directory_readable(area.PATH)) {
       both("Area Dir Not Found " + area.PATH + ", area skipped");
+      ++counts.skipped;
       skipped_areas.push_back(area.AREAKEY);
       return;
     }
@@ -364,6 +368,7 @@ struct Audit {
     db::open_required_index(not_backed, dir, db::kNotBackedIdx, db::IndexKind::not_backed);
     db::open_required_index(dates, dir, db::kDateIdx, db::IndexKind::dates);
     both("File " + e.name + ", Dir " + area.PATH + " added to database");
+    ++counts.added;
     db::FILEDATATYPE f;
     f.FILENAM = e.name;
     f.SIZE = db::size_text(e.size);
@@ -412,6 +417,7 @@ struct Audit {
   }
 
   bool added_orphans = false;
+  AuditCounts counts;
 
   int run() {
     storage::OK = true;
@@ -449,6 +455,11 @@ struct Audit {
 
 }  // namespace
 
-int run_dbaudit(platform::Clock& clock) { return Audit(clock).run(); }
+int run_dbaudit(platform::Clock& clock, AuditCounts* counts) {
+  Audit audit(clock);
+  const int code = audit.run();
+  if (counts != nullptr) *counts = audit.counts;
+  return code;
+}
 
 }  // namespace maintenance

@@ -10,8 +10,17 @@ class Clock;
 
 namespace maintenance {
 
+// What a run did, as DbAudit.Log tells it line by line.
+struct AuditCounts {
+  int removed = 0;   // records of vanished files removed
+  int off_line = 0;  // vanished files with a backup, set off line
+  int added = 0;     // files found on disk and entered
+  int skipped = 0;   // areas whose directory was not found
+};
+
 // The whole run, in the program directory; returns the exit code. The
-// clock paces the commits of the removals to the disk.
-int run_dbaudit(platform::Clock& clock);
+// clock paces the commits of the removals to the disk. `counts`, when
+// given, receives what the run did.
+int run_dbaudit(platform::Clock& clock, AuditCounts* counts = nullptr);
 
 }  // namespace maintenance

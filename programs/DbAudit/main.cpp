@@ -1,7 +1,10 @@
 // DbAudit: reconciles the database with the files on disk. No parameters.
 
+#include <string>
+
 #include "maintenance/dbaudit.h"
 #include "platform/clock/clock_object.h"
+#include "platform/console/console.h"
 #include "programs/operations/batch_log.h"
 #include "programs/usage/usage.h"
 
@@ -10,5 +13,15 @@ int main(int argc, char** argv) {
   if (usage::refused_any_parameter(usage::Program::DbAudit, argc, argv)) return usage::kUsageExit;
   platform::HostClock clock;
   operations::begin_batch_log("DbAudit", database::ProgramDirRule::current_directory, {});
-  return operations::end_batch_log(maintenance::run_dbaudit(clock));
+  maintenance::AuditCounts counts;
+  const int code = maintenance::run_dbaudit(clock, &counts);
+  if (code == 0) {
+    const std::string summary = std::to_string(counts.removed) + " removed, " + std::to_string(counts.off_line) +
+                                " set off line, " + std::to_string(counts.added) + " added, " +
+                                std::to_string(counts.skipped) + " areas skipped";
+    operations::log_summary("", summary);
+    // The screen's lines stay as they were; a sysop at a terminal sees the sum.
+    if (platform::console::output_is_terminal()) platform::console::write_line(summary);
+  }
+  return operations::end_batch_log(code);
 }

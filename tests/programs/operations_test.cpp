@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -228,6 +229,29 @@ TEST(RunLog, EachRunLeavesItsStartItsStepsItsErrorsAndItsEnd) {
   // The other batch programs log too.
   ASSERT_EQ(run_program(KEYBUILD_EXE, b->dir()).exit_code, 0);
   EXPECT_EQ(log_kinds(*b).back(), "KeyBuild ended");
+}
+
+// DbAudit's summary counts what DbAudit.Log lists, kind by kind.
+TEST(RunLog, DbAuditSumsUpWhatItsOwnLogLists) {
+  auto b = sound_board();
+  b->reopen();
+  b->add_file({.name = "GONE.ZIP", .area = "A", .on_disk = false});
+  b->close();
+  b->put_disk_file(b->area_dir("A"), "FOUND.ZIP", 10);
+  ASSERT_EQ(run_program(DBAUDIT_EXE, b->dir()).exit_code, 0);
+  const Lines audit = testing_support::file_lines(b->path("DbAudit.Log"));
+  const auto ending = [&](const std::string& tail) {
+    return std::count_if(audit.begin(), audit.end(), [&](const std::string& l) {
+      return l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+    });
+  };
+  ASSERT_EQ(ending(" deleted from database"), 1);
+  ASSERT_EQ(ending(" added to database"), 1);
+  const Lines log = operations::read_log_lines(b->dir());
+  ASSERT_GE(log.size(), 2u);
+  const operations::LogLine sum = operations::parse_log_line(log[log.size() - 2]);
+  EXPECT_EQ(sum.kind, "DbAudit");
+  EXPECT_EQ(sum.said, "1 removed, 0 set off line, 1 added, 0 areas skipped");
 }
 
 TEST(RunLog, ARunRefusedBeforeAnyWorkLeavesTheLogAsItWas) {
