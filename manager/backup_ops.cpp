@@ -142,14 +142,34 @@ std::string source_host(const std::string& path_text) {
   return host.ok() ? host.value() : path_text;
 }
 
+// One of the manager's temporary files in the program directory gone, its
+// removal synced, so that no power cut brings it back. What stood at its
+// name (a leftover, a link someone put there) goes before the file is made,
+// since mtools writes to the name as it finds it. A temporary that will
+// not go harms nothing: the next one replaces it.
+void remove_temporary(const std::string& path) {
+  const platform::Result<std::string> host = platform::fs::resolve(path);
+  if (host.ok() && platform::fs::remove_at(host.value()).ok()) {
+    (void)platform::fs::sync_directory_holding(host.value());
+  }
+}
+
+// The floppy's copy of `name` read back and compared with `source`.
+bool backup_copy_matches(ManagerServices& app, const std::string& name, const std::string& source) {
+  const std::string back = db::db_path(app.state().program_dir, "kavo-read-back.tmp");
+  remove_temporary(back);
+  const bool same = app.backup_drive().copy_from(app.backup_letter(), name, back) &&
+                    platform::fs::same_contents(source_host(source), back);
+  remove_temporary(back);
+  return same;
+}
+
 // A copy to the floppy, read back and compared; a bad copy is taken off.
 bool copy_to_floppy(ManagerServices& app, const std::string& source, const std::string& name) {
   platform::floppy::BackupDrive& drive = app.backup_drive();
   const char letter = app.backup_letter();
   if (!drive.copy_to(letter, source_host(source), name, false)) return false;
-  const std::string back = db::db_path(app.state().program_dir, "kavo-read-back.tmp");
-  const bool same = drive.copy_from(letter, name, back) && platform::fs::same_contents(source_host(source), back);
-  (void)platform::fs::remove_file(back);
+  const bool same = backup_copy_matches(app, name, source);
   if (!same) drive.remove(letter, name);
   return same;
 }
@@ -223,7 +243,7 @@ bool write_disk_list(ManagerServices& app, const std::string& serial, const std:
   const std::string host = db::db_path(state.program_dir, "kavo-files-lst.tmp");
   bool written = false;
   {
-    platform::Result<platform::fs::File> f = platform::fs::File::create(host);
+    platform::Result<platform::fs::File> f = platform::fs::File::create_new(host);
     if (f.ok()) {
       platform::fs::File out = std::move(f).value();
       written = out.write_at(0, text.data(), text.size()).ok() && out.close().ok();
@@ -231,7 +251,7 @@ bool write_disk_list(ManagerServices& app, const std::string& serial, const std:
   }
   // FILES.LST in upper case, as DOS wrote it.
   written = written && drive.copy_to(letter, source_host(host), "FILES.LST", true);
-  (void)platform::fs::remove_file(host);
+  remove_temporary(host);
   if (!written) app.error("Error writing Files.Lst on " + state.backup_root);
   return written;
 }
@@ -476,11 +496,7 @@ void TAKEOFFLINE(ManagerServices& app) {
     app.error("Wrong Disk, OffLine Halted,  Disk number KV_" + gg + "-" + serial + " was required");
     return;
   }
-  const std::string back = db::db_path(state.program_dir, "kavo-read-back.tmp");
-  const bool same = app.backup_drive().copy_from(app.backup_letter(), db::TRIMR(f.FILENAM), back) &&
-                    platform::fs::same_contents(source_host(state.current.path), back);
-  (void)platform::fs::remove_file(back);
-  if (!same) {
+  if (!backup_copy_matches(app, db::TRIMR(f.FILENAM), state.current.path)) {
     app.error("Backup copy differs, OffLine Halted");
     return;
   }
