@@ -11,6 +11,7 @@
 //   kavo-manager-op unbackup NAME    NAME's backup copy taken off its disk
 //   kavo-manager-op restore NAME     NAME, off line, brought back from the disk
 //                                    in drive A:
+//   kavo-manager-op describe NAME T  NAME's description edited to the text T
 //
 // Exit code 0 when the operation was done, 2 when it was refused or failed
 // (its message went to a box nobody reads), 1 for a bad command line.
@@ -25,6 +26,7 @@
 #include "database/record_io.h"
 #include "database/utilpak.h"
 #include "manager/area_store.h"
+#include "manager/description_edits.h"
 #include "manager/backup_ops.h"
 #include "manager/file_ops.h"
 #include "manager/move_files.h"
@@ -93,12 +95,28 @@ bool restore(TManagerApp& app, const std::string& name) {
   return make_current(app, name) && manager::RESTOREFROMDISK(app);
 }
 
+// The edit box's old text cleared, `text` typed and Enter, as the sysop does.
+bool describe(TManagerApp& app, platform::term::HeadlessScreen& screen, const std::string& name,
+              const std::string& text) {
+  using platform::term::Event;
+  using platform::term::Key;
+  if (!make_current(app, name)) return false;
+  screen.push(Event::named(Key::home));
+  for (int i = 0; i < 250; ++i) screen.push(Event::named(Key::del));
+  for (char c : text) screen.push(Event::character(c));
+  screen.push(Event::named(Key::enter));
+  manager::EDITDESCRIPTION(app);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string op = argc > 1 ? argv[1] : "";
-  if (!(op == "start" && argc == 2) && !(op == "move" && argc == 4) && !((op == "backup" || op == "unbackup" || op == "restore") && argc == 3)) {
-    std::fputs("usage: kavo-manager-op start | move NAME AREA | backup NAME | unbackup NAME | restore NAME\n", stderr);
+  if (!(op == "start" && argc == 2) && !((op == "move" || op == "describe") && argc == 4) &&
+      !((op == "backup" || op == "unbackup" || op == "restore") && argc == 3)) {
+    std::fputs("usage: kavo-manager-op start | move NAME AREA | backup NAME | unbackup NAME | restore NAME"
+               " | describe NAME TEXT\n", stderr);
     return 1;
   }
   manager::ManagerState state;
@@ -120,6 +138,7 @@ int main(int argc, char** argv) {
   if (op == "backup") done = backup(app, argv[2]) && done;
   if (op == "unbackup") done = unbackup(app, argv[2]) && done;
   if (op == "restore") done = restore(app, argv[2]) && done;
+  if (op == "describe") done = describe(app, screen, argv[2], argv[3]) && done;
   app.shut_down();
   return done ? 0 : 2;
 }

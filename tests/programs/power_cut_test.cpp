@@ -190,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(Operations, ManagerPowerCut,
                                            Case{"BackupToACataloguedDisk", MANAGER_OP_EXE, {"backup", "SAVE.ZIP"}, {},
                                                 false, "catalogued"},
                                            Case{"Restore", MANAGER_OP_EXE, {"restore", "BACK.ZIP"}, {}, false,
-                                                "offline"}),
+                                                "offline"},
+                                           Case{"DescriptionEdit", MANAGER_OP_EXE,
+                                                {"describe", "GAME.ZIP",
+                                                 "A game of many levels for the whole family, now in three lines of "
+                                                 "text that the edit splits at blanks"}}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // The manager's conversion of a zip to an arj: the archivers unpack and
