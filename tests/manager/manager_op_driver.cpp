@@ -12,6 +12,8 @@
 //   kavo-manager-op restore NAME     NAME, off line, brought back from the disk
 //                                    in drive A:
 //   kavo-manager-op describe NAME T  NAME's description edited to the text T
+//   kavo-manager-op kill NAME        NAME (not backed up) out of the database
+//                                    and off its disk
 //
 // Exit code 0 when the operation was done, 2 when it was refused or failed
 // (its message went to a box nobody reads), 1 for a bad command line.
@@ -27,6 +29,8 @@
 #include "database/utilpak.h"
 #include "manager/area_store.h"
 #include "manager/description_edits.h"
+#include "manager/file_picks.h"
+#include "manager/kill_file.h"
 #include "manager/backup_ops.h"
 #include "manager/file_ops.h"
 #include "manager/move_files.h"
@@ -109,14 +113,22 @@ bool describe(TManagerApp& app, platform::term::HeadlessScreen& screen, const st
   return true;
 }
 
+bool kill(TManagerApp& app, const std::string& name) {
+  if (!make_current(app, name)) return false;
+  const bool upload = app.state().current.file.AREAKEY[0].empty();
+  manager::FilePicks shown;  // no selector's list to drop it from
+  manager::KILLFILE(app, upload ? manager::ListMode::uploads : manager::ListMode::downloads, shown);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string op = argc > 1 ? argv[1] : "";
   if (!(op == "start" && argc == 2) && !((op == "move" || op == "describe") && argc == 4) &&
-      !((op == "backup" || op == "unbackup" || op == "restore") && argc == 3)) {
+      !((op == "backup" || op == "unbackup" || op == "restore" || op == "kill") && argc == 3)) {
     std::fputs("usage: kavo-manager-op start | move NAME AREA | backup NAME | unbackup NAME | restore NAME"
-               " | describe NAME TEXT\n", stderr);
+               " | describe NAME TEXT | kill NAME\n", stderr);
     return 1;
   }
   manager::ManagerState state;
@@ -139,6 +151,7 @@ int main(int argc, char** argv) {
   if (op == "unbackup") done = unbackup(app, argv[2]) && done;
   if (op == "restore") done = restore(app, argv[2]) && done;
   if (op == "describe") done = describe(app, screen, argv[2], argv[3]) && done;
+  if (op == "kill") done = kill(app, argv[2]) && done;
   app.shut_down();
   return done ? 0 : 2;
 }

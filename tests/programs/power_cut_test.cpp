@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, ManagerPowerCut,
                                            Case{"DescriptionEdit", MANAGER_OP_EXE,
                                                 {"describe", "GAME.ZIP",
                                                  "A game of many levels for the whole family, now in three lines of "
-                                                 "text that the edit splits at blanks"}}),
+                                                 "text that the edit splits at blanks"}},
+                                           Case{"Kill", MANAGER_OP_EXE, {"kill", "GAME.ZIP"}}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // The manager's conversion of a zip to an arj: the archivers unpack and
