@@ -142,6 +142,10 @@ std::string source_host(const std::string& path_text) {
   return host.ok() ? host.value() : path_text;
 }
 
+// The backup's temporary files in the program directory.
+constexpr std::string_view kReadBackFile = "kavo-read-back.tmp";  // a copy read back from the floppy
+constexpr std::string_view kDiskListFile = "kavo-files-lst.tmp";  // FILES.LST on its way to the floppy
+
 // One of the manager's temporary files in the program directory gone, its
 // removal synced, so that no power cut brings it back. What stood at its
 // name (a leftover, a link someone put there) goes before the file is made,
@@ -156,7 +160,7 @@ void remove_temporary(const std::string& path) {
 
 // The floppy's copy of `name` read back and compared with `source`.
 bool backup_copy_matches(ManagerServices& app, const std::string& name, const std::string& source) {
-  const std::string back = db::db_path(app.state().program_dir, "kavo-read-back.tmp");
+  const std::string back = db::db_path(app.state().program_dir, kReadBackFile);
   remove_temporary(back);
   const bool same = app.backup_drive().copy_from(app.backup_letter(), name, back) &&
                     platform::fs::same_contents(source_host(source), back);
@@ -240,7 +244,7 @@ bool write_disk_list(ManagerServices& app, const std::string& serial, const std:
       first = false;
     }
   }
-  const std::string host = db::db_path(state.program_dir, "kavo-files-lst.tmp");
+  const std::string host = db::db_path(state.program_dir, kDiskListFile);
   bool written = false;
   {
     platform::Result<platform::fs::File> f = platform::fs::File::create_new(host);
@@ -523,6 +527,10 @@ bool MARKBACKUPNR(ManagerServices& app) {
   db::delete_one_key(app.state().program_dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM,
                      app.state().current.record);
   return true;
+}
+
+void remove_backup_leftovers(std::string_view program_dir) {
+  for (std::string_view name : {kReadBackFile, kDiskListFile}) remove_temporary(db::db_path(program_dir, name));
 }
 
 }  // namespace manager

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace manager {
 
@@ -16,6 +17,9 @@ struct FilePicks;
 // The "Backup to Floppy" dialog, then COPYTOBACKUPDISK. True when the file
 // is now on a disk.
 bool BACKUPFILE(ManagerServices& app);
+// The temporary files a backup stopped by a kill or a power cut left in the
+// program directory go: run at the manager's start.
+void remove_backup_leftovers(std::string_view program_dir);
 // `disk` -1 asks for a blank floppy; `old_key` is the disk's catalogue key.
 bool COPYTOBACKUPDISK(ManagerServices& app, int disk, const std::string& old_key);
 // The "Delete Backup from Floppy" dialog, then REMOVEBACKUPCOPY.

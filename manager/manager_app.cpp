@@ -12,6 +12,7 @@
 #include "database/utilpak.h"
 #include "database/work_mark.h"
 #include "manager/area_config_dialog.h"
+#include "manager/backup_ops.h"
 #include "manager/area_file_selector.h"
 #include "manager/area_picker.h"
 #include "manager/backup_disk_viewer.h"
@@ -102,6 +103,7 @@ void TManagerApp::begin_database_work() {
   }
   std::string problem;
   if (!finish_interrupted_restore(state_.program_dir, state_.db.files, problem)) error(problem);
+  remove_backup_leftovers(state_.program_dir);
   database::set_work_mark(state_.program_dir, "KAVO");
 }
 

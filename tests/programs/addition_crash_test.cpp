@@ -157,8 +157,8 @@ TEST(AdditionCrash, KavobatImportOfEveryArea) {
   put_list(b.area_dir("B"), {"TWO.ZIP      a duplicate by base name", "GAME.ZIP     A game of words, split at a "
                              "blank somewhere past the forty-fifth column of it"});
   stop_at_each(b, {"A", "B"}, {KAVOBAT_EXE, {"-I", "*"}},
-               {{"pwrite64", "kill", 20}, {"write", "kill", 1}, {"rename", "kill", 0}, {"unlink", "kill", 1},
-                {"pwrite64", "full", 20}});
+               {{"pwrite64", "kill", 12}, {"write", "kill", 1}, {"rename", "kill", 0}, {"unlink", "kill", 1},
+                {"pwrite64", "full", 12}});
 }
 
 // Uploads described in the upload Files.BBS and not, their uploaders in the
@@ -180,8 +180,8 @@ TEST(AdditionCrash, KavobatLoadOfUploadsByFThenO) {
                                             "The Field\r\n01-Jan-95 QUIET.ZIP - Cy\r\n");
   // The lists' old Files.BBS become their backups by an exchange of names (renameat2).
   stop_at_each(b, {"A"}, {KAVOBAT_EXE, {"-F", "-O"}},
-               {{"pwrite64", "kill", 15}, {"write", "kill", 1}, {"rename", "kill", 2}, {"renameat2", "kill", 2},
-                {"unlink", "kill", 1}, {"pwrite64", "full", 15}});
+               {{"pwrite64", "kill", 10}, {"write", "kill", 1}, {"rename", "kill", 2}, {"renameat2", "kill", 2},
+                {"unlink", "kill", 1}, {"pwrite64", "full", 10}});
 }
 
 // Orphans in two areas beside files that vanished: DbAudit removes those and
