@@ -36,6 +36,9 @@ struct Case {
   // Run once the night before (with a file fewer), so that the run cut
   // replaces its lists and pages rather than making them.
   bool night_before = false;
+  // A file entered without its keys, for KeyBuild to mend: the records do
+  // not change, only the indexes (which the check reads).
+  bool keys_to_mend = false;
   // The manager's: the floppy in drive A: ("" none, "blank", "catalogued"
   // with the next disk of group 3, "offline": the disk holding BACK.ZIP,
   // which is off line).
@@ -98,11 +101,18 @@ TEST_P(PowerCut, TheNextStartLeavesWhatAnUninterruptedRunLeaves) {
                 .downloads = 1});
     b.close();
   }
+  if (c.keys_to_mend) {
+    b.reopen();
+    b.add_file({.name = "NOKEYS.ZIP", .area = "B", .keys = false});
+    b.close();
+  }
   const testing_support::PowerCutResult r =
       testing_support::power_cut_test(root(), b.dir(), {.exe = c.exe, .args = c.args, .reports = c.reports});
-  std::cout << c.name << ": " << summary(r) << "\n";
+  std::cout << c.name << ": " << summary(r) << "; not compared, as two uninterrupted runs differ in them:";
+  for (const std::string& u : r.unsteady) std::cout << " " << u;
+  std::cout << "\n";
   EXPECT_GT(r.ops, 0u) << "nothing recorded";
-  EXPECT_TRUE(r.once != r.before) << "the run changed nothing to compare";
+  EXPECT_TRUE(r.once != r.before || c.keys_to_mend) << "the run changed nothing to compare";
   EXPECT_EQ(r.untracked, Lines{}) << "files the record cannot follow";
   for (const std::string& f : r.failures) ADD_FAILURE() << f;
 }
@@ -117,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, PowerCut,
                                            Case{"DirFiles", KAVOBAT_EXE, {"-D", "X"}, {}, true},
                                            Case{"Special", KAVOBAT_EXE, {"-S", "ODD", "A", "B"}, {}, true},
                                            Case{"WebPages", KAVOBAT_EXE, {"-W", "100"}, {}, true},
-                                           Case{"KeyBuild", KEYBUILD_EXE, {}},
+                                           Case{"KeyBuild", KEYBUILD_EXE, {}, {}, false, true},
                                            Case{"DbAudit", DBAUDIT_EXE, {}, {"KAVO/DbAudit.Log"}},
                                            Case{"UPLDNAME", UPLDNAME_EXE, {}},
                                            Case{"DLCOUNTR", DLCOUNTR_EXE, {}}),
@@ -186,11 +196,11 @@ INSTANTIATE_TEST_SUITE_P(Operations, ManagerPowerCut,
                          ::testing::Values(Case{"MoveDownload", MANAGER_OP_EXE, {"move", "GAME.ZIP", "B"}},
                                            Case{"MoveUpload", MANAGER_OP_EXE, {"move", "NEW.ZIP", "A"}},
                                            Case{"BackupToABlankDisk", MANAGER_OP_EXE, {"backup", "SAVE.ZIP"}, {}, false,
-                                                "blank"},
+                                                false, "blank"},
                                            Case{"BackupToACataloguedDisk", MANAGER_OP_EXE, {"backup", "SAVE.ZIP"}, {},
-                                                false, "catalogued"},
+                                                false, false, "catalogued"},
                                            Case{"Restore", MANAGER_OP_EXE, {"restore", "BACK.ZIP"}, {}, false,
-                                                "offline"},
+                                                false, "offline"},
                                            Case{"DescriptionEdit", MANAGER_OP_EXE,
                                                 {"describe", "GAME.ZIP",
                                                  "A game of many levels for the whole family, now in three lines of "
