@@ -1,4 +1,5 @@
-// KAVOBAT -T stopped at every write, rename and unlink, then run again:
+// KAVOBAT -T stopped at every write, rename and unlink (killed, or with
+// the disk full from a write on), then run again:
 // whatever the moment, the second run must leave what one run that was
 // never stopped leaves: each file once in its area with its record and
 // description, the replaced file killed, the refused TIC put aside, the
@@ -41,7 +42,9 @@ Lines seen(EchoBoard& e) {
   return out;
 }
 
-TEST(TossCrash, KilledAtEveryWriteRenameAndUnlink) {
+std::string when_text(const std::string& inject, const std::string& call) { return inject + " at " + call; }
+
+TEST(TossCrash, KilledAtEveryWriteRenameAndUnlinkOrTheDiskFull) {
   EchoBoard e;
   e.board.reopen();
   e.board.add_file({.name = "NODEDIFF.A16", .area = "ND"});
@@ -56,25 +59,34 @@ TEST(TossCrash, KilledAtEveryWriteRenameAndUnlink) {
   ASSERT_EQ(whole.exit_code, 0) << whole.out << whole.err;
   ASSERT_EQ(whole.line(-1), "Tossed 2 files, 0 duplicates, 2 refused, 0 waiting") << whole.out;
   const Lines want = seen(e);
+  struct Stop {
+    std::string call, inject;  // inject: how the nth call is stopped ("#" stands for n)
+  };
+  std::vector<Stop> stops;
   for (const char* call : {"write", "pwrite64", "rename", "renameat", "renameat2", "unlink", "unlinkat"}) {
-    int stops = 0;
+    stops.push_back({call, "signal=KILL:when=#"});
+  }
+  stops.push_back({"pwrite64", "error=ENOSPC:when=#+"});  // the disk full from that write on
+  for (const Stop& stop : stops) {
+    int made = 0;
     for (int n = 1;; ++n) {
       snap.restore();
-      const std::string when = std::string("kill at ") + call + " " + std::to_string(n);
-      const auto stopped = testing_support::run_stopped(KAVOBAT_EXE, e.board.dir(), {"-T"},
-                                                        "signal=KILL:when=" + std::to_string(n), call);
-      if (stopped.exit_code == 0) break;
-      ++stops;
+      std::string inject = stop.inject;
+      inject.replace(inject.find('#'), 1, std::to_string(n));
+      const std::string when = inject + " at " + stop.call;
+      const auto stopped = testing_support::run_stopped(KAVOBAT_EXE, e.board.dir(), {"-T"}, inject, stop.call);
+      if (stopped.exit_code == 0 && seen(e) == want) break;  // fewer calls than n: never stopped
+      ++made;
       const auto rerun = run_program(KAVOBAT_EXE, e.board.dir(), {}, {"-T"});
       EXPECT_EQ(rerun.exit_code, 0) << when << rerun.out << rerun.err;
       EXPECT_EQ(testing_support::check_database(e.board.dir()), Lines{}) << when;
-      EXPECT_EQ(seen(e), want) << when << "\n" << rerun.out;
+      EXPECT_EQ(seen(e), want) << when << "\n" << stopped.out << stopped.err << "\n" << rerun.out;
       if (::testing::Test::HasFailure()) return;
-      ASSERT_LT(n, 3000) << "no end to the " << call << " calls";
+      ASSERT_LT(n, 3000) << "no end to the " << stop.call << " calls";
     }
     // The run really is stopped at many places of the kinds it makes most.
-    const bool many = std::string(call) == "pwrite64" || std::string(call) == "unlink";
-    EXPECT_TRUE(!many || stops > 5) << call << ": " << stops << " stops";
+    const bool many = stop.call == "pwrite64" || stop.call == "unlink";
+    EXPECT_TRUE(!many || made > 5) << when_text(stop.inject, stop.call) << ": " << made << " stops";
   }
 }
 
