@@ -25,7 +25,12 @@ bool remove_work_dir(const std::string& new_path, std::string& error_text) {
   const platform::Result<std::string> dir = fs::own_real_directory(conversion_work_dir(new_path));
   if (!dir.ok()) return true;  // not there (a link there is not ours to follow)
   std::string failed;
-  if (fs::remove_tree(dir.value(), nullptr, failed) == fs::TreeRemoval::removed) return true;
+  // Its removal synced in the area's directory before the journal goes,
+  // else a power cut could bring back a copy no start would remove.
+  if (fs::remove_tree(dir.value(), nullptr, failed) == fs::TreeRemoval::removed &&
+      fs::sync_directory_holding(dir.value()).ok()) {
+    return true;
+  }
   error_text = dir.value() + " Delete failed";
   return false;
 }

@@ -59,6 +59,15 @@ void add_described_file_held(RecordFiles& db, FILEDATATYPE f, const std::vector<
                      GroupCommit::HeldFile{std::move(f), chain, std::move(records), owner, std::move(then)});
 }
 
+void release_description_line(storage::DATAFILE& descs, std::int32_t r) {
+  DESCDATATYPE d;
+  get_record(descs, r, d);
+  d.DESCR.clear();
+  d.NEXTDESCRECNUM = -1;
+  put_record(descs, r, d);
+  storage::DELETEREC(descs, r);
+}
+
 std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32_t first) {
   std::vector<std::int32_t> chain;
   walk(descs, first, [&](std::int32_t d, const DESCDATATYPE&) { chain.push_back(d); });

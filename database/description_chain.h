@@ -25,6 +25,10 @@ std::vector<std::int32_t> description_chain(storage::DATAFILE& descs, std::int32
 std::vector<std::string> description_texts(storage::DATAFILE& descs, std::int32_t first,
                                            std::size_t limit = SIZE_MAX);
 
+// A description record leaving the database: written back empty (its text
+// emptied, its link -1), then given to the free chain.
+void release_description_line(storage::DATAFILE& descs, std::int32_t r);
+
 // Appends a new file record `f` and its description `lines` (one record
 // each, in order; none means one empty line), lines first: every line is
 // written with its text and its owner before the file record that reaches

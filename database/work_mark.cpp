@@ -9,6 +9,7 @@
 #include "database/description_repair.h"
 #include "database/index_rebuild.h"
 #include "database/journal_file.h"
+#include "database/kill_journal.h"
 #include "database/move_journal.h"
 #include "database/utilpak.h"
 #include "platform/clock/clock.h"
@@ -57,17 +58,18 @@ bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress
   return true;
 }
 
-std::vector<std::string> finish_interrupted_operations(std::string_view program_dir, storage::DATAFILE& files) {
+std::vector<std::string> finish_interrupted_operations(std::string_view program_dir, RecordFiles& db) {
   std::vector<std::string> problems;
   std::string text;
-  if (!finish_interrupted_move(program_dir, files, text)) problems.push_back(text);
-  if (!finish_interrupted_conversion(program_dir, files, text)) problems.push_back(text);
+  if (!finish_interrupted_move(program_dir, db.files, text)) problems.push_back(text);
+  if (!finish_interrupted_conversion(program_dir, db.files, text)) problems.push_back(text);
+  if (!finish_interrupted_kill(program_dir, db, text)) problems.push_back(text);
   return problems;
 }
 
 void begin_database_work(std::string_view program_dir, std::string_view program, RecordFiles& db) {
   repair_unclean_stop(program_dir, db, Progress::console);
-  for (const std::string& problem : finish_interrupted_operations(program_dir, db.files)) {
+  for (const std::string& problem : finish_interrupted_operations(program_dir, db)) {
     platform::console::write_line(problem);
   }
   set_work_mark(program_dir, program);
@@ -77,7 +79,7 @@ void begin_database_work(std::string_view program_dir, std::string_view program)
   const auto present = [&](std::string_view name) { return platform::fs::file_exists(db_path(program_dir, name)); };
   // A journal outlives the mark when KeyBuild ran after the kill.
   if (work_mark_present(program_dir) || present(kCountJournalFile) || present(kMoveJournalFile) ||
-      present(kConversionJournalFile)) {
+      present(kConversionJournalFile) || present(kKillJournalFile)) {
     RecordFiles db;
     db.open_required(program_dir);
     begin_database_work(program_dir, program, db);

@@ -39,11 +39,11 @@ void clear_work_mark(std::string_view program_dir);
 // (a mark is only a crash's when no writer holds the lock).
 bool repair_unclean_stop(std::string_view program_dir, RecordFiles& db, Progress progress);
 
-// Finishes or undoes a move or a conversion a kill stopped (their
-// journals), after the repair above; what would not go is named in the
-// texts returned, for the program to show.
-// REQUIRES: `files` (KAVOFile.DAT) is open, and the database lock is held.
-std::vector<std::string> finish_interrupted_operations(std::string_view program_dir, storage::DATAFILE& files);
+// Finishes or undoes a move, a conversion or a kill that a kill of the
+// program or a power cut stopped (their journals), after the repair above;
+// what would not go is named in the texts returned, for the program to show.
+// REQUIRES: the record files are open, and the database lock is held.
+std::vector<std::string> finish_interrupted_operations(std::string_view program_dir, RecordFiles& db);
 
 // The start of the work of a program that changes the database, once its
 // record files are open: after an unclean stop of an earlier run, writes

@@ -12,7 +12,6 @@
 #include "database/utilpak.h"
 #include "manager/field_dialog.h"
 #include "manager/manager_services.h"
-#include "manager/record_release.h"
 #include "storage/change_window.h"
 
 namespace manager {
@@ -53,7 +52,7 @@ void EDITDESCRIPTION(ManagerServices& app) {
   storage::FLUSHFILE(state.db.files);
   current.copy.DESCRECNUM = first;
   current.desc_record = first;
-  for (std::int32_t r : chain) release_description_record(descs, r);
+  for (std::int32_t r : chain) db::release_description_line(descs, r);
   storage::FLUSHFILE(descs);
 }
 

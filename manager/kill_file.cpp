@@ -5,14 +5,13 @@
 
 #include "bbslists/upload_list.h"
 #include "database/db_files.h"
-#include "database/description_chain.h"
-#include "database/key_edits.h"
-#include "database/record_io.h"
+#include "database/file_removal.h"
+#include "database/kill_journal.h"
 #include "database/utilpak.h"
 #include "manager/backup_ops.h"
 #include "manager/disk_files.h"
 #include "manager/manager_services.h"
-#include "manager/record_release.h"
+#include "platform/fs/path.h"
 #include "platform/ui/message_box.h"
 
 namespace manager {
@@ -38,34 +37,14 @@ bool online_copy_gone(ManagerServices& app, ListMode kind) {
   return app.ask_warning(kDeleteFailedQuestion);
 }
 
-void remove_from_database(ManagerServices& app, ListMode kind) {
-  ManagerState& state = app.state();
-  const std::int32_t n = state.current.record;
-  db::FILEDATATYPE f;
-  db::get_record(state.db.files, n, f);
-  const std::string& dir = state.program_dir;
-  for (const std::string& key : f.AREAKEY) {
-    if (!key.empty()) {
-      db::delete_one_key(dir, db::area_index_name(key), db::IndexKind::area_files, f.FILENAM, n,
-                         db::IfMissing::pass_over);
-    }
+// What the kill will do, on the disk before it does any of it.
+db::KillJournal journal_of(const CurrentFile& current) {
+  std::string host;
+  if (current.file.ONLINE == 'Y' && current.path_names_file) {
+    const platform::Result<std::string> resolved = platform::fs::resolve(current.path);
+    if (resolved.ok()) host = resolved.value();
   }
-  // The record goes first and is on the disk before its lines are freed: a
-  // kill or a power cut between leaves lines no file reaches, which the
-  // repair of the next start frees, never a file whose lines are gone.
-  const std::vector<std::int32_t> lines = db::description_chain(state.db.descs, f.DESCRECNUM);
-  f.ONLINE = 'X';
-  db::put_record(state.db.files, n, f);
-  storage::DELETEREC(state.db.files, n);
-  storage::FLUSHFILE(state.db.files);
-  for (std::int32_t r : lines) release_description_record(state.db.descs, r);
-  storage::FLUSHFILE(state.db.descs);
-  if (kind == ListMode::uploads) {
-    db::delete_one_key(dir, db::kUploadIdx, db::IndexKind::uploads, f.FILENAM, n);
-  } else {
-    db::delete_one_key(dir, db::kNotBackedIdx, db::IndexKind::not_backed, f.FILENAM, n);
-    db::delete_one_key(dir, db::kDateIdx, db::IndexKind::dates, db::date_key(f.DATEKEY), n);
-  }
+  return {current.record, db::TRIMR(current.file.FILENAM), host};
 }
 
 }  // namespace
@@ -75,8 +54,17 @@ void KILLFILE(ManagerServices& app, ListMode kind, FilePicks& list) {
   const db::FILEDATATYPE& f = state.current.file;
   const bool backup_gone =
       f.BACKUPDISK < 0 || (app.confirm(place_disk_question(app, f.BACKUPGROUP, f.BACKUPDISK)) && REMOVEBACKUPCOPY(app));
-  if (backup_gone && online_copy_gone(app, kind)) {
-    remove_from_database(app, kind);
+  if (!backup_gone) {
+    app.REOPENDATAFILES();
+    return;
+  }
+  // Under a journal from here on: a stop at any step is finished by the
+  // next start (database/kill_journal.h).
+  db::write_kill_journal(state.program_dir, journal_of(state.current));
+  const bool gone = online_copy_gone(app, kind);
+  if (gone) db::remove_file_record(state.program_dir, state.db, state.current.record);
+  db::clear_kill_journal(state.program_dir);
+  if (gone) {
     if (kind == ListMode::uploads) {
       bbslists::Session s = app.session();
       bbslists::LOADUPLOADLIST(s, list);

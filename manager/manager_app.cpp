@@ -98,7 +98,7 @@ void TManagerApp::begin_database_work() {
     database::repair_unclean_stop(state_.program_dir, state_.db, database::Progress::quiet);
     HIDEWORKING();
   }
-  for (const std::string& problem : database::finish_interrupted_operations(state_.program_dir, state_.db.files)) {
+  for (const std::string& problem : database::finish_interrupted_operations(state_.program_dir, state_.db)) {
     error(problem);
   }
   std::string problem;
