@@ -1,8 +1,10 @@
 // KAVOBAT -T tossing 1,000 TICs with their files (20 KB each, spread over
 // the 50 areas) into a board of 100,000 files, beside the way without
 // file echoes: cp of the same files into their areas and KAVOBAT -I * to
-// import them from each area's FILES.BBS. Each run starts from a copy of
-// the board kept in build/bench-cache.
+// import them from each area's FILES.BBS, and that with a sync -f of the
+// areas after the cp (the toss makes every copy durable before its record
+// names it). Each run starts from a copy of the board kept in
+// build/bench-cache.
 //
 //   toss_bench [--quick]     (--quick: 10,000 files on the board, 100 TICs)
 
@@ -114,13 +116,20 @@ int main(int argc, char** argv) {
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
   }
   const double cp_s = seconds_since(t0);
+  // What the copies cost made durable, as the toss makes them (sync -f:
+  // one sync of the file system that holds the areas).
+  t0 = Clock::now();
+  const std::string sync = "sync -f '" + cp_root + "/AREAS'";
+  if (std::system(sync.c_str()) != 0) std::fprintf(stderr, "sync failed\n");
+  const double sync_s = seconds_since(t0);
   t0 = Clock::now();
   const auto import = testing_support::run_program(KAVOBAT_EXE, cp_root + "/KAVO", {{"KAVO_DRIVE_D", cp_root}}, {"-I", "*"});
   const double import_s = seconds_since(t0);
   if (import.exit_code != 0) std::fprintf(stderr, "KAVOBAT -I failed: %s\n", import.err.c_str());
 
   std::printf("toss of %d TICs into a board of %d files: %.3f s (%.1f ms a file); cp of the same files %.3f s + "
-              "KAVOBAT -I * %.3f s = %.3f s; ratio %.2f (goal: within 2)\n",
-              tics, files, toss_s, 1000 * toss_s / tics, cp_s, import_s, cp_s + import_s, toss_s / (cp_s + import_s));
+              "KAVOBAT -I * %.3f s = %.3f s; ratio %.2f (goal: within 2); with sync -f after cp (%.3f s): ratio %.2f\n",
+              tics, files, toss_s, 1000 * toss_s / tics, cp_s, import_s, cp_s + import_s, toss_s / (cp_s + import_s),
+              sync_s, toss_s / (cp_s + sync_s + import_s));
   return 0;
 }

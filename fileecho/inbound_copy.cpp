@@ -22,7 +22,7 @@ bool copy_open_file(const platform::fs::File& from, const std::string& to, std::
     if (at + got > size || !out.write_at(at, buf.data(), got).ok()) return false;
     at += got;
   }
-  return at == size && out.sync().ok() && out.close().ok();
+  return out.close().ok() && at == size;
 }
 
 }  // namespace fileecho

@@ -10,10 +10,10 @@
 
 namespace fileecho {
 
-// Makes `to` anew (File::create_at: never through a link), copies `from`
-// into it and makes the copy's data current on disk. False when a read, a
-// write or the sync failed, or `from` did not give exactly `size` bytes
-// (it grew or shrank since it was measured).
+// Makes `to` anew (File::create_at: never through a link) and copies
+// `from` into it, leaving the sync to the caller. False when a read or a
+// write failed, or `from` did not give exactly `size` bytes (it grew or
+// shrank since it was measured).
 bool copy_open_file(const platform::fs::File& from, const std::string& to, std::uint64_t size);
 
 }  // namespace fileecho

@@ -1,10 +1,12 @@
 #include "fileecho/placed_copies.h"
 
+#include <algorithm>
 #include <set>
 
 #include "fileecho/inbound_copy.h"
 #include "platform/fs/dos_stamp.h"
 #include "platform/fs/fs_ops.h"
+#include "platform/fs/path.h"
 #include "platform/fs/run_time_error.h"
 
 namespace fileecho {
@@ -24,6 +26,22 @@ bool make_copy(const CopyJob& j) {
   return true;
 }
 
+// The copies' data on the disk: one sync of each file system they lie on,
+// where a sync of each copy would wait for the disk once per file.
+void sync_each_file_system(const std::vector<CopyJob>& jobs, const std::vector<bool>& made) {
+  std::vector<std::uint64_t> synced;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (!made[i]) continue;
+    const platform::Result<std::uint64_t> id = fs::file_system_of(jobs[i].hidden);
+    if (!id.ok()) platform::run_time_error("writing", jobs[i].target, id.status());
+    if (std::find(synced.begin(), synced.end(), id.value()) != synced.end()) continue;
+    if (const platform::Status s = fs::sync_file_system(directory_of(jobs[i].hidden)); !s.ok()) {
+      platform::run_time_error("writing", jobs[i].target, s);
+    }
+    synced.push_back(id.value());
+  }
+}
+
 }  // namespace
 
 std::vector<bool> place_copies(const std::vector<CopyJob>& jobs) {
@@ -32,6 +50,7 @@ std::vector<bool> place_copies(const std::vector<CopyJob>& jobs) {
     placed[i] = make_copy(jobs[i]);
     if (!placed[i]) (void)fs::remove_at(jobs[i].hidden);  // a part of a copy, or nothing
   }
+  sync_each_file_system(jobs, placed);
   std::set<std::string> dirs;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!placed[i]) continue;

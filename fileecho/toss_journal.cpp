@@ -18,11 +18,13 @@ namespace db = database;
 constexpr std::string_view kTitle = "KAVO toss";
 constexpr std::size_t kFields = 5;
 
-// A file the journal names removed when it is there. Its directory is
-// synced by the caller, once for a whole batch, before the journal goes.
-bool remove_unsynced(const std::string& path, std::string& error_text) {
-  if (!db::file_present(path) || platform::fs::remove_file(path).ok()) return true;
-  error_text = path + " Delete failed";
+// A file the journal names (at its exact host path) removed when it is
+// there. Its directory is synced by the caller, once for a whole batch,
+// before the journal goes.
+bool remove_unsynced(const std::string& host_path, std::string& error_text) {
+  const platform::Status s = platform::fs::remove_at(host_path);
+  if (s.ok() || s.dos_code() == platform::dos::kFileNotFound) return true;
+  error_text = host_path + " Delete failed";
   return false;
 }
 

@@ -4,14 +4,14 @@
 // directory (made current on disk with its directory), one entry for each
 // file it tosses, and then
 //
-//   1. puts each file's copy in place in its area's directory (a hidden
-//      copy, made current on disk, renamed to its name),
+//   1. puts each file's copy in place in its area's directory (hidden
+//      copies, made current on disk together, renamed to their names, the
+//      directories synced: placed_copies.h),
 //   2. adds each file's record with its description and keys (the keys
 //      into the indexes the run holds open, written back at its end: a
 //      stop before leaves the in-work mark, and the next start rebuilds
 //      every index from the records before it looks at the journal),
-//   3. makes the records, the area directories and the announcement
-//      lines current on disk,
+//   3. makes the records and the announcement lines current on disk,
 //   4. deletes each file from the inbound, and its TIC, and makes the
 //      inbound's directory current on disk,
 //   5. removes the journal (its removal made current).
@@ -33,7 +33,7 @@ namespace fileecho {
 inline constexpr std::string_view kTossJournalFile = "KAVOTOSS.JNL";
 // The files of one batch, at most: one journal and one sync of each kind
 // serve them all.
-inline constexpr std::size_t kMaxTossBatch = 64;
+inline constexpr std::size_t kMaxTossBatch = 256;
 
 struct TossEntry {
   std::string tic;           // host paths: the TIC in the inbound,
