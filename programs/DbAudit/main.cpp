@@ -4,7 +4,6 @@
 
 #include "maintenance/dbaudit.h"
 #include "platform/clock/clock_object.h"
-#include "platform/console/console.h"
 #include "programs/operations/batch_log.h"
 #include "programs/usage/usage.h"
 
@@ -19,9 +18,7 @@ int main(int argc, char** argv) {
     const std::string summary = std::to_string(counts.removed) + " removed, " + std::to_string(counts.off_line) +
                                 " set off line, " + std::to_string(counts.added) + " added, " +
                                 std::to_string(counts.skipped) + " areas skipped";
-    operations::log_summary("", summary);
-    // The screen's lines stay as they were; a sysop at a terminal sees the sum.
-    if (platform::console::output_is_terminal()) platform::console::write_line(summary);
+    operations::tell_summary("", summary);
   }
   return operations::end_batch_log(code);
 }

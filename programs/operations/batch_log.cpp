@@ -8,6 +8,7 @@
 #include "database/db_lock.h"
 #include "database/utilpak.h"
 #include "platform/clock/clock_object.h"
+#include "platform/console/console.h"
 #include "platform/fs/run_time_error.h"
 #include "programs/operations/progress_line.h"
 #include "programs/operations/run_log.h"
@@ -96,6 +97,18 @@ void log_work_began() {
 
 void log_summary(std::string_view what, std::string_view text) {
   if (this_run()) add(what, text);
+}
+
+void tell_summary(std::string_view what, std::string_view text) {
+  log_summary(what, text);
+  const std::string said = (what.empty() ? "" : std::string(what) + ": ") + std::string(text);
+  if (platform::console::output_is_terminal()) {
+    platform::console::write_line(said);
+  } else if (this_run()) {
+    platform::console::write_error_line(this_run()->program + (what.empty() ? ": " : " ") + said);
+  } else {
+    platform::console::write_error_line(said);
+  }
 }
 
 int end_batch_log(int exit_code) {

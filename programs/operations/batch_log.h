@@ -30,6 +30,11 @@ void begin_batch_log(std::string_view program, database::ProgramDirRule rule,
 void log_work_began();
 // "<program> <what>: <text>", e.g. what "-F" and text "Loaded 3 uploads".
 void log_summary(std::string_view what, std::string_view text);
+// The same, and said: on a terminal "<what>: <text>" on the screen; else
+// "<program> <what>: <text>" on standard error, which the system journal
+// records under systemd, so that standard output keeps the lines batch
+// files have always read.
+void tell_summary(std::string_view what, std::string_view text);
 // "<program> ended: exit code N, T s"; returns the code.
 int end_batch_log(int exit_code);
 

@@ -82,10 +82,7 @@ void StepWatch::log(char option) {
   if (option == 'F' || option == 'O') text = std::to_string(added) + " new uploads loaded, ";
   if (option == 'I') text = std::to_string(added) + " files imported, ";
   const std::string summary = text + "done, " + seconds_text(clock_.tick_ms() - began_ms_);
-  log_summary(std::string("-") + option, summary);
-  // Into a pipe the step's lines stay as batch files have always read
-  // them; a sysop at a terminal sees the summary too.
-  if (platform::console::output_is_terminal()) write_line(std::string("-") + option + ": " + summary);
+  tell_summary(std::string("-") + option, summary);
 }
 
 }  // namespace operations

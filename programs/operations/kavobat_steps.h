@@ -33,8 +33,8 @@ bool back_up_step(std::string_view program_dir, std::string_view dir, database::
 class StepWatch {
  public:
   explicit StepWatch(database::RecordFiles& db);
-  // "KAVOBAT -F: 3 new uploads loaded, done, 0.4 s" into the log, and on a
-  // terminal the same line on the screen.
+  // "KAVOBAT -F: 3 new uploads loaded, done, 0.4 s" into the log, and on
+  // the screen or standard error (tell_summary).
   void log(char option);
 
  private:

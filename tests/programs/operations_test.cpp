@@ -238,7 +238,9 @@ TEST(RunLog, DbAuditSumsUpWhatItsOwnLogLists) {
   b->add_file({.name = "GONE.ZIP", .area = "A", .on_disk = false});
   b->close();
   b->put_disk_file(b->area_dir("A"), "FOUND.ZIP", 10);
-  ASSERT_EQ(run_program(DBAUDIT_EXE, b->dir()).exit_code, 0);
+  const ProgramRun run = run_program(DBAUDIT_EXE, b->dir());
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "DbAudit: 1 removed, 0 set off line, 1 added, 0 areas skipped\n");
   const Lines audit = testing_support::file_lines(b->path("DbAudit.Log"));
   const auto ending = [&](const std::string& tail) {
     return std::count_if(audit.begin(), audit.end(), [&](const std::string& l) {
@@ -479,10 +481,12 @@ TEST(Progress, TheLineIsRedrawnOnATerminalOnlyAndTheSummaryComesEitherWay) {
   EXPECT_EQ(piped.line(-1).rfind("Backed up " + std::to_string(manifest(into / "pipe").size()) + " files, ", 0), 0u)
       << piped.out;
 
-  // The other steps' summaries: on a terminal, and into a pipe only in the log.
+  // The other steps' summaries: on a terminal on the screen; otherwise on
+  // standard error (the journal), the screen's lines as they always were.
   EXPECT_NE(run_on_terminal(KAVOBAT_EXE, b->dir(), {"-R"}).find("-R: done, "), std::string::npos);
   const ProgramRun quiet = kavobat(*b, {"-R"});
   EXPECT_EQ(quiet.out.find("done"), std::string::npos) << quiet.out;
+  EXPECT_EQ(quiet.err.rfind("KAVOBAT -R: done, ", 0), 0u) << quiet.err;
   EXPECT_EQ(operations::parse_log_line(operations::read_log_lines(b->dir()).end()[-2]).kind, "KAVOBAT -R");
 }
 
