@@ -148,6 +148,16 @@ void move_names(Names& ns, const std::string& from, const std::string& to) {
   for (auto& [p, i] : moved) ns[p] = i;
 }
 
+// A name whose directory's own name was removed is reachable no more, as
+// its directory was empty when it went (on the disk, the names below it
+// were removed first, whichever of them reached it).
+bool reachable(const Names& ns, const std::string& path) {
+  for (std::string dir = parent_of(path); !dir.empty(); dir = parent_of(dir)) {
+    if (ns.count(dir) == 0) return false;
+  }
+  return true;
+}
+
 bool has_parent(const Names& ns, const std::string& path) {
   const std::string parent = parent_of(path);
   return parent.empty() || ns.count(parent) > 0;
@@ -284,13 +294,16 @@ class Replay {
   // whose bytes the seeds gave.
   const std::vector<std::pair<std::string, std::size_t>>& untracked() const { return untracked_; }
   const std::vector<std::string>& made_outside() const { return outside_; }
+  // Every file put in place by a rename or an exchange, with each whole
+  // text the program gave it.
+  const std::map<std::string, std::set<std::string>>& placed() const { return placed_; }
 
  private:
   // `kept_below(i)`: the pending writes of inode i numbered below it survive.
   Tree tree_of(const Names& ns, const std::function<std::size_t(int)>& kept_below, bool sizes_kept) const {
     Tree t;
     for (const auto& [path, i] : ns) {
-      if (path.starts_with("\x01")) continue;
+      if (path.starts_with("\x01") || !reachable(ns, path)) continue;
       const Inode& n = inodes_[static_cast<std::size_t>(i)];
       t[path] = Node{.directory = n.directory,
                      .bytes = n.directory ? std::string() : bytes_of(n, kept_below(i), sizes_kept),
@@ -380,6 +393,9 @@ class Replay {
     if (visible_.count(op.path) == 0) untracked(op.path);
     const auto from = visible_.find(op.path);
     const auto kind = static_cast<RenameKindCode>(op.number);
+    if (!inodes_[static_cast<std::size_t>(from->second)].directory) {
+      placed_[op.second].insert(inodes_[static_cast<std::size_t>(from->second)].current);
+    }
     if (kind == RenameKindCode::exchange) {
       const auto to = visible_.find(op.second);
       if (to == visible_.end()) return;
@@ -464,7 +480,29 @@ class Replay {
   std::size_t at_ = 0;
   std::vector<std::pair<std::string, std::size_t>> untracked_;
   std::vector<std::string> outside_;
+  std::map<std::string, std::set<std::string>> placed_;
 };
+
+// The files put in place whole (lists, pages, a bookmark, indexes) that the
+// state holds neither as they were before the run nor as the run gave them.
+std::vector<std::string> torn_files(const Tree& before, const Replay& r, const Tree& t) {
+  std::vector<std::string> out;
+  for (const auto& [path, texts] : r.placed()) {
+    const auto was = before.find(path);
+    const auto now = t.find(path);
+    if (now == t.end()) {
+      if (was != before.end()) out.push_back(path + " gone");
+      continue;
+    }
+    const std::string& bytes = now->second.bytes;
+    if (texts.count(bytes) || (was != before.end() && was->second.bytes == bytes)) continue;
+    std::size_t zeros = 0;
+    for (const char c : bytes) zeros += c == '\0';
+    out.push_back(path + " torn (" + std::to_string(bytes.size()) + " bytes, " + std::to_string(zeros) +
+                  " of them zeros)");
+  }
+  return out;
+}
 
 // The seeds for the files an outside program made: each one's bytes as
 // the tree after the run holds them at the name the run left it under.
@@ -645,7 +683,8 @@ std::vector<CutState> cut_states(const Tree& before, const std::vector<Op>& ops,
     auto keep = [&](std::size_t k, std::string variant, Tree t) {
       if (!seen.insert(tree_hash(t)).second) return;
       std::vector<std::string> lost = differences(replay.seen(), t);
-      out.push_back(CutState{m, k, std::move(variant), std::move(t), std::move(lost)});
+      std::vector<std::string> torn = torn_files(before, replay, t);
+      out.push_back(CutState{m, k, std::move(variant), std::move(t), std::move(lost), std::move(torn)});
     };
     std::size_t next_single = 0;
     for (std::size_t k = 0; k <= ops.size(); ++k) {

@@ -78,6 +78,10 @@ struct CutState {
   // How the state differs from what the program saw at the cut: a file
   // gone, back, or with bytes not as written.
   std::vector<std::string> lost{};
+  // The files put in place whole by a rename or an exchange (lists, pages,
+  // indexes) that the state holds torn or not at all: what a caller or a
+  // search would meet before the next start.
+  std::vector<std::string> torn{};
 };
 
 struct CutLimits {

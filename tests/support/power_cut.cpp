@@ -93,6 +93,7 @@ std::string try_state(const std::string& root, const std::string& program_dir, c
   }
   const ProgramRun next = next_start(program_dir, w);
   std::vector<std::string> problems;
+  for (const std::string& t : s.torn) problems.push_back("before the next start: " + t);
   if (next.exit_code != 0) {
     problems.push_back("the next start ended with " + std::to_string(next.exit_code) + ": " + next.err +
                        next.line(-1));
