@@ -279,7 +279,7 @@ class Tosser {
     std::vector<const Planned*> placed;
     for (std::size_t i = 0; i < planned_.size(); ++i) {
       if (in_place[i]) placed.push_back(&planned_[i]);
-      else say_(planned_[i].name + " stays: it cannot be put into " + planned_[i].area.DESCR);
+      else wait_for_room(planned_[i]);
     }
     const std::vector<const Planned*> added = add_records(placed);
     std::vector<std::string> lines;
@@ -357,6 +357,13 @@ class Tosser {
     }
     if (!error_text.empty()) say_(error_text);
     ++counts_.refused;
+  }
+
+  // A copy that could not be made (a full disk, an area directory that
+  // will not take it): the file and its TIC stay for a later run.
+  void wait_for_room(const Planned& p) {
+    say_(p.name + " stays: it cannot be put into " + p.area.DESCR);
+    ++counts_.waiting;
   }
 
   void wait(const fs::DirEntry& tic_entry, const std::string& why) {
