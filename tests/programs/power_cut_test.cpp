@@ -41,7 +41,8 @@ struct Case {
   bool keys_to_mend = false;
   // The manager's: the floppy in drive A: ("" none, "blank", "catalogued"
   // with the next disk of group 3, "offline": the disk holding BACK.ZIP,
-  // which is off line).
+  // which is off line, "ondisk": the disk holding a copy of BACK.ZIP, which
+  // is on line too).
   std::string floppy = {};
 };
 
@@ -152,13 +153,14 @@ class ManagerPowerCut : public ::testing::TestWithParam<Case> {
     database::rebuild_indexes(b.dir(), b.db().files, b.db().areas, database::Uploads::keep,
                               database::Progress::quiet);
     const std::string& disk = GetParam().floppy;
-    if (disk == "catalogued" || disk == "offline") b.add_backup_disk(3, 900000);
-    if (disk == "offline") {
+    const bool backed_up = disk == "offline" || disk == "ondisk";
+    if (disk == "catalogued" || backed_up) b.add_backup_disk(3, 900000);
+    if (backed_up) {
       const std::int32_t r = b.add_file(
-          {.name = "BACK.ZIP", .area = "G", .size = 3000, .description = {"Off line"}, .backup_disk = 1});
+          {.name = "BACK.ZIP", .area = "G", .size = 3000, .description = {"On a floppy"}, .backup_disk = 1});
       database::FILEDATATYPE f;
       database::get_record(b.db().files, r, f);
-      f.ONLINE = 'N';
+      f.ONLINE = disk == "offline" ? 'N' : 'Y';
       database::put_record(b.db().files, r, f);
     }
     b.close();
@@ -166,10 +168,8 @@ class ManagerPowerCut : public ::testing::TestWithParam<Case> {
     if (disk.empty()) return;
     image = floppy.format("made", disk == "blank" ? "" : "KV_03-00001");
     floppy.insert(image);
-    if (disk == "offline") {
-      platform::floppy::MtoolsDrive().copy_to('A', b.area_dir("G") + "/BACK.ZIP", "BACK.ZIP", false);
-      stdfs::remove(b.area_dir("G") + "/BACK.ZIP");
-    }
+    if (backed_up) platform::floppy::MtoolsDrive().copy_to('A', b.area_dir("G") + "/BACK.ZIP", "BACK.ZIP", false);
+    if (disk == "offline") stdfs::remove(b.area_dir("G") + "/BACK.ZIP");
   }
   std::string root() const { return stdfs::path(b.dir()).parent_path().string(); }
   Board b;
@@ -201,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, ManagerPowerCut,
                                                 false, false, "catalogued"},
                                            Case{"Restore", MANAGER_OP_EXE, {"restore", "BACK.ZIP"}, {}, false,
                                                 false, "offline"},
+                                           Case{"BackupCopyRemoved", MANAGER_OP_EXE, {"unbackup", "BACK.ZIP"}, {},
+                                                false, false, "ondisk"},
                                            Case{"DescriptionEdit", MANAGER_OP_EXE,
                                                 {"describe", "GAME.ZIP",
                                                  "A game of many levels for the whole family, now in three lines of "
