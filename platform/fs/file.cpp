@@ -75,6 +75,25 @@ Result<File> File::open_no_link(const std::string& host_path) {
   return File(fd, host_path);
 }
 
+Result<File> File::open_appending(const std::string& host_path) {
+  if (Status s = injected_or(FaultOp::open); !s.ok()) return s;
+  constexpr int kFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+  bool made = true;
+  int fd = ::open(host_path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = ::open(host_path.c_str(), kFlags);
+  }
+  if (fd < 0) return errno == ELOOP ? Status::from_errno(EACCES) : missing_or(errno, host_path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::from_errno(EACCES);
+  }
+  if (made) record_file_op(OpKind::create, fd, host_path, 1);
+  return File(fd, host_path);
+}
+
 Result<File> File::create(std::string_view path_text) {
   if (Status s = injected_or(FaultOp::create); !s.ok()) return s;
   Result<std::string> host = resolve(path_text);
@@ -115,6 +134,23 @@ Status File::read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t
     if (r == 0) break;
     *got += static_cast<std::size_t>(r);
   }
+  return Status();
+}
+
+Status File::append(const void* buf, std::size_t n) {
+  if (fd_ < 0) return Status::dos_error(EBADF, dos::kFileNotOpen);
+  if (int e = take_fault(FaultOp::write)) return Status::dos_error(e, dos::kDiskWriteError);
+  ssize_t w;
+  do {
+    w = ::write(fd_, buf, n);
+  } while (w < 0 && errno == EINTR);
+  if (w < 0) return Status::dos_error(errno, dos::kDiskWriteError);
+  // A regular file takes the whole write or fails (a full disk): a short
+  // one is the disk's end, reported as a write error.
+  if (static_cast<std::size_t>(w) != n) return Status::dos_error(ENOSPC, dos::kDiskWriteError);
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  record_file_op(OpKind::write, fd_, host_path_, static_cast<std::uint64_t>(end) - n,
+                 std::string_view(static_cast<const char*>(buf), n));
   return Status();
 }
 

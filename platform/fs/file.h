@@ -30,6 +30,11 @@ class File {
   // for a file someone outside put there (a mailer's inbound). Anything
   // but a regular file is "access denied".
   static Result<File> open_no_link(const std::string& host_path);
+  // A file at exactly this host path opened to add to its end (O_APPEND),
+  // made when it is not there, never through a link (O_NOFOLLOW): for a log
+  // that several programs add to, each line one write at the end. Anything
+  // but a regular file is "access denied".
+  static Result<File> open_appending(const std::string& host_path);
   // Creates the file, or empties the existing one (an entry whose name differs
   // only in case is reused), opened for reading and writing.
   static Result<File> create(std::string_view path_text);
@@ -51,6 +56,9 @@ class File {
   Status read_at(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) const;
   // Writes all `n` bytes at `offset`, extending the file if needed.
   Status write_at(std::uint64_t offset, const void* buf, std::size_t n);
+  // For a file open_appending opened: the bytes at its end, in one write,
+  // wherever another program's additions left the end.
+  Status append(const void* buf, std::size_t n);
   // The first `length` bytes (fewer at the end of the file) in memory: see
   // ReadMap. Fails as read_at does.
   Result<ReadMap> map_read(std::uint64_t length, MapPages pages = MapPages::as_touched) const;

@@ -6,6 +6,7 @@
 #include "platform/console/console.h"
 #include "platform/fs/file.h"
 #include "platform/fs/fs_ops.h"
+#include "platform/fs/path.h"
 #include "platform/fs/put_in_place.h"
 
 namespace operations {
@@ -28,11 +29,13 @@ void say_failure(const platform::Status& s) {
   platform::console::write_error_line(std::string(kRunLogFile) + " could not be written: " + s.message());
 }
 
-// An existing log opened to add to, or a new one when there is none.
+// The log opened to add to (made when there is none), never through a
+// link: each line is one write at its end, so that programs ending at the
+// same moment never write over each other's lines.
 platform::Result<fs::File> open_log(const std::string& path) {
-  platform::Result<fs::File> f = fs::File::open(path, fs::OpenMode::read_write);
-  if (f.ok() || f.status().dos_code() != platform::dos::kFileNotFound) return f;
-  return fs::File::create_new(path);
+  const platform::Result<std::string> host = fs::resolve(path);
+  if (!host.ok()) return host.status();
+  return fs::File::open_appending(host.value());
 }
 
 // The last whole lines of the log, at most kRunLogKept bytes of them.
@@ -84,7 +87,7 @@ void append_log_line(std::string_view program_dir, std::string_view text, const 
   if (s.ok() && may_remake && size.value() + line.size() > kRunLogBound) {
     s = remake(path, f, size.value(), line);
   } else if (s.ok()) {
-    s = f.write_at(size.value(), line.data(), line.size());
+    s = f.append(line.data(), line.size());
   }
   const platform::Status closed = f.close();
   if (s.ok()) s = closed;
