@@ -1,11 +1,10 @@
 #pragma once
 // A file of an area out of the system as the manager's kill takes it, for a
-// TIC's Replaces: the file from its directory first, then its keys in every
-// area it is listed in (home and references), in the not-backed and date
-// indexes, its description chain, and its record. A kill between two steps
-// leaves a record whose file is gone or a file no key lists; the same kill
-// run again (the TIC is still there) finishes it, and the crash repair
-// of the next start puts the keys in line with the records.
+// TIC's Replaces: the file from its directory first (its removal synced),
+// then the record with its keys and lines (database/file_removal.h). A kill
+// between two steps leaves a record whose file is gone; the same toss run
+// again (the TIC is still there) finishes it, and the crash repair of the
+// next start puts the keys in line with the records.
 
 #include <cstdint>
 #include <string>
