@@ -80,6 +80,7 @@ void write_download_lists(Session& s) {
     const Batching batching(s, batch);
     FileList list;
     for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+      db::tell_progress(s.progress, "areas", i, s.areas.DIRCOUNT + 1);
       LOADAREAFILES(s, AreaKind::download, i, list);
       if (list.records.empty()) continue;  // an area without files keeps its list
       say(s, list.area.DESCR);
@@ -94,6 +95,7 @@ void WRITEDIRFILES(Session& s, std::string_view prefix) {
   ListBatch batch;
   FileList list;
   for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+    db::tell_progress(s.progress, "areas", i, s.areas.DIRCOUNT + 1);
     LOADAREAFILES(s, AreaKind::download, i, list);
     if (list.records.empty()) continue;
     say(s, list.area.DESCR);
@@ -108,6 +110,7 @@ void WRITEREFLISTS(Session& s) {
   ListBatch batch;
   FileList list;
   for (std::int32_t i = 0; i <= s.areas.XREFAREACOUNT; ++i) {
+    db::tell_progress(s.progress, "areas", i, s.areas.XREFAREACOUNT + 1);
     LOADAREAFILES(s, AreaKind::reference, i, list);
     say(s, list.area.DESCR);  // every reference area, an empty one too
     if (list.records.empty()) continue;

@@ -164,8 +164,10 @@ std::vector<Described> describe_from_diz(Session& s, const std::vector<std::int3
     if (each) each(*d);
     if (d->passed_over.empty()) described.push_back(std::move(*d));
   };
-  for (std::int32_t r : records) {
-    if (describer.ask(r) && describer.full()) finish_first();
+  const auto total = static_cast<std::int64_t>(records.size());
+  for (std::int64_t i = 0; i < total; ++i) {
+    db::tell_progress(s.progress, "files", i, total);
+    if (describer.ask(records[static_cast<std::size_t>(i)]) && describer.full()) finish_first();
   }
   while (describer.asked() > 0) finish_first();
   describer.free_old_lines();

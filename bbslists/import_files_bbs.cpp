@@ -60,8 +60,16 @@ struct AreaFiles {
   }
 };
 
+// The files looked at so far in one IMPORTFILESBBS, told to the session's
+// progress as each is.
+struct FilesSeen {
+  Session& s;
+  std::int64_t count = 0;
+  void one_more() { db::tell_progress(s.progress, "files", ++count); }
+};
+
 FoundLines described_files(Session& s, const db::AREADATATYPE& area, const AreaFiles& files,
-                           const std::string& list) {
+                           const std::string& list, FilesSeen& seen) {
   FoundLines found_lines;
   ListReader in;
   if (!in.open(list)) return found_lines;
@@ -71,6 +79,7 @@ FoundLines described_files(Session& s, const db::AREADATATYPE& area, const AreaF
   while (in.next(entry)) {
     const bool on_disk = files.find(area, entry.name, found);
     found_lines.push_back(on_disk);
+    seen.one_more();
     if (!on_disk) continue;
     target.uploader = {};
     if (!entry.uploader.empty()) target.uploader = [&entry](const std::string&) { return entry.uploader; };
@@ -80,11 +89,14 @@ FoundLines described_files(Session& s, const db::AREADATATYPE& area, const AreaF
   return found_lines;
 }
 
-void undescribed_files(Session& s, const db::AREADATATYPE& area, AreaFiles& files) {
+void undescribed_files(Session& s, const db::AREADATATYPE& area, AreaFiles& files, FilesSeen& seen) {
   if (!files.any) return;
   const NewFileTarget target{NewFileKind::download_area, &area, nullptr};
   fs::DirSearch& search = files.search;
-  for (platform::Status st; st.ok(); st = search.find_next()) ADDNEWFILE(s, target, search.entry(), kNoDescription);
+  for (platform::Status st; st.ok(); st = search.find_next()) {
+    ADDNEWFILE(s, target, search.entry(), kNoDescription);
+    seen.one_more();
+  }
 }
 
 // The entries naming no file on disk, each with its continuation lines.
@@ -103,7 +115,7 @@ void offline_list(const AreaLists& lists, const FoundLines& found_lines) {
   in.close();
 }
 
-void import_area(Session& s, const db::AREADATATYPE& area) {
+void import_area(Session& s, const db::AREADATATYPE& area, FilesSeen& seen) {
   // The manager refuses such an area; one written by other means is passed
   // over, or the database's own files would become the area's.
   if (db::is_program_dir(s.program_dir, area.PATH)) {
@@ -112,8 +124,8 @@ void import_area(Session& s, const db::AREADATATYPE& area) {
   }
   const AreaLists lists = lists_of(s, area);
   AreaFiles files(area);
-  const FoundLines found_lines = described_files(s, area, files, lists.list);
-  undescribed_files(s, area, files);
+  const FoundLines found_lines = described_files(s, area, files, lists.list, seen);
+  undescribed_files(s, area, files, seen);
   s.commit.write_held();  // `area` and the held indexes are still there
   offline_list(lists, found_lines);
 }
@@ -130,14 +142,16 @@ ImportRun::~ImportRun() {
 
 void IMPORTFILESBBS(Session& s, std::string_view scope, const db::AREADATATYPE* chosen) {
   ImportRun run(s);
+  FilesSeen seen{s};
   if (scope == "*") {
     db::AREADATATYPE area;
     for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+      db::tell_progress(s.progress, "areas", i, s.areas.DIRCOUNT + 1);
       db::get_record(s.db.areas, s.areas.AREAARRAY[static_cast<std::size_t>(i)], area);
-      import_area(s, area);
+      import_area(s, area, seen);
     }
   } else if (chosen != nullptr) {
-    import_area(s, *chosen);
+    import_area(s, *chosen, seen);
   }
   s.commit.sync_all();
 }

@@ -79,6 +79,7 @@ struct UploadRun {
   bool look_up_uploaders;
 
   std::vector<std::string> links;  // the notes on links passed over, each once
+  std::int64_t seen = 0;            // files looked at, for the session's progress
 
   // A link in the upload directory is a caller's way to offer a file from
   // elsewhere on the machine: it is never entered.
@@ -96,6 +97,7 @@ struct UploadRun {
   // record is whole from its first write on: the log's first, else the
   // one the list names under the entry.
   void add(const fs::DirEntry& found, const std::vector<std::string>& lines, const std::string& listed_uploader) {
+    db::tell_progress(s.progress, "files", ++seen);
     if (passed_over(found)) return;
     NewFileTarget target{NewFileKind::upload, nullptr, &index};
     if (look_up_uploaders || !listed_uploader.empty()) {

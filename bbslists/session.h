@@ -12,6 +12,7 @@
 #include "database/config.h"
 #include "database/group_commit.h"
 #include "database/held_indexes.h"
+#include "database/job_progress.h"
 #include "database/record_files.h"
 #include "database/records.h"
 #include "platform/fs/read_map.h"
@@ -61,6 +62,7 @@ struct Session {
   ListCache* cache = nullptr;  // set by a program that writes many lists in one run
   NamesOnFile* names = nullptr;  // set while an import keeps the names on file in memory
   ListBatch* batch = nullptr;    // set while a job writes many lists, to put them in place together
+  database::JobProgress* progress = nullptr;  // told per area and file of a long job; none when null
 };
 
 // Holds the session's indexes open while it lives, and their pages in

@@ -92,6 +92,7 @@ void WRITEALLFILES(Session& s, std::string_view level) {
   SummaryWriter writer(s, out, batch ? OfflineHeading::boxed : OfflineHeading::plain);
   FileList list;
   for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+    db::tell_progress(s.progress, "areas", i, s.areas.DIRCOUNT + 1);
     LOADAREAFILES(s, AreaKind::download, i, list);
     if (list.records.empty() || list.area.LEVEL > highest) continue;
     writer.area(list);
@@ -108,7 +109,9 @@ void WRITESPECIALLIST(Session& s, std::string_view name, const SpecialAreaList& 
   copy_lines_if_present(lists_path(s.program_dir, header), out);
   SummaryWriter writer(s, out, OfflineHeading::plain);
   FileList list;
+  const auto areas = static_cast<std::int64_t>(special.records.size());
   for (std::size_t i = 0; i < special.records.size(); ++i) {
+    db::tell_progress(s.progress, "areas", static_cast<std::int64_t>(i), areas);
     LOADAREAFILES(s, AreaKind::special, static_cast<std::int32_t>(i), list, &special);
     if (!list.records.empty()) writer.area(list);
   }

@@ -440,6 +440,7 @@ void write_web_lists(Session& s, std::string_view level, db::PDATE today, std::s
   // area, so a page by such a name is somebody else's and stays.)
   std::vector<std::string> hidden;
   for (std::int32_t i = 0; i <= s.areas.DIRCOUNT; ++i) {
+    db::tell_progress(s.progress, "areas", i, s.areas.DIRCOUNT + 1);
     db::get_record(s.db.areas, s.areas.AREAARRAY[static_cast<std::size_t>(i)], area);
     if (area.LEVEL > highest) {
       hidden.push_back(area.AREAKEY);

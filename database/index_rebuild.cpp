@@ -29,8 +29,13 @@ constexpr int kGroups = 99;
 class Rebuild {
  public:
   Rebuild(std::string_view program_dir, storage::DATAFILE& file_records, storage::DATAFILE& area_records,
-          Uploads upload_rule, Progress progress)
-      : dir(program_dir), files(file_records), areas(area_records), uploads_(upload_rule), progress_(progress) {}
+          Uploads upload_rule, Progress progress, JobProgress* told)
+      : dir(program_dir),
+        files(file_records),
+        areas(area_records),
+        uploads_(upload_rule),
+        progress_(progress),
+        told_(told) {}
 
   void run() {
     remove_leftovers();
@@ -47,6 +52,7 @@ class Rebuild {
   storage::DATAFILE& areas;
   Uploads uploads_;
   Progress progress_;
+  JobProgress* told_;
   std::array<bool, kGroups + 1> group_done{};  // 1..99
   // Every index is made aside and put in place at the end (aside_indexes.h).
   AsideIndexes aside{dir};
@@ -147,6 +153,7 @@ class Rebuild {
     std::vector<bool> is_free = free_records(areas);
     AREADATATYPE a;
     for (std::int32_t r = 1; r < storage::FILELEN(areas); ++r) {
+      tell_progress(told_, "area records", r - 1, storage::FILELEN(areas) - 1);
       get_record(areas, r, a);
       if (is_free[static_cast<std::size_t>(r)] || a.AREAKEY == kDeletedAreaKey) continue;
       make_empty(area_index_name(a.AREAKEY), IndexKind::area_files);
@@ -208,6 +215,7 @@ class Rebuild {
     const std::int32_t records = storage::FILELEN(files);
     RecordScan<FILEDATATYPE> scan(files);
     for (std::int32_t i = 1; i < records; ++i) {
+      tell_progress(told_, "file records", i - 1, records - 1);
       if (i % 100 == 0) write_line(INT2ASTR(i) + " File records processed");
       scan.get(i, f);
       if (f.ONLINE != 'Y' && f.ONLINE != 'N') continue;
@@ -248,6 +256,7 @@ class Rebuild {
   void disk_keys() {
     write_line("Make Backup Disk Keys");
     for (int g = 1; g <= kGroups; ++g) {
+      tell_progress(told_, "disk groups", g - 1, kGroups);
       if (!group_done[static_cast<std::size_t>(g)]) {
         Catalogue c = catalogue_state(g);
         if (c == Catalogue::cut_short) start_group(g);  // made anew, empty, with its line
@@ -313,8 +322,8 @@ class Rebuild {
 }  // namespace
 
 void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas,
-                     Uploads uploads, Progress progress) {
-  Rebuild(program_dir, files, areas, uploads, progress).run();
+                     Uploads uploads, Progress progress, JobProgress* told) {
+  Rebuild(program_dir, files, areas, uploads, progress, told).run();
 }
 
 }  // namespace database

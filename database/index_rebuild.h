@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "database/job_progress.h"
 #include "storage/data_file.h"
 
 namespace database {
@@ -30,7 +31,8 @@ enum class Uploads {
 enum class Progress { console, quiet };
 
 // REQUIRES: `files` (KAVOFile.DAT) and `areas` (KAVOArea.DAT) are open.
+// `told`, when given, hears the records done of each phase.
 void rebuild_indexes(std::string_view program_dir, storage::DATAFILE& files, storage::DATAFILE& areas,
-                     Uploads uploads, Progress progress = Progress::console);
+                     Uploads uploads, Progress progress = Progress::console, JobProgress* told = nullptr);
 
 }  // namespace database

@@ -101,7 +101,11 @@ class Tosser {
     for (platform::Status st = search.find_first(bl::in_directory(dir, "*.TIC"), 0); st.ok(); st = search.find_next()) {
       tics.push_back(search.entry());
     }
-    for (const fs::DirEntry& t : tics) toss_one(dir, t);
+    const auto total = static_cast<std::int64_t>(tics.size());
+    for (std::int64_t i = 0; i < total; ++i) {
+      db::tell_progress(s_.progress, "TICs", i, total);
+      toss_one(dir, tics[static_cast<std::size_t>(i)]);
+    }
     flush();
   }
 

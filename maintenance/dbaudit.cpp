@@ -82,7 +82,7 @@ class Listing {
 };
 
 struct Audit {
-  explicit Audit(platform::Clock& clock) : commit(clock) {}
+  Audit(platform::Clock& clock, db::JobProgress* progress) : commit(clock), told(progress) {}
 
   std::string dir;
   db::QCONFIG cfg;
@@ -314,6 +314,7 @@ struct Audit {
     db::AREADATATYPE area;
     listings.resize(static_cast<std::size_t>(std::max(table.DIRCOUNT + 1, 0)));
     for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
+      db::tell_progress(told, "areas checked", i, table.DIRCOUNT + 1);
       db::get_record(rec.areas, table.AREAARRAY[static_cast<std::size_t>(i)], area);
       check_area(area, listings[static_cast<std::size_t>(i)]);
     }
@@ -399,6 +400,7 @@ struct Audit {
     load_bases();
     db::AREADATATYPE area;
     for (std::int32_t i = 0; i <= table.DIRCOUNT; ++i) {
+      db::tell_progress(told, "areas searched for orphans", i, table.DIRCOUNT + 1);
       db::get_record(rec.areas, table.AREAARRAY[static_cast<std::size_t>(i)], area);
       write_line(area.PATH);
       std::unique_ptr<Listing> listing = std::move(listings[static_cast<std::size_t>(i)]);
@@ -418,6 +420,7 @@ struct Audit {
 
   bool added_orphans = false;
   AuditCounts counts;
+  db::JobProgress* told;
 
   int run() {
     storage::OK = true;
@@ -455,8 +458,8 @@ struct Audit {
 
 }  // namespace
 
-int run_dbaudit(platform::Clock& clock, AuditCounts* counts) {
-  Audit audit(clock);
+int run_dbaudit(platform::Clock& clock, AuditCounts* counts, db::JobProgress* told) {
+  Audit audit(clock, told);
   const int code = audit.run();
   if (counts != nullptr) *counts = audit.counts;
   return code;

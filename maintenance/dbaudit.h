@@ -4,6 +4,8 @@
 // present files are set on line, and files found in area directories that
 // the database lacks are entered. Every change is a line of DbAudit.Log.
 
+#include "database/job_progress.h"
+
 namespace platform {
 class Clock;
 }
@@ -20,7 +22,8 @@ struct AuditCounts {
 
 // The whole run, in the program directory; returns the exit code. The
 // clock paces the commits of the removals to the disk. `counts`, when
-// given, receives what the run did.
-int run_dbaudit(platform::Clock& clock, AuditCounts* counts = nullptr);
+// given, receives what the run did; `told`, when given, hears the areas
+// done of each phase.
+int run_dbaudit(platform::Clock& clock, AuditCounts* counts = nullptr, database::JobProgress* told = nullptr);
 
 }  // namespace maintenance

@@ -23,7 +23,7 @@ namespace db = database;
 
 }  // namespace
 
-int run_keybuild() {
+int run_keybuild(db::JobProgress* told) {
   storage::OK = true;
   storage::TASTATUS = 0;
   const std::string dir = db::find_program_dir(db::ProgramDirRule::current_directory);
@@ -43,7 +43,7 @@ int run_keybuild() {
   // KeyBuild is the repair itself: a mark left by an unclean stop needs no
   // rebuild first, and this run's own mark stays if it is stopped too.
   db::set_work_mark(dir, "KeyBuild");
-  db::rebuild_indexes(dir, rf.files, rf.areas, db::Uploads::drop);
+  db::rebuild_indexes(dir, rf.files, rf.areas, db::Uploads::drop, db::Progress::console, told);
   rf.close();
   db::clear_work_mark(dir);
   return 0;

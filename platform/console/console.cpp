@@ -16,12 +16,19 @@ namespace {
 
 void put(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
+// After a carriage return, "erase to the end of the line".
+constexpr std::string_view kEraseToEnd = "\x1b[K";
+
+// Whether a passing line stands on the screen (one process, one screen).
+bool g_passing_shown = false;
+
 }  // namespace
 
 bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 
 void write(std::string_view cp437_text) {
+  erase_passing_line();
   put(output_is_terminal() ? cp437_to_utf8(cp437_text) : std::string(cp437_text));
 }
 
@@ -34,9 +41,23 @@ void write_line(std::string_view cp437_text) {
 void write_bytes(std::string_view bytes) { put(bytes); }
 
 void write_error_line(std::string_view text) {
+  erase_passing_line();
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
+}
+
+void show_passing_line(std::string_view cp437_text) {
+  assert(output_is_terminal());
+  put("\r" + cp437_to_utf8(cp437_text) + std::string(kEraseToEnd));
+  std::fflush(stdout);
+  g_passing_shown = true;
+}
+
+void erase_passing_line() {
+  if (!g_passing_shown) return;
+  g_passing_shown = false;
+  put("\r" + std::string(kEraseToEnd));
 }
 
 void move_cursor(int row, int column) {

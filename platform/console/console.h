@@ -23,6 +23,13 @@ void write_bytes(std::string_view bytes);
 // One line on standard error, bytes as they stand.
 void write_error_line(std::string_view text);
 
+// A line of progress drawn over the terminal's last line, in place: any
+// text written after it, to either stream, first erases it, so that a
+// job's own lines scroll above it and never run on from it.
+// REQUIRES: output_is_terminal()
+void show_passing_line(std::string_view cp437_text);
+void erase_passing_line();
+
 // Cursor addressing, rows and columns from 1 as on the PC screen.
 // REQUIRES: output_is_terminal()
 void write_at(int row, int column, std::string_view cp437_text);

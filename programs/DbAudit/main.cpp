@@ -4,7 +4,9 @@
 
 #include "maintenance/dbaudit.h"
 #include "platform/clock/clock_object.h"
+#include "platform/console/console.h"
 #include "programs/operations/batch_log.h"
+#include "programs/operations/progress_line.h"
 #include "programs/usage/usage.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +15,10 @@ int main(int argc, char** argv) {
   platform::HostClock clock;
   operations::begin_batch_log("DbAudit", database::ProgramDirRule::current_directory, {});
   maintenance::AuditCounts counts;
-  const int code = maintenance::run_dbaudit(clock, &counts);
+  operations::ProgressLine line(clock, platform::console::output_is_terminal());
+  operations::ProgressShown shown(line, "Auditing");
+  const int code = maintenance::run_dbaudit(clock, &counts, &shown);
+  line.clear();
   if (code == 0) {
     const std::string summary = std::to_string(counts.removed) + " removed, " + std::to_string(counts.off_line) +
                                 " set off line, " + std::to_string(counts.added) + " added, " +

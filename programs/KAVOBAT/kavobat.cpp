@@ -18,6 +18,7 @@
 #include "platform/console/console.h"
 #include "programs/operations/batch_log.h"
 #include "programs/operations/kavobat_steps.h"
+#include "programs/operations/progress_line.h"
 #include "programs/usage/usage.h"
 
 namespace {
@@ -25,6 +26,24 @@ namespace {
 namespace db = database;
 namespace bl = bbslists;
 using platform::console::write_line;
+
+// What a step's progress line calls its job; empty: the step shows none
+// (it is short, or shows its own).
+std::string job_name(char option) {
+  switch (option) {
+    case 'F':
+    case 'O': return "Loading uploads";
+    case 'I': return "Importing";
+    case 'Z': return "Describing";
+    case 'L':
+    case 'D':
+    case 'R':
+    case 'S': return "Writing lists";
+    case 'W': return "Writing web pages";
+    case 'T': return "Tossing";
+    default: return "";
+  }
+}
 
 class Batch {
  public:
@@ -38,13 +57,30 @@ class Batch {
     for (const kavobat::Step& step : steps) {
       write_line(step.shown);
       operations::StepWatch watch(state_.db);
-      carry_out(step);
+      carry_out_shown(step);
       watch.log(step.option);
     }
     return exit_code_;
   }
 
  private:
+  // On a terminal the step's progress line, kept below its lines and gone
+  // before its summary.
+  void carry_out_shown(const kavobat::Step& step) {
+    const std::string job = job_name(step.option);
+    if (job.empty() || !platform::console::output_is_terminal()) {
+      carry_out(step);
+      return;
+    }
+    platform::HostClock clock;
+    operations::ProgressLine line(clock, true);
+    operations::ProgressShown shown(line, job);
+    s_.progress = shown_ = &shown;
+    carry_out(step);
+    s_.progress = shown_ = nullptr;
+    line.clear();
+  }
+
   void carry_out(const kavobat::Step& step) {
     switch (step.option) {
       case 'F': transfers(true); break;
@@ -117,7 +153,9 @@ class Batch {
       if (key != "*" && state_.areas.KEY2AREAARRAY[at] != key) continue;
       db::get_record(state_.db.areas, state_.areas.AREAARRAY[at], area);
       write_line(area.DESCR);
+      db::tell_progress(shown_, "areas", a, state_.areas.DIRCOUNT + 1);
       bl::IMPORTFILESBBS(s_, area.AREAKEY, &area);
+      if (shown_ != nullptr) shown_->carry_on("files");
     }
     cache_.clear();
   }
@@ -173,6 +211,7 @@ class Batch {
   bl::Session s_;
   bl::ListCache cache_;
   bl::UploadList uploads_;
+  operations::ProgressShown* shown_ = nullptr;  // while a step shows its progress
 };
 
 }  // namespace

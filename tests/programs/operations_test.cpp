@@ -490,4 +490,100 @@ TEST(Progress, TheLineIsRedrawnOnATerminalOnlyAndTheSummaryComesEitherWay) {
   EXPECT_EQ(operations::parse_log_line(operations::read_log_lines(b->dir()).end()[-2]).kind, "KAVOBAT -R");
 }
 
+// The lines of a terminal's output as the sysop reads them once each
+// progress line is gone: its drawings and erasures taken out, the
+// terminal's CR LF made LF.
+Lines without_progress(const std::string& shown) {
+  std::string text;
+  for (std::size_t at = 0; at < shown.size();) {
+    const std::size_t erase = shown[at] == '\r' ? shown.find("\x1b[K", at) : std::string::npos;
+    const bool passing = erase != std::string::npos && shown.find_first_of("\r\n", at + 1) >= erase;
+    if (passing) {
+      at = erase + 3;
+      continue;
+    }
+    if (shown.compare(at, 2, "\r\n") != 0) text += shown[at];
+    ++at;
+  }
+  Lines lines;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// Whether `part` appears in `whole` in its order (other lines between).
+bool in_order(const Lines& part, const Lines& whole) {
+  auto at = whole.begin();
+  for (const std::string& l : part) {
+    at = std::find(at, whole.end(), l);
+    if (at == whole.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+// Every drawing of the progress line is erased before anything else is
+// written: a line of the job never runs on from it.
+std::vector<std::string> run_on_lines(const std::string& shown, const std::string& job) {
+  std::vector<std::string> faults;
+  const std::string head = "\r" + job + ": ";
+  for (std::size_t at = shown.find(head); at != std::string::npos; at = shown.find(head, at + 1)) {
+    const std::size_t end = shown.find("\x1b[K", at);
+    const std::size_t next = end == std::string::npos ? end : end + 3;
+    if (next == std::string::npos || next == shown.size()) {
+      faults.push_back("left standing at the end");
+    } else if (shown[next] != '\r') {
+      faults.push_back(shown.substr(at + 1, next - at + 20));
+    }
+  }
+  return faults;
+}
+
+// Each long job of KAVOBAT: its progress line on a terminal, below its own
+// lines and erased before each of them; into a pipe not a byte of it, and
+// the lines batch files read the same on both.
+TEST(Progress, EveryLongStepShowsItsLineOnATerminalOnly) {
+  struct Case {
+    Lines args;
+    std::string job;     // the progress line's head
+    std::string counts;  // what it counts, as it first says it
+  } cases[] = {
+      {{"-I", "*"}, "Importing", "Importing: 0 of 1 areas"},
+      {{"-L", "100"}, "Writing lists", "Writing lists: 0 of 1 areas"},
+      {{"-D", "A"}, "Writing lists", "Writing lists: 0 of 1 areas"},
+      {{"-R"}, "Writing lists", "Writing lists: 0 of 1 areas"},
+      {{"-F"}, "Loading uploads", "Loading uploads: 1 files"},
+      {{"-W", "100"}, "Writing web pages", "Writing web pages: 0 of 1 areas"},
+  };
+  const auto board = [] {
+    auto b = sound_board();
+    for (const char* name : {"NEW1.ZIP", "NEW2.ZIP", "NEW3.ZIP"}) b->put_disk_file(b->area_dir("A"), name, 100);
+    write_file(b->area_dir("A") + "/FILES.BBS", "NEW1.ZIP  The first new one\r\nGONE.ZIP  Not on disk\r\n");
+    return b;
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.args.front();
+    SCOPED_TRACE(what);
+    auto on_terminal = board();
+    auto into_pipe = board();
+    const std::string shown = run_on_terminal(KAVOBAT_EXE, on_terminal->dir(), c.args);
+    EXPECT_NE(shown.find("\r" + c.counts), std::string::npos) << shown;
+    EXPECT_EQ(run_on_lines(shown, c.job), Lines{}) << shown;
+    const ProgramRun piped = kavobat(*into_pipe, c.args);
+    ASSERT_EQ(piped.exit_code, 0) << piped.out << piped.err;
+    for (const std::string& stream : {piped.out, piped.err}) {
+      EXPECT_EQ(stream.find('\r'), std::string::npos) << stream;
+      EXPECT_EQ(stream.find("\x1b"), std::string::npos) << stream;
+    }
+    EXPECT_FALSE(piped.lines().empty());
+    EXPECT_TRUE(in_order(piped.lines(), without_progress(shown))) << shown << "\n----\n" << piped.out;
+    // The step's summary, the same on the screen as in the journal.
+    const std::string summary = piped.err.substr(piped.err.find(what + ":"));
+    EXPECT_NE(shown.find(summary.substr(0, summary.find(" done, "))), std::string::npos) << summary << shown;
+  }
+}
+
 }  // namespace
