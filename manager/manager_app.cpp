@@ -229,6 +229,9 @@ void TManagerApp::SHOWWORKING() {
   working_ = std::make_unique<ui::Dialog>(Rect(30, 10, 49, 15), "");
   working_->flags.close = false;
   working_->insert(std::make_unique<ui::StaticText>(Rect(2, 2, 17, 3), "*** WORKING ***"));
+  auto line = std::make_unique<ui::StaticText>(Rect(1, 3, 18, 4), "");
+  working_line_ = line.get();
+  working_->insert(std::move(line));
   desktop().insert_unowned(*working_);
   working_->draw_view();
 }
@@ -236,7 +239,24 @@ void TManagerApp::SHOWWORKING() {
 void TManagerApp::HIDEWORKING() {
   if (!working_) return;
   desktop().remove(*working_);
+  working_line_ = nullptr;
   working_.reset();
+}
+
+void TManagerApp::show_working_progress(std::string_view text) {
+  if (!working_) return;
+  working_line_->text = "\x03" + std::string(text);
+  working_->draw_view();
+}
+
+WorkingProgress TManagerApp::working_progress() {
+  return WorkingProgress(clock_, [this](std::string_view text) { show_working_progress(text); });
+}
+
+bbslists::Session TManagerApp::session_told(WorkingProgress& told) {
+  bbslists::Session s = session();
+  s.progress = &told;
+  return s;
 }
 
 bool TManagerApp::RUNSHELL(char mode, std::string_view tail, const std::string& working_dir) {
@@ -266,7 +286,8 @@ bool TManagerApp::database_ready() {
 }
 
 void TManagerApp::load_new_uploads() {
-  bbslists::Session s = session();
+  WorkingProgress told = working_progress();
+  bbslists::Session s = session_told(told);
   const std::vector<std::string> notes = bbslists::LOADNEWUPLOADS(s);
   bbslists::READXFERUP(s, bbslists::XferUpDisposal::recreate_empty);
   bbslists::LOADUPLOADLIST(s, state_.uploads);
@@ -286,7 +307,8 @@ void TManagerApp::write_lists(ui::Command c) {
   if (c == cm::kWriteAllFiles && !highest_level_prompt(*this, state_.highest_level)) return;
   SHOWWORKING();
   const JobSummary job(clock_, state_.db.files);
-  bbslists::Session s = session();
+  WorkingProgress told = working_progress();
+  bbslists::Session s = session_told(told);
   switch (c) {
     case cm::kReferenceAreaLists: bbslists::WRITEREFLISTS(s); break;
     case cm::kWriteAllFiles: bbslists::WRITEALLFILES(s, state_.highest_level); break;
@@ -304,7 +326,8 @@ void TManagerApp::import_all() {
   if (!database_ready() || !confirm(kImportAllQuestion)) return;
   SHOWWORKING();
   const JobSummary job(clock_, state_.db.files);
-  bbslists::Session s = session();
+  WorkingProgress told = working_progress();
+  bbslists::Session s = session_told(told);
   bbslists::IMPORTFILESBBS(s, "*");
   commit_.sync_all();
   HIDEWORKING();
@@ -320,7 +343,8 @@ void TManagerApp::import_one() {
     const JobSummary job(clock_, state_.db.files);
     database::AREADATATYPE area;
     database::get_record(state_.db.areas, chosen->record, area);
-    bbslists::Session s = session();
+    WorkingProgress told = working_progress();
+    bbslists::Session s = session_told(told);
     bbslists::IMPORTFILESBBS(s, area.AREAKEY, &area);
     commit_.sync_all();
     HIDEWORKING();

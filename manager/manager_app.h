@@ -14,10 +14,12 @@
 #include "manager/commands.h"
 #include "manager/manager_services.h"
 #include "manager/manager_state.h"
+#include "manager/working_progress.h"
 #include "platform/clock/clock_object.h"
 #include "platform/floppy/backup_drive.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/static_text.h"
 
 namespace manager {
 
@@ -48,6 +50,8 @@ class TManagerApp : public platform::ui::Application, public ManagerServices {
   void REOPENDATAFILES() override;
   void SHOWWORKING() override;
   void HIDEWORKING() override;
+  // A line of progress in the working notice, while it shows.
+  void show_working_progress(std::string_view text);
   // Mode 'P': the interactive shell with the changed prompt; mode 'N': a
   // command ("/c " + command line) with the environment as it is, in
   // `working_dir` (a host path; empty: the program directory). The manager
@@ -108,11 +112,15 @@ class TManagerApp : public platform::ui::Application, public ManagerServices {
   void open_upload_selector();
   void open_download_selector();
   void open_not_backed_selector();
+  // A session whose long job tells its progress to `told`.
+  bbslists::Session session_told(WorkingProgress& told);
+  WorkingProgress working_progress();
 
   ManagerState& state_;
   platform::Clock& clock_;
   database::GroupCommit commit_;
   std::unique_ptr<platform::ui::Dialog> working_;
+  platform::ui::StaticText* working_line_ = nullptr;  // in working_, below its title
   FileOperations* operations_ = nullptr;
   int last_exit_status_ = 0;
   platform::floppy::MtoolsDrive mtools_;

@@ -121,6 +121,38 @@ TEST(ManagerApp, TheWorkingNoticeAndTheAboutBox) {
   app.shut_down();
 }
 
+// A long job's progress shows below the notice's title: the unit it told
+// first, drawn at once and then at most every quarter second.
+TEST(ManagerApp, TheWorkingNoticeShowsAJobsProgress) {
+  Rig r;
+  TManagerApp app(r.screen, r.state, r.clock);
+  app.start();
+  app.SHOWWORKING();
+  const auto& cells = r.screen.cells();
+  EXPECT_EQ(text(cells, 14, 30, 19), "║                 ║");
+  std::vector<std::string> shown;
+  WorkingProgress told(r.clock, [&](std::string_view t) {
+    shown.emplace_back(t);
+    app.show_working_progress(t);
+  });
+  told.advance("areas", 0, 12);
+  told.advance("files", 40, 0);  // an inner unit: the areas stay
+  told.advance("areas", 1, 12);  // too soon
+  r.clock.advance_ms(WorkingProgress::kRedrawMs);
+  told.advance("files", 90, 0);
+  told.advance("areas", 3, 12);
+  EXPECT_EQ(shown, (std::vector<std::string>{"0 of 12 areas", "3 of 12 areas"}));
+  EXPECT_EQ(text(cells, 13, 30, 19), "║ *** WORKING *** ║");
+  EXPECT_EQ(text(cells, 14, 30, 19), "║  3 of 12 areas  ║");
+  EXPECT_EQ(text(cells, 15, 30, 19), "╚═════════════════╝");
+  EXPECT_EQ(working_text("files", 57, 0), "57 files");
+  app.HIDEWORKING();
+  app.redraw_desktop();
+  app.show_working_progress("4 of 12 areas");  // no notice: nothing drawn
+  EXPECT_EQ(r.screen.cells().row_text(14).find("areas"), std::string::npos);
+  app.shut_down();
+}
+
 TEST(ManagerApp, TheHighestLevelPrompt) {
   Rig r;
   std::filesystem::create_directory(r.board.path("Lists"));
