@@ -2,7 +2,9 @@
 // 50 areas (made once and kept in build/bench-cache), beside cp copying the
 // same files followed by sync -f; and the same backup with its progress
 // line on a terminal (a pty) beside it into a pipe, which must cost nothing
-// that shows (the line is redrawn four times a second, not per block).
+// that shows (the line is redrawn four times a second, not per block). So
+// also the import (-I *, every file already on file: a million calls of
+// its progress, one per file) and the AllFiles list (-L, one per area).
 //
 //   database_backup_bench [--quick] [--files N]   (--quick: 100,000 files)
 //
@@ -62,8 +64,8 @@ double backup_into_pipe(const std::string& dir, const std::map<std::string, std:
 // side is read as a terminal would read it, or on /dev/null (no terminal:
 // no progress line). Both are run and waited for alike, so that only the
 // progress line tells them apart.
-double backup_watched(const std::string& dir, const std::string& root, const std::string& into, bool terminal) {
-  stdfs::remove_all(into);
+double watched(const std::string& dir, const std::string& root, const std::vector<std::string>& args, bool terminal,
+               const std::string& summary) {
   testing_support::Pty pty;
   const auto t0 = Clock::now();
   const pid_t pid = ::fork();
@@ -72,7 +74,10 @@ double backup_watched(const std::string& dir, const std::string& root, const std
     ::dup2(out, 1);
     ::setenv("KAVO_DRIVE_D", root.c_str(), 1);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execl(KAVOBAT_EXE, KAVOBAT_EXE, "-B", into.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(KAVOBAT_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(KAVOBAT_EXE, argv.data());
     ::_exit(127);
   }
   int status = 0;
@@ -80,8 +85,28 @@ double backup_watched(const std::string& dir, const std::string& root, const std
   while (::waitpid(pid, &status, WNOHANG) == 0) shown += pty.read_all(2);
   const double s = seconds_since(t0);
   shown += pty.read_all(20);
-  if (terminal && shown.find("Backed up ") == std::string::npos) std::fprintf(stderr, "no summary on the terminal\n");
+  if (terminal && shown.find(summary) == std::string::npos) std::fprintf(stderr, "no summary on the terminal\n");
   return s;
+}
+
+double backup_watched(const std::string& dir, const std::string& root, const std::string& into, bool terminal) {
+  stdfs::remove_all(into);
+  return watched(dir, root, {"-B", into}, terminal, "Backed up ");
+}
+
+// A step's time on a terminal beside without: the medians of kRuns each.
+void step_on_terminal(const std::string& dir, const std::string& root, const std::vector<std::string>& args,
+                      const std::string& summary) {
+  std::vector<double> quiet, terminal;
+  for (int r = 0; r < kRuns; ++r) {
+    quiet.push_back(watched(dir, root, args, false, summary));
+    terminal.push_back(watched(dir, root, args, true, summary));
+  }
+  const double q = median(quiet), t = median(terminal);
+  std::string shown;
+  for (const std::string& a : args) shown += " " + a;
+  std::printf("  %-8s no terminal %8.3f s, on a terminal %8.3f s  -> %.3fx (goal: within 1.02x)\n", shown.c_str(),
+              q, t, t / q);
 }
 
 double cp_and_sync(const std::string& dir, const std::vector<std::string>& names, const std::string& into) {
@@ -134,5 +159,8 @@ int main(int argc, char** argv) {
   std::printf("  cp + sync -f            %8.3f s  -> -B is %.2fx (goal: within 1.5x)\n", c, p / c);
   std::printf("  -B, no terminal         %8.3f s  (run and waited for as the next)\n", q);
   std::printf("  -B on a terminal (pty)  %8.3f s  -> %.3fx without a terminal (goal: within 1.02x)\n", t, t / q);
+  watched(dir, root, {"-I", "*"}, false, "");  // the first import may enter what the board lacks
+  step_on_terminal(dir, root, {"-I", "*"}, "-I: 0 files imported");
+  step_on_terminal(dir, root, {"-L", "100"}, "-L: done");
   return 0;
 }

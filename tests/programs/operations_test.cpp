@@ -586,4 +586,29 @@ TEST(Progress, EveryLongStepShowsItsLineOnATerminalOnly) {
   }
 }
 
+// KeyBuild and DbAudit likewise, each phase counting what it goes through.
+TEST(Progress, KeyBuildAndDbAuditShowTheirPhasesOnATerminalOnly) {
+  struct Case {
+    std::string exe;
+    std::string job;
+    std::string counts;  // its first drawing (the next phases come sooner than a redraw)
+  } cases[] = {
+      {KEYBUILD_EXE, "Building keys", "Building keys: 0 of 2 area records"},
+      {DBAUDIT_EXE, "Auditing", "Auditing: 0 of 1 areas checked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exe);
+    // One board for both: a second run on a sound board says what the first did.
+    auto board = sound_board();
+    const std::string shown = run_on_terminal(c.exe, board->dir(), {});
+    EXPECT_NE(shown.find("\r" + c.counts), std::string::npos) << shown;
+    EXPECT_EQ(run_on_lines(shown, c.job), Lines{}) << shown;
+    const ProgramRun piped = run_program(c.exe, board->dir());
+    ASSERT_EQ(piped.exit_code, 0) << piped.out << piped.err;
+    EXPECT_EQ(piped.out.find('\r'), std::string::npos) << piped.out;
+    EXPECT_EQ(piped.out.find(c.job), std::string::npos) << piped.out;
+    EXPECT_TRUE(in_order(piped.lines(), without_progress(shown))) << shown << "\n----\n" << piped.out;
+  }
+}
+
 }  // namespace
