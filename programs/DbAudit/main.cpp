@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
   platform::HostClock clock;
   operations::begin_batch_log("DbAudit", database::ProgramDirRule::current_directory, {});
   maintenance::AuditCounts counts;
-  operations::ProgressLine line(clock, platform::console::output_is_terminal());
+  const bool terminal = platform::console::output_is_terminal();
+  operations::ProgressLine line(clock, terminal);
   operations::ProgressShown shown(line, "Auditing");
-  const int code = maintenance::run_dbaudit(clock, &counts, &shown);
+  const int code = maintenance::run_dbaudit(clock, &counts, terminal ? &shown : nullptr);
   line.clear();
   if (code == 0) {
     const std::string summary = std::to_string(counts.removed) + " removed, " + std::to_string(counts.off_line) +

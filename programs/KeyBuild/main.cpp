@@ -12,9 +12,10 @@ int main(int argc, char** argv) {
   if (usage::refused_any_parameter(usage::Program::KeyBuild, argc, argv)) return usage::kUsageExit;
   operations::begin_batch_log("KeyBuild", database::ProgramDirRule::current_directory, {});
   platform::HostClock clock;
-  operations::ProgressLine line(clock, platform::console::output_is_terminal());
+  const bool terminal = platform::console::output_is_terminal();
+  operations::ProgressLine line(clock, terminal);
   operations::ProgressShown shown(line, "Building keys");
-  const int code = maintenance::run_keybuild(&shown);
+  const int code = maintenance::run_keybuild(terminal ? &shown : nullptr);
   line.clear();
   return operations::end_batch_log(code);
 }
