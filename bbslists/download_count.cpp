@@ -89,8 +89,8 @@ class AreaNames {
 };
 
 // The record a base name counts for: through the map, or, for a base name
-// holding a dot itself (no 8.3 name does), through the indexes as the Part
-// searches them.
+// holding a dot itself (no 8.3 name does), through a search of the
+// indexes.
 bool record_for(Session& s, const AreaNames& names, const std::string& base, std::int32_t& record) {
   std::string probe = base;
   db::UPCASESTRING(probe);

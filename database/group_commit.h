@@ -34,7 +34,7 @@ class GroupCommit {
   GroupCommit(const GroupCommit&) = delete;
   GroupCommit& operator=(const GroupCommit&) = delete;
 
-  // Where the Part flushes `f`: its header is written now, and the files
+  // Where a routine flushes `f`: its header is written now, and the files
   // written since the last commit are committed when that was a second ago.
   void flush(storage::DATAFILE& f);
   // Commits every file flushed since its last commit, the held writes first.
