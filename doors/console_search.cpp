@@ -27,7 +27,17 @@ class Console {
  public:
   explicit Console(Charset charset) : charset_(charset) {}
   void write(std::string_view cp437) {
-    con::write_bytes(charset_ == Charset::utf8 ? platform::cp437_to_utf8(cp437) : std::string(cp437));
+    if (charset_ == Charset::utf8) return con::write_bytes(platform::cp437_to_utf8(cp437));
+    std::string bytes(cp437);
+    // A terminal would carry out a control character of a description (an
+    // Escape of its colours): it is shown as "?", as the door's local
+    // screen shows it. A pipe or a file gets the bytes as they stand.
+    if (con::output_is_terminal()) {
+      for (char& c : bytes) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+      }
+    }
+    con::write_bytes(bytes);
   }
   void line(std::string_view cp437) {
     write(cp437);
