@@ -83,7 +83,6 @@ std::vector<std::string> finish_interrupted_toss(bbslists::Session& s) {
   if (!db::file_present(path)) return {};
   std::vector<std::string> leftovers;
   std::string error_text;
-  std::vector<std::string> inbound_dirs;
   // Each entry is looked at afresh, so that a kill here is put right by the
   // next start in the same way.
   for (const TossEntry& e : read_journal(path)) {
@@ -94,7 +93,10 @@ std::vector<std::string> finish_interrupted_toss(bbslists::Session& s) {
       leftovers.push_back(error_text);
     }
     if (!db::remove_leftover(hidden_toss_copy(e.target), error_text)) leftovers.push_back(error_text);
+    // A retried TIC lies in the bad directory while its file may lie in the
+    // inbound: both directories are synced before the journal goes.
     db::sync_directory_of(e.tic, e.tic);
+    db::sync_directory_of(e.source, e.source);
     db::sync_directory_of(e.target, e.target);
   }
   clear_toss_journal(s.program_dir);
