@@ -181,7 +181,7 @@ Searches::Hit Searches::hit(const db::FILEDATATYPE& rec) {
   return h;
 }
 
-void Searches::plan_file(const db::FILEDATATYPE& rec) { plan_.push_back({-1, hit(rec)}); }
+void Searches::plan_file(const db::FILEDATATYPE& rec) { plan_.push_back({-1, hit(rec), {}}); }
 
 // One area's keys that begin with the name, from where the walk stands,
 // into the plan until it is full: on-line files on the first trip, off-line
@@ -201,7 +201,9 @@ void Searches::plan_area(std::int32_t k, const std::string& name, NameWalk& c) {
       break;
     }
     if (c.header_pending) {
-      plan_.push_back({k, {}});
+      db::AREADATATYPE area;
+      db::get_record(db_.areas, areas_.AREAARRAY[static_cast<std::size_t>(k)], area);
+      plan_.push_back({k, {}, area.AREAKEY + "  " + area.DESCR});
       c.header_pending = false;
     }
     step(w, key, num);
@@ -233,9 +235,7 @@ void Searches::print_plan(char mode) {
   for (const Planned& p : plan_) {
     if (halted()) break;
     if (p.area >= 0) {
-      db::AREADATATYPE area;
-      db::get_record(db_.areas, areas_.AREAARRAY[static_cast<std::size_t>(p.area)], area);
-      out_.line(CCYAN, area.AREAKEY + "  " + area.DESCR);
+      out_.line(CCYAN, p.header);
       ++LIN;
       page_if_full();
       continue;

@@ -91,6 +91,7 @@ class Searches {
   struct Planned {
     std::int32_t area = -1;  // the header of this area (its place in the table), -1 for a file
     Hit file;
+    std::string header;  // the area's header line, read in the window with the files
   };
   // Where a name search stands: the area, the trip, the walk in its index.
   struct NameWalk {
