@@ -51,15 +51,18 @@ void append_announcements(std::string_view program_dir, const std::vector<std::s
   const std::string tail = tail_of(path);
   const platform::Result<std::string> host = fs::resolve(path);
   if (!host.ok()) platform::run_time_error("opening", path, host.status());
-  fs::TextWriter out;
+  std::string bytes = !tail.empty() && !tail.ends_with("\r\n") ? "\r\n" : "";
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  // Added to at its end, never through a link, and made when it is not there.
   const bool made = !db::file_present(path);
-  const platform::Status opened = made ? out.create_at(host.value()) : out.append(path);
-  if (!opened.ok()) platform::run_time_error("opening", path, opened);
-  if (!tail.empty() && !tail.ends_with("\r\n")) out.write("\r\n");
-  for (const std::string& l : lines) out.write_line(l);
-  const platform::Status synced = out.sync_unreported();
-  if (!synced.ok()) platform::run_time_error("writing", path, synced);
-  out.close();
+  platform::Result<fs::File> opened = fs::File::open_appending(host.value());
+  if (!opened.ok()) platform::run_time_error("opening", path, opened.status());
+  fs::File out = std::move(opened).value();
+  platform::Status s = out.append(bytes.data(), bytes.size());
+  if (s.ok()) s = out.sync();
+  const platform::Status closed = out.close();
+  if (s.ok()) s = closed;
+  if (!s.ok()) platform::run_time_error("writing", path, s);
   if (made) db::sync_directory_of(host.value(), path);
 }
 
