@@ -167,13 +167,16 @@ class Tosser {
     if (batch_meets(p.name, tic.replaces)) flush();
     const std::int32_t position = *area_position(v.echo->area_key);
     db::get_record(s_.db.areas, s_.areas.AREAARRAY[static_cast<std::size_t>(position)], p.area);
-    if (v.echo->replaces && !tic.replaces.empty()) kill_replaced(tic.replaces, p.area, position);
-    if (on_file(dir, tic_entry, tic, p)) return;
-    p.entry = {tic_entry.host_path, found.host_path, host_of(p.area.PATH, p.name), p.area.AREAKEY, {}};
-    if (p.entry.target.empty()) {
+    const std::string target = host_of(p.area.PATH, p.name);
+    if (target.empty()) {
       wait(tic_entry, "stays: the directory of area " + p.area.AREAKEY + " is not there");
       return;
     }
+    if (v.echo->replaces && !tic.replaces.empty() && kill_frees_the_name(tic.replaces, p, target)) {
+      kill_replaced(tic.replaces, p.area, position);
+    }
+    if (on_file(dir, tic_entry, tic, p)) return;
+    p.entry = {tic_entry.host_path, found.host_path, target, p.area.AREAKEY, {}};
     if (taken(p.entry.target)) {
       refuse(dir, tic_entry, tic, Refusal::malformed, p.name + " exists in the directory of " + p.area.DESCR);
       return;
@@ -234,6 +237,29 @@ class Tosser {
     return file_crc32(f.value()) == file_crc32(p.source);
   }
 
+  // A file of the area (its own, not its references) on line or off line
+  // that a Replaces names.
+  static bool replaced_by(const std::vector<std::string>& masks, const db::AREADATATYPE& area,
+                          const db::FILEDATATYPE& f) {
+    if (f.AREAKEY[0] != area.AREAKEY || (f.ONLINE != 'Y' && f.ONLINE != 'N')) return false;
+    const std::string name = db::TRIMR(f.FILENAM);
+    return std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return fs::matches_pattern(m, name); });
+  }
+
+  // Whether the new file could take its name once the Replaces are killed:
+  // the file of its base name on the board, if any, is one the kill takes
+  // (not one elsewhere, or one kept for its backup copy), and nothing else
+  // stands at its name in the area's directory. When it could not, nothing
+  // is killed: the TIC is refused or removed as a duplicate just as it
+  // would be after the kill, and the old files stay.
+  bool kill_frees_the_name(const std::vector<std::string>& masks, const Planned& p, const std::string& target) {
+    bl::Located at;
+    if (!bl::LOCATEFILE(s_, bl::LocateScope::everywhere, p.name, at)) return !taken(target);
+    db::FILEDATATYPE f;
+    db::get_record(s_.db.files, at.record, f);
+    return replaced_by(masks, p.area, f) && f.BACKUPDISK < 0;
+  }
+
   // The files of the area (its own, not its references) that a Replaces
   // names, killed.
   void kill_replaced(const std::vector<std::string>& masks, const db::AREADATATYPE& area, std::int32_t position) {
@@ -251,11 +277,8 @@ class Tosser {
     db::FILEDATATYPE f;
     for (std::int32_t r : list.records) {
       db::get_record(s_.db.files, r, f);
+      if (!replaced_by(masks, area, f)) continue;
       const std::string name = db::TRIMR(f.FILENAM);
-      if (f.AREAKEY[0] != area.AREAKEY || (f.ONLINE != 'Y' && f.ONLINE != 'N')) continue;
-      if (std::none_of(masks.begin(), masks.end(), [&](const std::string& m) { return fs::matches_pattern(m, name); })) {
-        continue;
-      }
       if (f.BACKUPDISK >= 0) {
         say_(name + " kept in " + area.DESCR + ": it has a backup copy");
         continue;

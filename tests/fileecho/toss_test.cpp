@@ -147,6 +147,21 @@ TEST(Toss, ReplacesWithAMaskKillsTheMatchingFilesOfTheAreaOnly) {
   EXPECT_EQ(testing_support::check_database(e.board.dir()), Lines{});
 }
 
+// A TIC refused for a name on file elsewhere kills nothing first: the
+// files it would have replaced stay.
+TEST(Toss, ARefusedTicReplacesNothing) {
+  EchoBoard e;
+  e.board.reopen();
+  e.board.add_file({.name = "NODEDIFF.A16", .area = "ND"});
+  e.board.add_file({.name = "NODEDIFF.ZIP", .area = "DU"});
+  e.arrive("T.TIC", "NODEDIFF", "NODEDIFF.A23", "new diff", "Replaces NODEDIFF.A*\r\n");
+  const testing_support::ProgramRun run = e.toss();
+  EXPECT_TRUE(has_line(run, "T.TIC refused (BAD): NODEDIFF.A23 exists in Files of area DU")) << run.out;
+  EXPECT_EQ(e.files(), (Lines{"NODEDIFF.A16 ND [] |A file for the board", "NODEDIFF.ZIP DU [] |A file for the board"}));
+  EXPECT_EQ(e.names_in(e.board.area_dir("ND")), Lines{"NODEDIFF.A16"});
+  EXPECT_EQ(testing_support::check_database(e.board.dir()), Lines{});
+}
+
 TEST(Toss, AnEchoThatIgnoresReplacesRefusesANameOnFile) {
   EchoBoard e;
   e.board.reopen();
